@@ -1,0 +1,52 @@
+#include "engine/base/frame_timer.h"
+
+#include "platform/clock.h"
+#include "engine/base/forbidden.h"
+
+void FrameTimer::Init() {
+    std::uint64_t frequency = 0;
+    if (plat::GetClock().QueryFrequency(&frequency) && frequency != 0) {
+        m_usesCounter = 1;
+        m_frequency = frequency;
+    } else {
+        // The millisecond clock; its 1 ms period is what timeBeginPeriod would give.
+        m_usesCounter = 0;
+        m_frequency = 1000;
+        m_periodHeld = true;
+    }
+    m_fps = 60;
+    m_lastFrame = 0;
+}
+
+int FrameTimer::Start(std::int32_t framesPerSecond) {
+    m_fps = framesPerSecond;
+    if (m_usesCounter) {
+        std::uint64_t now = 0;
+        if (!plat::GetClock().QueryCounter(&now)) return 0;
+        m_startCount = now;
+    } else {
+        m_startCount = plat::TimeGetTime();
+    }
+    m_lastFrame = 0;
+    return 1;
+}
+
+std::uint32_t FrameTimer::Tick() {
+    std::uint64_t now = 0;
+    if (m_usesCounter) {
+        if (!plat::GetClock().QueryCounter(&now)) return 0;
+    } else {
+        now = plat::TimeGetTime();
+    }
+    if (m_fps <= 0) return 0;
+    auto frameLength = static_cast<std::int64_t>(m_frequency) / m_fps;
+    if (frameLength <= 0) return 0;
+    auto frame = static_cast<std::uint32_t>((static_cast<std::int64_t>(now) - static_cast<std::int64_t>(m_startCount)) /
+                                            frameLength);
+    if (frame == m_lastFrame) return 0;
+    std::uint32_t result = frame - m_lastFrame;
+    m_lastFrame = frame;
+    return result;
+}
+
+void FrameTimer::Shutdown() { m_periodHeld = false; }

@@ -1,0 +1,319 @@
+#include "engine/core/engine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/random.h"
+#include "engine/input/input.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "engine/base/forbidden.h"
+
+namespace {
+
+Engine* g_engine = nullptr;
+
+float Ratio(float a, float b) { return b != 0.0f ? a / b : 1.0f; }
+
+std::int32_t Trunc(float v) { return static_cast<std::int32_t>(v); }
+
+}  // namespace
+
+Engine* TheEngine() { return g_engine; }
+void SetTheEngine(Engine* engine) { g_engine = engine; }
+
+Engine::Engine() { LoadConfig(); }
+
+Engine::~Engine() = default;
+
+void Engine::LoadConfig() {
+    // The "_system" keys are read here once the definition reader exists; until then
+    // every default stays. The class name is derived from title and brand either way.
+    std::snprintf(m_windowClassName, sizeof m_windowClassName, "-ADV GAME ENGINE SYSTEM- GN[ %s ] BN[ %s ]",
+                  m_gameTitle, m_brandName);
+    m_self = nullptr;
+    m_running = 1;
+    m_closeRequested = 0;
+    m_mode = MODE_GAME;
+    m_frameTime = 0;
+    m_presentAfterDraw = 1;
+    m_uiSubMode = 0x100;
+    m_pageWord = 1;
+    m_drawType = m_thumbnailCaptureType = m_windowScalingType = 0;
+}
+
+std::uint32_t Engine::Init(std::uintptr_t instance) {
+    // 1. The desktop build also takes COM and a 1 ms timer period here; neither exists
+    //    nor is needed on this platform.
+    m_instance = instance;
+    // 2. System defaults from the SYSTEM section: with the script variables' operations.
+    // 3. The system file, slot 0: with save data.
+    // 4. Display options from $sys[5]: with the display settings dialog.
+    // 5. Window and device; the single-instance test lies inside.
+    if (!CreateMainWindow(m_vars.m_sys[0], 1, 0)) return 0;
+    // 6. Delete the temporary slot 998: with save data (after step 5, so a refused
+    //    second instance deletes nothing).
+    // 7.
+    PublishCursorFlag(&m_window.m_cursorShown);
+    // 8. Sound device and the music channel: with the sound manager.
+    // 9.
+    m_frameTimer.Start(30);
+    // 10. Input client size and the mouse handlers: with the input component.
+    g_mouseMapping.clientWidth = m_gameSize.width;
+    g_mouseMapping.clientHeight = m_gameSize.height;
+    // 11.
+    m_window.PlaceAt(0, 1, nullptr, nullptr);
+    m_window.Show(1);
+    // 12. Message window images and the choice layout: with the message window.
+    // 13. The script "start" and "スクリプトの初期化に失敗しました": with the interpreter.
+    // 14. Empty default player names from PLAYER_NAMEnn: with the message text box.
+    // 15.
+    plat::LocalTime t = plat::GetClock().GetLocalTime();
+    SeedRandom(static_cast<std::uint32_t>(t.hour) * t.minute + static_cast<std::uint32_t>(t.dayOfWeek) * t.milliseconds +
+               static_cast<std::uint32_t>(t.day) * t.second);
+    return 1;
+}
+
+std::uint32_t Engine::Frame() {
+    // 1-2. Input::Update and the skip flag join with their components; until then only
+    //      the frame timer makes a frame due.
+    const std::uint32_t changed = 0;
+    const bool skip = false;
+    if (!skip && !changed && m_frameTimer.Tick() == 0) return 0;
+    // 3.
+    m_frameTime = plat::TimeGetTime();
+    // 4. Input::Latch: with the input component.
+    // 5.
+    switch (m_mode) {
+        case MODE_GAME:
+            // GameScreen::Frame: with the game screen.
+            break;
+        case MODE_MINIGAME:
+            // Engine::MiniGameFrame and EndMiniGame: with the mini-game.
+            break;
+        case MODE_DISPLAY_TEST:
+            // DisplayWizard::Step: with the display test wizard.
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+std::uint32_t Engine::Shutdown() {
+    // The mini-game, the full-screen movie, name lists, file macros, fonts, the
+    // temporary slot and the system file, the transition capture, the script, the sound
+    // manager and the graphics system are released here, in that order, as each joins.
+    m_window.Destroy();
+    return 1;
+}
+
+DisplaySize Engine::ClampedWindowSize(bool wide) {
+    // The index comes from a save file or the configuration: clamp it to the sizes that
+    // exist, and treat 0 x 0 entries as absent.
+    const DisplaySize* table = wide ? m_wideSizes : m_normalSizes;
+    int i = m_vars.m_sys[2];
+    if (i > 4) i = 4;
+    while (i > 0 && table[i].Empty()) --i;
+    if (table[i].Empty()) return m_gameSize;
+    m_vars.m_sys[2] = static_cast<std::uint8_t>(i);
+    return table[i];
+}
+
+std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, std::uint32_t force) {
+    std::uint8_t* sys = m_vars.m_sys;
+    // 1.
+    if (create == 0 && m == sys[0] && force == 0) return 0;
+    const bool wide = sys[1] == 1;
+    const DisplaySize base = wide ? m_wideBase : m_normalBase;
+    // 2.
+    int cw = m_gameSize.width, ch = m_gameSize.height;
+    float s = 1.0f;
+    float ox = 0, oy = 0;
+    enum { kFitNone, kFitVertical, kFitHorizontal } fit = kFitNone;
+    int bw = base.width, bh = base.height;
+    int hA = 0, wA = 0;
+    bool resize = true;
+    plat::DisplayMode desktop = m_window.m_desktopMode;
+    // Full screen without a qualifying display mode falls back to the desktop size.
+    auto fullScreenSize = [&](const FoundDisplayMode& f) {
+        if (f.found && !f.size.Empty()) return f.size;
+        return DisplaySize{static_cast<std::uint16_t>(desktop.width), static_cast<std::uint16_t>(desktop.height)};
+    };
+
+    // 3.
+    if (m == 0) {
+        DisplaySize size = ClampedWindowSize(wide);
+        cw = size.width;
+        ch = size.height;
+        s = Ratio(base.width, static_cast<float>(size.width));
+        if (wide) {
+            DisplaySize wf = fullScreenSize(m_wideFullScreen);
+            if (size.width == wf.width && size.height == wf.height && sys[6] != 1) resize = false;
+        }
+    } else if (sys[6] == 0 && m_resetDisplay == 0) {
+        DisplaySize f = fullScreenSize(wide ? m_wideFullScreen : m_normalFullScreen);
+        cw = f.width;
+        ch = f.height;
+        ox = static_cast<float>((cw - base.width) / 2);
+        oy = static_cast<float>((ch - base.height) / 2);
+    } else if (sys[6] == 0) {
+        DisplaySize picture = ClampedWindowSize(wide);
+        std::uint32_t fw = 0, fh = 0;
+        bool found = false;
+        if (!wide) {
+            found = FindDisplayMode(picture.width, picture.height, &fw, &fh, 1);
+        } else {
+            found = FindDisplayMode(picture.width, picture.height, &fw, &fh, 2);
+            if (found && fw >= m_wideBase.width) picture = m_wideBase;
+            if (!found) found = FindDisplayMode(picture.width, picture.height, &fw, &fh, 1);
+        }
+        if (found) {
+            cw = static_cast<int>(fw);
+            ch = static_cast<int>(fh);
+        }
+        s = Ratio(base.width, static_cast<float>(cw));
+        float r = Ratio(static_cast<float>(cw), picture.width);
+        bw = Trunc(cw * s);
+        bh = Trunc(ch * s);
+        ox = static_cast<float>((cw - Trunc(picture.width * r)) / 2);
+        oy = static_cast<float>((ch - Trunc(picture.height * r)) / 2);
+    } else {
+        cw = static_cast<int>(desktop.width);
+        ch = static_cast<int>(desktop.height);
+        if (!wide) {
+            hA = Trunc(cw * 0.25f * 3.0f);
+            wA = Trunc(ch * 0.33333334f * 4.0f);
+        } else {
+            hA = Trunc(cw * 0.0625f * 9.0f);
+            wA = Trunc(ch * 0.11111111f * 16.0f);
+        }
+        if (hA <= ch) {
+            s = Ratio(base.width, static_cast<float>(cw));
+            if (hA < ch) {
+                bh = Trunc(Ratio(static_cast<float>(ch), static_cast<float>(hA)) * base.height);
+                oy = static_cast<float>((ch - hA) / 2);
+                fit = kFitVertical;
+            }
+        } else if (wA <= cw) {
+            s = Ratio(base.height, static_cast<float>(ch));
+            if (wA < cw) {
+                bw = Trunc(base.width * Ratio(static_cast<float>(cw), static_cast<float>(wA)));
+                ox = Trunc(static_cast<float>((cw - wA) / 2) * Ratio(static_cast<float>(cw), static_cast<float>(wA)));
+                fit = kFitHorizontal;
+            }
+        }
+    }
+    if (cw <= 0 || ch <= 0) {
+        cw = m_gameSize.width;
+        ch = m_gameSize.height;
+    }
+
+    // 4.
+    if (create == 1) {
+        m_window.m_iconId = 101;
+        if (!m_window.Create(m_instance, m_windowClassName, m_gameTitle, cw, ch, 0x10 + m, plat::kNoWindow)) {
+            EnsureCursorVisible();
+            plat::MessageBox(plat::kNoWindow, "ウィンドウの作成に失敗しました。", "エラー", MB_OK);
+            return 0;
+        }
+    } else if (resize) {
+        m_window.Resize(cw, ch, 1);
+    }
+
+    // 5.
+    if (sys[6] == 1) {
+        m_window.RestoreDesktopMode();
+        if (m == 0)
+            m_window.LeaveFullScreen(0);
+        else
+            m_window.EnterFullScreen(0);
+    }
+    if (m == 0) {
+        if (force == 1)
+            m_window.RestoreDesktopMode();
+        else if (create == 0)
+            m_window.LeaveFullScreen(1);
+    } else {
+        m_window.EnterFullScreen(1);
+    }
+
+    // 6.
+    DisplaySize back = m_gameSize;
+    if (m == 0) {
+        back = base;
+    } else if (m_resetDisplay == 1 || sys[6] != 0) {
+        back = DisplaySize{static_cast<std::uint16_t>(bw), static_cast<std::uint16_t>(bh)};
+    } else {
+        back = fullScreenSize(wide ? m_wideFullScreen : m_normalFullScreen);
+    }
+    if (sys[1] > 1) back = m_gameSize;
+
+    // 7.
+    m_zoom = 0;
+    if (m_windowScalingType) {
+        if (wide) m_zoomX = m_zoomY = Ratio(static_cast<float>(cw), m_wideBase.width);
+        if (m_zoomX != 1.0f) {
+            m_zoom = 1;
+            back = DisplaySize{static_cast<std::uint16_t>(cw), static_cast<std::uint16_t>(ch)};
+        }
+    }
+    m_backBuffer = back;
+
+    // 8-10. Slot backup, GraphicsSystem::Init, the render targets, the transition's
+    //       screen size and the slot restore: with the graphics slot table.
+
+    // 11.
+    float f = Ratio(m_gameSize.width, static_cast<float>(cw));
+    m_drawOffsetX = Trunc(ox * f);
+    m_drawOffsetY = Trunc(oy * f);
+    // 12.
+    sys[0] = static_cast<std::uint8_t>(m);
+    // 13.
+    g_mouseMapping.scaleX = g_mouseMapping.scaleY = s;
+    g_mouseMapping.offsetX = static_cast<std::int16_t>(-Trunc(ox));
+    g_mouseMapping.offsetY = static_cast<std::int16_t>(-Trunc(oy));
+    if (fit == kFitHorizontal) {
+        g_mouseMapping.offsetX = static_cast<std::int16_t>(-((cw - wA) / 2));
+        g_mouseMapping.offsetY = 0;
+    } else if (fit == kFitVertical) {
+        g_mouseMapping.offsetX = 0;
+        g_mouseMapping.offsetY = static_cast<std::int16_t>(-((ch - hA) / 2));
+    }
+    return 1;
+}
+
+std::uint32_t Engine::ChangeScreenMode(std::uint32_t wide, std::uint32_t sizeIndex) {
+    std::uint8_t* sys = m_vars.m_sys;
+    if (sys[0] != 0) return 0;
+    if (sizeIndex > 4) sizeIndex = 4;
+    if (wide != sys[1]) {
+        sys[2] = static_cast<std::uint8_t>(sizeIndex);
+        sys[1] = static_cast<std::uint8_t>(wide);
+        CreateMainWindow(0, 0, 1);
+    }
+    DisplaySize size = m_gameSize;
+    float s = 1.0f;
+    if (wide == 0 && !m_normalSizes[sizeIndex].Empty()) {
+        size = m_normalSizes[sizeIndex];
+        s = Ratio(m_normalBase.width, size.width);
+    } else if (wide == 1 && !m_wideSizes[sizeIndex].Empty()) {
+        size = m_wideSizes[sizeIndex];
+        s = Ratio(m_wideBase.width, size.width);
+    }
+    if (!m_window.Resize(size.width, size.height, 1)) return 0;
+    if (m_windowScalingType) {
+        sys[2] = static_cast<std::uint8_t>(sizeIndex);
+        CreateMainWindow(sys[0], 0, 1);
+    }
+    m_window.PlaceAt(0, 1, nullptr, nullptr);
+    sys[2] = static_cast<std::uint8_t>(sizeIndex);
+    g_mouseMapping.scaleX = g_mouseMapping.scaleY = s;
+    return 1;
+}
+
+float Engine::AdjustWideY(float y) const {
+    if (m_wideMode && m_vars.m_sys[1] == 0) return y + static_cast<float>(m_normalBase.height - m_wideBase.height);
+    return y;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The one object that holds the whole state of the game program. Members are held by
+// value in a fixed order; the destructor releases them in reverse. Main thread only.
+#include <cstdint>
+
+#include "engine/base/frame_timer.h"
+#include "engine/shell/main_window.h"
+#include "scenario/script/script_variables.h"
+
+struct DisplaySize {
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    bool Empty() const { return width == 0 || height == 0; }
+};
+
+struct FoundDisplayMode {
+    std::uint32_t found = 0;
+    DisplaySize size;
+};
+
+// Mode word values.
+constexpr std::uint16_t MODE_GAME = 0x10;
+constexpr std::uint16_t MODE_MINIGAME = 0xF10;
+constexpr std::uint16_t MODE_DISPLAY_TEST = 0xFFF0;
+
+class Engine {
+public:
+    Engine();
+    virtual ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    std::uint32_t Init(std::uintptr_t instance);
+    std::uint32_t Frame();
+    std::uint32_t Shutdown();
+    std::uint32_t CreateMainWindow(std::uint32_t screenMode, std::uint32_t create, std::uint32_t force);
+    std::uint32_t ChangeScreenMode(std::uint32_t wide, std::uint32_t sizeIndex);
+    float AdjustWideY(float y) const;
+    void LoadConfig();
+
+    // 1. Instance handle given to Init.
+    std::uintptr_t m_instance = 0;
+    // 2. The game window.
+    MainWindow m_window;
+    // 3. Graphics system: joins with the graphics slot table.
+    // 4. Sound manager: joins with the sound component.
+    // 5. Frame timer.
+    FrameTimer m_frameTimer;
+    // 6. Keyboard and mouse state: joins with the input component.
+    // 7. Four scene layers: join with the scene layers.
+
+    // 8. Shell fields.
+    Engine* m_self = nullptr;
+    std::uint32_t m_running = 1;
+    std::uint32_t m_closeRequested = 0;
+    std::uint16_t m_mode = MODE_GAME;
+    std::uint32_t m_frameTime = 0;
+    std::uint32_t m_presentAfterDraw = 1;
+    // 9. Game-state fields.
+    std::uint16_t m_uiSubMode = 0x100;
+    std::uint16_t m_pageWord = 1;
+    // 10. Display options (from $sys[5]).
+    std::uint32_t m_drawType = 0;
+    std::uint32_t m_thumbnailCaptureType = 0;
+    std::uint32_t m_windowScalingType = 0;
+    // 11. Ten key lines.
+    char m_keyLines[10][256] = {};
+    // 12. Resource locator: joins with resource location.
+    // 13. The system configuration "_system": joins with the definition reader.
+
+    // 14. System settings block.
+    char m_windowClassName[256] = {};
+    char m_gameTitle[256] = {};
+    char m_brandName[256] = {};
+    DisplaySize m_gameSize{800, 600};
+    DisplaySize m_normalBase{800, 600};
+    DisplaySize m_wideBase{960, 540};
+    DisplaySize m_normalSizes[5] = {{800, 600}, {1024, 768}, {1280, 960}, {0, 0}, {0, 0}};
+    DisplaySize m_wideSizes[5] = {{960, 540}, {1024, 576}, {1280, 720}, {0, 0}, {0, 0}};
+    FoundDisplayMode m_normalFullScreen;
+    FoundDisplayMode m_wideFullScreen;
+    std::uint16_t m_normalSizeCount = 0;
+    std::uint32_t m_wideMode = 0;
+    std::uint32_t m_resetDisplay = 0;
+    std::int32_t m_drawOffsetX = 0;
+    std::int32_t m_drawOffsetY = 0;
+    std::uint32_t m_thumbnailWidth = 72;
+    float m_thumbnailScale = 0.13f;
+    std::uint32_t m_clothesChange = 0;
+    std::uint32_t m_zoom = 0;
+    float m_zoomX = 1.0f;
+    float m_zoomY = 1.0f;
+    // Back-buffer size chosen by the last CreateMainWindow (handed to the graphics system).
+    DisplaySize m_backBuffer{800, 600};
+
+    // 15. File macros, 16-17. button list: join with the scene.
+    // 18. Script variables and the settings bank.
+    ScriptVariables m_vars;
+    // 19-40: sound channels, volume slots, message text box, script program, transition,
+    // flash and shake, choice layout, ring menu, system screen pages, backlog, slot
+    // layouts, gallery, character viewer, photo index, wait, confirmation box, character
+    // parameters, calendar, gauge, full-screen movie player and name dialog data join
+    // here, in this order, with their components.
+
+private:
+    DisplaySize ClampedWindowSize(bool wide);
+};
+
+// The program-wide Engine (the game's; tests set their own).
+Engine* TheEngine();
+void SetTheEngine(Engine* engine);

@@ -1,0 +1,84 @@
+#include "engine/shell/program.h"
+
+#include <cstdio>
+
+#include "engine/base/random.h"
+#include "engine/core/engine.h"
+#include "engine/shell/message_handler_table.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "engine/base/forbidden.h"
+
+int AskQuit(Engine& engine) {
+    engine.m_window.ShowCursorIfHidden();
+    char text[512];
+    std::snprintf(text, sizeof text, "[ %s ]を終了してもよろしいですか？", engine.m_gameTitle);
+    if (plat::MessageBox(engine.m_window.m_window, text, "確認", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        engine.m_running = 0;
+        return 1;
+    }
+    return 0;
+}
+
+plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
+    Engine* engine = TheEngine();
+    if (!engine) return 0;
+    if (wParam == VK_ESCAPE) AskQuit(*engine);
+    // VK_F8 opens the display settings dialog once that dialog exists.
+    return 0;
+}
+
+plat::LResult OnClose(plat::WindowHandle, plat::WParam, plat::LParam) {
+    Engine* engine = TheEngine();
+    if (!engine) return 0;
+    // The mini-game and the full-screen movie also take the quit box when they exist.
+    const bool miniGame = false;
+    const bool fullScreenMovie = false;
+    if (engine->m_mode != MODE_DISPLAY_TEST && !miniGame && !fullScreenMovie) {
+        engine->m_closeRequested = 1;
+        return 0;
+    }
+    AskQuit(*engine);
+    return 0;
+}
+
+plat::LResult OnPaint(plat::WindowHandle window, plat::WParam, plat::LParam) {
+    // Redrawing by the mode word (the game screen, the mini-game) joins with them.
+    plat::Windows().ValidateWindow(window);
+    return 0;
+}
+
+bool MainLoopTurn(Engine& engine) {
+    auto& windows = plat::Windows();
+    plat::Message msg;
+    std::uint32_t sleep = 5;
+    if (windows.PeekMessage(&msg)) {
+        if (msg.message == WM_QUIT) {
+            engine.m_running = 0;
+            return false;
+        }
+        windows.DispatchMessage(msg);
+    } else {
+        sleep = engine.Frame() ? 5 : 10;
+    }
+    plat::Sleep(sleep);
+    // The scripts' random sequence advances once per loop turn.
+    NextRandom();
+    return engine.m_running == 1;
+}
+
+int ProgramMain(Engine& engine) {
+    SetTheEngine(&engine);
+    engine.m_self = &engine;
+    if (!engine.Init(0)) return 0;
+    RegisterMessageHandler(WM_KEYDOWN, OnKeyDown);
+    RegisterMessageHandler(WM_CLOSE, OnClose);
+    RegisterMessageHandler(WM_PAINT, OnPaint);
+    // The display test wizard starts here when its setting is on, once it exists.
+    while (engine.m_running == 1 && MainLoopTurn(engine)) {
+    }
+    engine.Shutdown();
+    return 0;
+}

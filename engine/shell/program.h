@@ -1,0 +1,17 @@
+#pragma once
+// Program entry and the handlers the shell installs. Main thread only.
+#include "platform/types.h"
+
+class Engine;
+
+// Runs the whole program on an Engine that is already constructed; returns 0.
+int ProgramMain(Engine& engine);
+// One main-loop turn; false once the loop must end.
+bool MainLoopTurn(Engine& engine);
+
+plat::LResult OnKeyDown(plat::WindowHandle window, plat::WParam wParam, plat::LParam lParam);
+plat::LResult OnClose(plat::WindowHandle window, plat::WParam wParam, plat::LParam lParam);
+plat::LResult OnPaint(plat::WindowHandle window, plat::WParam wParam, plat::LParam lParam);
+
+// The quit question; 1 when the player said yes (the running flag is then 0).
+int AskQuit(Engine& engine);

@@ -1,0 +1,3 @@
+#pragma once
+// The one place that includes SDL.
+#include <SDL.h>

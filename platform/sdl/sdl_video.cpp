@@ -1,0 +1,409 @@
+#include "platform/sdl/sdl_video.h"
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/instance_lock.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace plat {
+namespace {
+
+struct ClassRecord {
+    WindowProcedure procedure = nullptr;
+    std::uint32_t style = 0;
+};
+
+struct WindowRecord {
+    SDL_Window* sdl = nullptr;
+    std::string className;
+    std::string title;
+    WindowProcedure procedure = nullptr;
+    std::uint32_t style = 0;
+    int lockToken = -1;
+};
+
+std::uint32_t VirtualKeyOf(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 0x41 + (sc - SDL_SCANCODE_A);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return 0x31 + (sc - SDL_SCANCODE_1);
+    if (sc == SDL_SCANCODE_0) return 0x30;
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return VK_F1 + (sc - SDL_SCANCODE_F1);
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return 0x61 + (sc - SDL_SCANCODE_KP_1);
+    switch (sc) {
+        case SDL_SCANCODE_KP_0: return 0x60;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+        case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+        case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+        case SDL_SCANCODE_TAB: return VK_TAB;
+        case SDL_SCANCODE_SPACE: return VK_SPACE;
+        case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+        case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+        case SDL_SCANCODE_END: return VK_END;
+        case SDL_SCANCODE_HOME: return VK_HOME;
+        case SDL_SCANCODE_LEFT: return VK_LEFT;
+        case SDL_SCANCODE_UP: return VK_UP;
+        case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+        case SDL_SCANCODE_DOWN: return VK_DOWN;
+        case SDL_SCANCODE_INSERT: return VK_INSERT;
+        case SDL_SCANCODE_DELETE: return VK_DELETE;
+        case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+        case SDL_SCANCODE_LSHIFT: return VK_LSHIFT;
+        case SDL_SCANCODE_RSHIFT: return VK_RSHIFT;
+        case SDL_SCANCODE_LCTRL: return VK_LCONTROL;
+        case SDL_SCANCODE_RCTRL: return VK_RCONTROL;
+        case SDL_SCANCODE_LALT: return VK_LMENU;
+        case SDL_SCANCODE_RALT: return VK_RMENU;
+        default: return 0;
+    }
+}
+
+class SdlVideo : public WindowSystem, public DisplayModes {
+public:
+    // WindowSystem.
+    bool RegisterClass(const char* className, WindowProcedure procedure, std::uint32_t classStyle) override {
+        if (!className || !procedure) return false;
+        m_classes[className] = ClassRecord{procedure, classStyle};
+        return true;
+    }
+
+    bool FindWindow(const char* className, const char* title) override {
+        for (const auto& [h, w] : m_windows)
+            if (w.className == className && w.title == title) return true;
+        return InstanceLockHeld(className, title);
+    }
+
+    WindowHandle CreateWindow(const char* className, const char* title, std::uint32_t style, int x, int y, int width,
+                              int height) override {
+        auto cls = m_classes.find(className ? className : "");
+        if (cls == m_classes.end() || !EnsureSdlVideo()) return kNoWindow;
+        int token = AcquireInstanceLock(className, title);
+        std::string utf8Title = Cp932ToUtf8(title ? title : "");
+        std::uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
+        if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
+        SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
+        if (!sdl) sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
+        if (!sdl) {
+            std::fprintf(stderr, "window: %s\n", SDL_GetError());
+            ReleaseInstanceLock(token);
+            return kNoWindow;
+        }
+        WindowHandle handle = m_next++;
+        m_windows[handle] = WindowRecord{sdl, className, title ? title : "", cls->second.procedure, style, token};
+        return handle;
+    }
+
+    bool DestroyWindow(WindowHandle window) override {
+        auto it = m_windows.find(window);
+        if (it == m_windows.end()) return false;
+        it->second.procedure(window, WM_DESTROY, 0, 0);
+        it = m_windows.find(window);
+        if (it == m_windows.end()) return true;
+        SDL_DestroyWindow(it->second.sdl);
+        ReleaseInstanceLock(it->second.lockToken);
+        m_windows.erase(it);
+        return true;
+    }
+
+    bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, std::uint32_t flags) override {
+        WindowRecord* w = Find(window);
+        if (!w || ((flags & SWP_NOSIZE) == 0 && (width <= 0 || height <= 0))) return false;
+        if ((flags & SWP_NOSIZE) == 0) SDL_SetWindowSize(w->sdl, width, height);
+        if ((flags & SWP_NOMOVE) == 0) SDL_SetWindowPosition(w->sdl, x, y);
+        ApplyForm(*w);
+        return true;
+    }
+
+    bool ShowWindow(WindowHandle window, int command) override {
+        WindowRecord* w = Find(window);
+        if (!w) return false;
+        switch (command) {
+            case SW_HIDE: SDL_HideWindow(w->sdl); break;
+            case SW_SHOWMINIMIZED: SDL_ShowWindow(w->sdl); SDL_MinimizeWindow(w->sdl); break;
+            case SW_SHOWNORMAL: SDL_ShowWindow(w->sdl); SDL_RestoreWindow(w->sdl); break;
+            default: SDL_ShowWindow(w->sdl); break;
+        }
+        return true;
+    }
+
+    bool SetWindowStyle(WindowHandle window, std::uint32_t style) override {
+        WindowRecord* w = Find(window);
+        if (!w) return false;
+        w->style = style;
+        SDL_SetWindowBordered(w->sdl, (style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
+        ApplyForm(*w);
+        return true;
+    }
+
+    void AdjustWindowRect(int*, int*, std::uint32_t) override {
+        // The window manager draws its frame outside the client area here.
+    }
+
+    bool PeekMessage(Message* out) override {
+        if (m_queue.empty()) Pump();
+        if (m_queue.empty()) return false;
+        *out = m_queue.front();
+        m_queue.pop_front();
+        return true;
+    }
+
+    void PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) override {
+        m_queue.push_back(Message{window, message, wParam, lParam});
+    }
+
+    void PostQuitMessage(int exitCode) override {
+        m_queue.push_back(Message{kNoWindow, WM_QUIT, static_cast<WParam>(exitCode), 0});
+    }
+
+    LResult DispatchMessage(const Message& message) override {
+        WindowRecord* w = Find(message.window);
+        if (!w) return 0;
+        return w->procedure(message.window, message.message, message.wParam, message.lParam);
+    }
+
+    LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) override {
+        return DispatchMessage(Message{window, message, wParam, lParam});
+    }
+
+    LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam, LParam) override {
+        // Closing destroys the window, as the desktop default does; the rest needs nothing.
+        if (message == WM_CLOSE) DestroyWindow(window);
+        return 0;
+    }
+
+    int ShowCursor(bool show) override {
+        m_cursorCount += show ? 1 : -1;
+        if (EnsureSdlVideo()) SDL_ShowCursor(m_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+        return m_cursorCount;
+    }
+
+    void SetCapture(WindowHandle) override { SDL_CaptureMouse(SDL_TRUE); }
+    void ReleaseCapture() override { SDL_CaptureMouse(SDL_FALSE); }
+
+    void GetKeyboardState(std::uint8_t states[256]) override {
+        for (int i = 0; i < 256; ++i) states[i] = 0;
+        int count = 0;
+        const std::uint8_t* keys = SDL_GetKeyboardState(&count);
+        for (int sc = 0; keys && sc < count; ++sc) {
+            if (!keys[sc]) continue;
+            std::uint32_t vk = VirtualKeyOf(static_cast<SDL_Scancode>(sc));
+            if (!vk) continue;
+            states[vk] = 0x80;
+            // The generic modifier codes are down when either side is.
+            if (vk == VK_LSHIFT || vk == VK_RSHIFT) states[VK_SHIFT] = 0x80;
+            if (vk == VK_LCONTROL || vk == VK_RCONTROL) states[VK_CONTROL] = 0x80;
+            if (vk == VK_LMENU || vk == VK_RMENU) states[VK_MENU] = 0x80;
+        }
+        std::uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+        if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) states[VK_LBUTTON] = 0x80;
+        if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) states[VK_RBUTTON] = 0x80;
+        if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) states[VK_MBUTTON] = 0x80;
+    }
+
+    std::int16_t GetAsyncKeyState(int virtualKey) override {
+        std::uint8_t states[256];
+        GetKeyboardState(states);
+        if (virtualKey < 0 || virtualKey > 255) return 0;
+        return (states[virtualKey] & 0x80) ? static_cast<std::int16_t>(0x8000) : 0;
+    }
+
+    void ValidateWindow(WindowHandle) override {}
+
+    // DisplayModes.
+    bool Enumerate(int index, DisplayMode* out) override {
+        LoadModes();
+        if (index < 0 || static_cast<std::size_t>(index) >= m_modes.size()) return false;
+        *out = m_modes[static_cast<std::size_t>(index)];
+        return true;
+    }
+
+    bool Current(DisplayMode* out) override {
+        LoadModes();
+        *out = m_changed ? m_active : m_desktop;
+        return m_desktop.width != 0;
+    }
+
+    long Change(std::uint32_t width, std::uint32_t height, std::uint32_t flags) override {
+        LoadModes();
+        const DisplayMode* mode = nullptr;
+        for (const auto& m : m_modes)
+            if (m.width == width && m.height == height) mode = &m;
+        if (width == m_desktop.width && height == m_desktop.height) mode = &m_desktop;
+        if (!mode) return DISP_CHANGE_BADMODE;
+        if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
+        m_active = *mode;
+        m_changed = !(width == m_desktop.width && height == m_desktop.height);
+        for (auto& [h, w] : m_windows) ApplyForm(w);
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+
+    SDL_Window* SdlOf(WindowHandle window) {
+        WindowRecord* w = Find(window);
+        return w ? w->sdl : nullptr;
+    }
+
+private:
+    WindowRecord* Find(WindowHandle window) {
+        auto it = m_windows.find(window);
+        return it == m_windows.end() ? nullptr : &it->second;
+    }
+
+    // A pop-up window that covers the display in force is a full-screen window.
+    void ApplyForm(WindowRecord& w) {
+        int cw = 0, ch = 0;
+        SDL_GetWindowSize(w.sdl, &cw, &ch);
+        DisplayMode now = m_changed ? m_active : m_desktop;
+        bool covers = (w.style & WS_POPUP) && static_cast<std::uint32_t>(cw) == now.width &&
+                      static_cast<std::uint32_t>(ch) == now.height;
+        if (!covers) {
+            SDL_SetWindowFullscreen(w.sdl, 0);
+            return;
+        }
+        if (m_changed) {
+            SDL_DisplayMode dm{};
+            dm.w = static_cast<int>(now.width);
+            dm.h = static_cast<int>(now.height);
+            dm.refresh_rate = static_cast<int>(now.frequency);
+            SDL_SetWindowDisplayMode(w.sdl, &dm);
+            SDL_SetWindowFullscreen(w.sdl, SDL_WINDOW_FULLSCREEN);
+        } else {
+            SDL_SetWindowFullscreen(w.sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+    }
+
+    void LoadModes() {
+        if (m_loaded || !EnsureSdlVideo()) return;
+        m_loaded = true;
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) m_desktop = ToMode(desktop);
+        std::vector<DisplayMode> listed;
+        int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode m{};
+            if (SDL_GetDisplayMode(0, i, &m) == 0) listed.push_back(ToMode(m));
+        }
+        m_modes = WithUsualModes(listed, m_desktop);
+    }
+
+    static DisplayMode ToMode(const SDL_DisplayMode& m) {
+        std::uint32_t bpp = SDL_BITSPERPIXEL(m.format);
+        if (bpp == 24) bpp = 32;  // a padded 24-bit mode is what the desktop calls 32
+        return DisplayMode{static_cast<std::uint32_t>(m.w), static_cast<std::uint32_t>(m.h), bpp,
+                           static_cast<std::uint32_t>(m.refresh_rate)};
+    }
+
+    WindowHandle HandleOf(std::uint32_t sdlId) {
+        SDL_Window* sdl = SDL_GetWindowFromID(sdlId);
+        for (auto& [h, w] : m_windows)
+            if (w.sdl == sdl) return h;
+        return kNoWindow;
+    }
+
+    void Pump() {
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Translate(e);
+    }
+
+    void Translate(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_WINDOWEVENT: {
+                WindowHandle h = HandleOf(e.window.windowID);
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_CLOSE, 0, 0); break;
+                    case SDL_WINDOWEVENT_EXPOSED: PostMessage(h, WM_PAINT, 0, 0); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessage(h, WM_ACTIVATE, WA_ACTIVE, 0); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: PostMessage(h, WM_ACTIVATE, WA_INACTIVE, 0); break;
+                    case SDL_WINDOWEVENT_LEAVE: PostMessage(h, WM_NCMOUSEMOVE, 0, 0); break;
+                    default: break;
+                }
+                break;
+            }
+            case SDL_KEYDOWN: {
+                std::uint32_t vk = VirtualKeyOf(e.key.keysym.scancode);
+                if (vk) PostMessage(HandleOf(e.key.windowID), WM_KEYDOWN, vk, e.key.repeat ? (1 << 30) : 0);
+                break;
+            }
+            case SDL_KEYUP: {
+                std::uint32_t vk = VirtualKeyOf(e.key.keysym.scancode);
+                if (vk) PostMessage(HandleOf(e.key.windowID), WM_KEYUP, vk, 0);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                PostMessage(HandleOf(e.motion.windowID), WM_MOUSEMOVE, 0,
+                            MakeLParam(static_cast<std::uint16_t>(e.motion.x), static_cast<std::uint16_t>(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                std::uint32_t msg = 0;
+                if (e.button.button == SDL_BUTTON_LEFT) msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+                if (msg)
+                    PostMessage(HandleOf(e.button.windowID), msg, 0,
+                                MakeLParam(static_cast<std::uint16_t>(e.button.x), static_cast<std::uint16_t>(e.button.y)));
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                int dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (dy == 0) break;
+                auto delta = static_cast<std::int16_t>(dy > 0 ? WHEEL_DELTA : -static_cast<int>(WHEEL_DELTA));
+                PostMessage(HandleOf(e.wheel.windowID), WM_MOUSEWHEEL,
+                            static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16, 0);
+                break;
+            }
+            default: break;
+        }
+    }
+
+    std::map<std::string, ClassRecord> m_classes;
+    std::map<WindowHandle, WindowRecord> m_windows;
+    std::deque<Message> m_queue;
+    WindowHandle m_next = 1;
+    int m_cursorCount = 0;
+    bool m_loaded = false;
+    bool m_changed = false;
+    DisplayMode m_desktop{};
+    DisplayMode m_active{};
+    std::vector<DisplayMode> m_modes;
+};
+
+SdlVideo& Video() {
+    static SdlVideo video;
+    return video;
+}
+
+WindowSystem* g_windows = nullptr;
+
+}  // namespace
+
+bool EnsureSdlVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // A terminal's Ctrl+C or a kill ends the program as it would anywhere else.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "video: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+SDL_Window* SdlWindowOf(WindowHandle window) { return window ? Video().SdlOf(window) : nullptr; }
+
+DisplayModes* NewSdlDisplays() { return &Video(); }
+
+WindowSystem& Windows() {
+    if (!g_windows) g_windows = &Video();
+    return *g_windows;
+}
+
+void SetWindows(WindowSystem* windows) { g_windows = windows; }
+
+}  // namespace plat
