@@ -265,7 +265,10 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
     //       screen size and the slot restore: with the graphics slot table.
 
     // 11.
+    // A switched full screen draws into a back buffer of the client size, so its
+    // centring offset is already in back-buffer pixels.
     float f = Ratio(m_gameSize.width, static_cast<float>(cw));
+    if (m == 1 && sys[6] == 0 && m_resetDisplay == 0) f = 1.0f;
     m_drawOffsetX = Trunc(ox * f);
     m_drawOffsetY = Trunc(oy * f);
     // 12.

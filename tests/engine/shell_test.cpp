@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/shell/main_window.h"
+#include "engine/shell/message_handler_table.h"
+#include "engine/shell/program.h"
+#include "platform/messages.h"
+#include "tests/common/test_support.h"
+
+using testing_support::PlatformFixture;
+using testing_support::Sjis;
+
+namespace {
+
+int g_calls = 0;
+plat::LResult CountingHandler(plat::WindowHandle, plat::WParam, plat::LParam) {
+    ++g_calls;
+    return 42;
+}
+plat::LResult OtherHandler(plat::WindowHandle, plat::WParam, plat::LParam) { return 7; }
+
+class ShellTest : public PlatformFixture {
+protected:
+    void SetUp() override {
+        PlatformFixture::SetUp();
+        ClearMessageHandlers();
+        g_calls = 0;
+        g_windowActive = 1;
+    }
+    void TearDown() override {
+        ClearMessageHandlers();
+        PlatformFixture::TearDown();
+    }
+};
+
+TEST_F(ShellTest, HandlerTableReplacesAndFallsBackToTheDefault) {
+    ASSERT_TRUE(windows.RegisterClass("cls", WindowProc, 0));
+    plat::WindowHandle w = windows.CreateWindow("cls", "t", 0, 0, 0, 10, 10);
+    ASSERT_NE(w, plat::kNoWindow);
+
+    RegisterMessageHandler(WM_KEYDOWN, OtherHandler);
+    RegisterMessageHandler(WM_ACTIVATE, CountingHandler);
+    RegisterMessageHandler(WM_KEYDOWN, CountingHandler);
+    EXPECT_EQ(g_messageHandlers.count, 2);
+    EXPECT_EQ(WindowProc(w, WM_KEYDOWN, VK_SPACE, 0), 42);
+
+    // WM_ACTIVATE is acted on and still reaches its handler.
+    EXPECT_EQ(WindowProc(w, WM_ACTIVATE, WA_INACTIVE, 0), 42);
+    EXPECT_EQ(g_windowActive, 0u);
+    WindowProc(w, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    EXPECT_EQ(g_windowActive, 1u);
+    EXPECT_EQ(g_calls, 3);
+
+    // No entry: the default procedure, which closes the window on WM_CLOSE and posts quit.
+    EXPECT_EQ(WindowProc(w, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(windows.Find(w), nullptr);
+    plat::Message quit;
+    ASSERT_TRUE(windows.PeekMessage(&quit));
+    EXPECT_EQ(quit.message, WM_QUIT);
+}
+
+TEST_F(ShellTest, DisplayModeQueriesOverAFixedList) {
+    // Enumeration order matters: the first qualifying mode wins, not the smallest.
+    displays->SetModes({{1280, 1024, 32, 60}, {640, 480, 32, 60}, {1024, 768, 32, 60}, {1280, 720, 32, 60},
+                        {1920, 1080, 32, 60}});
+    struct Case {
+        std::uint32_t minW, minH, aspect;
+        int found;
+        std::uint32_t w, h;
+    } cases[] = {
+        {800, 600, 0, 1, 1280, 1024},  {800, 600, 1, 1, 1024, 768},  {1024, 576, 2, 1, 1280, 720},
+        {1300, 700, 2, 1, 1920, 1080}, {800, 600, 3, 0, 0, 0},       {2000, 100, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint32_t w = 0, h = 0;
+        EXPECT_EQ(FindDisplayMode(c.minW, c.minH, &w, &h, c.aspect), c.found) << c.minW << " " << c.aspect;
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+
+    struct Largest {
+        plat::DisplayMode mode;
+        std::uint32_t aspectClass;
+    } largest[] = {
+        {{1920, 1200, 32, 60}, 1}, {{1700, 1000, 32, 60}, 2}, {{1280, 1024, 32, 60}, 3},
+        {{1600, 1200, 32, 60}, 0}, {{1920, 1080, 32, 60}, 0},
+    };
+    for (const auto& c : largest) {
+        displays->SetModes({{640, 480, 32, 60}, c.mode});
+        EXPECT_EQ(LargestModeAspectClass(), c.aspectClass) << c.mode.width;
+    }
+    displays->SetModes({});
+    EXPECT_EQ(LargestModeAspectClass(), 0u);
+}
+
+TEST_F(ShellTest, PlaceAtAnchorsIncludingAWindowLargerThanTheDisplay) {
+    // The fixture's display is 1920 x 1200.
+    MainWindow window;
+    ASSERT_EQ(window.Create(0, "cls", "t", 800, 600, 0x10, plat::kNoWindow), 1);
+    struct Case {
+        std::uint16_t w, h;
+        std::uint32_t anchor;
+        int x, y;
+    } cases[] = {
+        {800, 600, 0, 560, 300}, {800, 600, 1, 560, 0},  {800, 600, 2, 1120, 0},    {800, 600, 3, 1120, 300},
+        {800, 600, 4, 1120, 600}, {800, 600, 5, 560, 600}, {800, 600, 6, 0, 600},   {800, 600, 7, 0, 300},
+        {800, 600, 8, 0, 0},      {2001, 1301, 0, -41, -51}, {2001, 1301, 4, -81, -101},
+    };
+    for (const auto& c : cases) {
+        window.m_outerWidth = c.w;
+        window.m_outerHeight = c.h;
+        int x = 99, y = 99;
+        EXPECT_EQ(window.PlaceAt(c.anchor, 0, &x, &y), 1);
+        EXPECT_EQ(x, c.x) << c.anchor;
+        EXPECT_EQ(y, c.y) << c.anchor;
+    }
+    EXPECT_EQ(window.PlaceAt(9, 1, nullptr, nullptr), 0);
+    ASSERT_EQ(window.PlaceAt(4, 1, nullptr, nullptr), 1);
+    EXPECT_EQ(windows.Find(window.m_window)->x, -81);
+}
+
+TEST_F(ShellTest, ChangeDisplayModeReportsEveryFailure) {
+    MainWindow window;
+    ASSERT_EQ(window.Create(0, "cls", "t", 800, 600, 0x10, plat::kNoWindow), 1);
+    // A listed size at another frequency still switches.
+    EXPECT_EQ(window.ChangeDisplayMode(1024, 768, 32, 75), 1);
+    EXPECT_TRUE(boxes.Records().empty());
+
+    EXPECT_EQ(window.ChangeDisplayMode(1000, 700, 32, 60), 0);
+    displays->FailTests(true);
+    EXPECT_EQ(window.ChangeDisplayMode(1024, 768, 32, 60), 0);
+    ASSERT_EQ(boxes.Records().size(), 2u);
+    EXPECT_EQ(boxes.Records()[0].text, Sjis("設定できる解像度がありませんでした。"));
+    EXPECT_EQ(boxes.Records()[1].text, Sjis("解像度の変更に失敗しました。"));
+    EXPECT_EQ(boxes.Records()[1].caption, "Display Change Error!!");
+
+    // Entering full screen fails with the flag still 0.
+    EXPECT_EQ(window.EnterFullScreen(1), 0);
+    EXPECT_EQ(window.m_fullScreen, 0u);
+}
+
+TEST_F(ShellTest, CursorFlagIsOnlyUsedOncePublished) {
+    std::uint32_t shown = 0;
+    EXPECT_EQ(EnsureCursorVisible(), 0);
+    PublishCursorFlag(&shown);
+    EXPECT_EQ(EnsureCursorVisible(), 1);
+    EXPECT_EQ(shown, 1u);
+    EXPECT_EQ(EnsureCursorVisible(), 0);
+    PublishCursorFlag(nullptr);  // ignored
+    std::uint32_t other = 1;
+    PublishCursorFlag(&other);
+}
+
+// --- The Engine ---
+
+class EngineTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        engine = std::make_unique<Engine>();
+        SetTheEngine(engine.get());
+        std::snprintf(engine->m_gameTitle, sizeof engine->m_gameTitle, "%s", Sjis("庭").c_str());
+        std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "class");
+    }
+    void TearDown() override {
+        SetTheEngine(nullptr);
+        engine.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(EngineTest, WindowSizingVectors) {
+    struct Case {
+        const char* name;
+        std::uint8_t mode, wide, index, fullType;
+        std::uint32_t reset;
+        std::uint16_t backW, backH;
+        std::int32_t drawX, drawY;
+        std::int16_t mouseX, mouseY;
+        float scale;
+        int clientW, clientH;
+    } cases[] = {
+        {"normal 1024x768 window", 0, 0, 1, 0, 0, 800, 600, 0, 0, 0, 0, 0.78125f, 1024, 768},
+        {"wide 1280x720 window", 0, 1, 2, 0, 0, 960, 540, 0, 0, 0, 0, 0.75f, 1280, 720},
+        {"normal fitted to 1920x1200", 1, 0, 0, 1, 1, 960, 600, 80, 0, -160, 0, 0.5f, 1920, 1200},
+        {"wide fitted to 1920x1200", 1, 1, 0, 1, 1, 960, 600, 0, 25, 0, -60, 0.5f, 1920, 1200},
+        {"normal switched, no mode found: desktop", 1, 0, 0, 0, 0, 1920, 1200, 560, 300, -560, -300, 1.0f, 1920,
+         1200},
+    };
+    for (const auto& c : cases) {
+        engine = std::make_unique<Engine>();
+        SetTheEngine(engine.get());
+        std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "class-%s", c.name);
+        engine->m_vars.m_sys[1] = c.wide;
+        engine->m_vars.m_sys[2] = c.index;
+        engine->m_vars.m_sys[6] = c.fullType;
+        engine->m_resetDisplay = c.reset;
+        ASSERT_EQ(engine->CreateMainWindow(c.mode, 1, 0), 1u) << c.name;
+        EXPECT_EQ(engine->m_backBuffer.width, c.backW) << c.name;
+        EXPECT_EQ(engine->m_backBuffer.height, c.backH) << c.name;
+        EXPECT_EQ(engine->m_drawOffsetX, c.drawX) << c.name;
+        EXPECT_EQ(engine->m_drawOffsetY, c.drawY) << c.name;
+        EXPECT_EQ(g_mouseMapping.offsetX, c.mouseX) << c.name;
+        EXPECT_EQ(g_mouseMapping.offsetY, c.mouseY) << c.name;
+        EXPECT_FLOAT_EQ(g_mouseMapping.scaleX, c.scale) << c.name;
+        EXPECT_EQ(engine->m_window.m_clientWidth, c.clientW) << c.name;
+        EXPECT_EQ(engine->m_window.m_clientHeight, c.clientH) << c.name;
+        EXPECT_EQ(engine->m_vars.m_sys[0], c.mode) << c.name;
+        EXPECT_EQ(engine->m_window.m_fullScreen, c.mode) << c.name;
+    }
+}
+
+TEST_F(EngineTest, UntrustedSizeIndexIsClampedAndEmptySizesAreAbsent) {
+    engine->m_vars.m_sys[2] = 200;  // from a damaged save
+    engine->m_normalSizes[4] = {0, 0};
+    engine->m_normalSizes[3] = {0, 0};
+    ASSERT_EQ(engine->CreateMainWindow(0, 1, 0), 1u);
+    EXPECT_EQ(engine->m_window.m_clientWidth, 1280);
+    EXPECT_EQ(engine->m_vars.m_sys[2], 2);
+
+    // Nothing but 0 x 0 sizes: the game size, never a 0 x 0 window.
+    auto second = std::make_unique<Engine>();
+    std::snprintf(second->m_windowClassName, sizeof second->m_windowClassName, "other");
+    for (auto& s : second->m_normalSizes) s = {0, 0};
+    ASSERT_EQ(second->CreateMainWindow(0, 1, 0), 1u);
+    EXPECT_EQ(second->m_window.m_clientWidth, 800);
+    EXPECT_EQ(second->m_window.m_clientHeight, 600);
+}
+
+TEST_F(EngineTest, SameScreenModeWithoutForceChangesNothing) {
+    ASSERT_EQ(engine->CreateMainWindow(0, 1, 0), 1u);
+    engine->m_drawOffsetX = 123;
+    EXPECT_EQ(engine->CreateMainWindow(0, 0, 0), 0u);
+    EXPECT_EQ(engine->m_drawOffsetX, 123);
+    EXPECT_EQ(engine->CreateMainWindow(0, 0, 1), 1u);
+    EXPECT_EQ(engine->m_drawOffsetX, 0);
+}
+
+TEST_F(EngineTest, ChangeScreenModeAndWideY) {
+    ASSERT_EQ(engine->CreateMainWindow(0, 1, 0), 1u);
+    EXPECT_EQ(engine->ChangeScreenMode(0, 1), 1u);
+    EXPECT_EQ(windows.Find(engine->m_window.m_window)->width, 1024);
+    EXPECT_FLOAT_EQ(g_mouseMapping.scaleX, 0.78125f);
+    EXPECT_EQ(engine->m_vars.m_sys[2], 1);
+
+    engine->m_wideMode = 1;
+    EXPECT_FLOAT_EQ(engine->AdjustWideY(500), 560);
+    engine->m_vars.m_sys[1] = 1;
+    EXPECT_FLOAT_EQ(engine->AdjustWideY(500), 500);
+
+    engine->m_vars.m_sys[0] = 1;
+    EXPECT_EQ(engine->ChangeScreenMode(0, 2), 0u);
+    EXPECT_EQ(windows.Find(engine->m_window.m_window)->width, 1024);
+}
+
+TEST_F(EngineTest, SecondInstanceIsRefusedAndTouchesNothing) {
+    ASSERT_EQ(engine->Init(0), 1u);
+    auto before = std::filesystem::directory_iterator(temp->Path());
+    std::size_t filesBefore = std::distance(before, std::filesystem::directory_iterator());
+
+    // Another process's window stands behind the same lock file.
+    plat::HeadlessWindows otherProcess;
+    plat::SetWindows(&otherProcess);
+    auto second = std::make_unique<Engine>();
+    std::snprintf(second->m_gameTitle, sizeof second->m_gameTitle, "%s", engine->m_gameTitle);
+    std::snprintf(second->m_windowClassName, sizeof second->m_windowClassName, "class");
+    EXPECT_EQ(second->Init(0), 0u);
+    plat::SetWindows(&windows);
+
+    ASSERT_EQ(boxes.Records().size(), 2u);
+    EXPECT_EQ(boxes.Records()[0].text, Sjis("このプログラムはすでに起動されています。"));
+    EXPECT_EQ(boxes.Records()[0].caption, "ERROR");
+    EXPECT_EQ(boxes.Records()[1].text, Sjis("ウィンドウの作成に失敗しました。"));
+    EXPECT_EQ(boxes.Records()[1].caption, Sjis("エラー"));
+    EXPECT_EQ(otherProcess.WindowCount(), 0u);
+    auto after = std::filesystem::directory_iterator(temp->Path());
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(after, std::filesystem::directory_iterator())), filesBefore);
+}
+
+TEST_F(EngineTest, FrameRunsOnlyWhenTheTimerTicks) {
+    ASSERT_EQ(engine->Init(0), 1u);
+    EXPECT_EQ(engine->Frame(), 0u);
+    clock.Advance(34);
+    EXPECT_EQ(engine->Frame(), 1u);
+    EXPECT_EQ(engine->m_frameTime, clock.NowMs());
+    EXPECT_EQ(engine->Frame(), 0u);
+    engine->m_mode = 0x1234;  // an unknown mode runs a frame that does nothing
+    clock.Advance(34);
+    EXPECT_EQ(engine->Frame(), 1u);
+}
+
+TEST_F(EngineTest, EscapeAsksAndCloseOnlyRequests) {
+    ASSERT_EQ(engine->Init(0), 1u);
+    RegisterMessageHandler(WM_KEYDOWN, OnKeyDown);
+    RegisterMessageHandler(WM_CLOSE, OnClose);
+    plat::WindowHandle w = engine->m_window.m_window;
+
+    boxes.Answer(IDNO);
+    windows.PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(MainLoopTurn(*engine));
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].text, Sjis("[ 庭 ]を終了してもよろしいですか？"));
+    EXPECT_EQ(boxes.Records()[0].caption, Sjis("確認"));
+    EXPECT_EQ(boxes.Records()[0].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(engine->m_running, 1u);
+
+    // Closing during play only raises the flag; the game screen asks.
+    windows.PostMessage(w, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(MainLoopTurn(*engine));
+    EXPECT_EQ(engine->m_closeRequested, 1u);
+    EXPECT_EQ(boxes.Records().size(), 1u);
+    EXPECT_NE(windows.Find(w), nullptr);
+
+    // During the display test the shell asks itself.
+    engine->m_mode = MODE_DISPLAY_TEST;
+    boxes.Answer(IDNO);
+    windows.PostMessage(w, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(MainLoopTurn(*engine));
+    EXPECT_EQ(boxes.Records().size(), 2u);
+
+    boxes.Answer(IDYES);
+    windows.PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(MainLoopTurn(*engine));
+    EXPECT_EQ(engine->m_running, 0u);
+}
+
+TEST_F(EngineTest, LoopSleepsLongerWhenNoFrameIsDue) {
+    ASSERT_EQ(engine->Init(0), 1u);
+    std::uint32_t t0 = clock.NowMs();
+    EXPECT_TRUE(MainLoopTurn(*engine));  // no message, no frame due
+    EXPECT_EQ(clock.NowMs() - t0, 10u);
+    windows.PostMessage(engine->m_window.m_window, WM_NULL, 0, 0);
+    t0 = clock.NowMs();
+    EXPECT_TRUE(MainLoopTurn(*engine));
+    EXPECT_EQ(clock.NowMs() - t0, 5u);
+    windows.PostQuitMessage(0);
+    t0 = clock.NowMs();
+    EXPECT_FALSE(MainLoopTurn(*engine));
+    EXPECT_EQ(clock.NowMs(), t0);  // WM_QUIT leaves at once, no sleep
+}
+
+}  // namespace
