@@ -1,0 +1,30 @@
+#pragma once
+// A test game folder: the platform fixture plus the file service pointed at a temp
+// folder and a drive table the test fills.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/common/test_support.h"
+#include "tools/pac/pac_archive.h"
+
+namespace testing_support {
+
+class GameFolderFixture : public PlatformFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a file below the game folder, making its folders.
+    void Write(const std::string& relative, const std::string& bytes);
+    // Packs (name, bytes) pairs into an archive below the game folder.
+    void Pack(const std::string& relative, const std::vector<std::pair<std::string, std::string>>& entries);
+    std::string Game(const std::string& relative) const { return temp->File(relative); }
+
+    plat::FixedDrives drives;
+};
+
+std::vector<std::uint8_t> Bytes(const std::string& s);
+
+}  // namespace testing_support
