@@ -27,7 +27,8 @@ void GraphicElement::ClearKeyModes() {
     for (int i = 0; i < 3; ++i) {
         m_positionMode[i] = 0;
         m_scaleMode[i] = 0;
-        if (m_rotationMode[i] != MOTION_SPIN_UP && m_rotationMode[i] != MOTION_SPIN_DOWN) m_rotationMode[i] = 0;
+        if (m_rotationMode[i] != MOTION_SPIN_UP && m_rotationMode[i] != MOTION_SPIN_DOWN)
+            m_rotationMode[i] = 0;
     }
     m_alphaMode = 0;
 }

@@ -17,7 +17,7 @@ constexpr std::uint16_t MOTION_SPIN_DOWN = 49;  // rotation: subtract the target
 constexpr std::uint16_t ALPHA_HOLD = 1;
 constexpr std::uint16_t ALPHA_PULSE_UP = 32;
 constexpr std::uint16_t ALPHA_PULSE_DOWN = 48;
-constexpr std::uint16_t RECT_GROW_BACK = 17;    // width/height grow left/up, the far edge still
+constexpr std::uint16_t RECT_GROW_BACK = 17;  // width/height grow left/up, the far edge still
 
 // Index names of the source rectangle.
 constexpr int RECT_X = 0;
@@ -32,9 +32,9 @@ struct GraphicElement {
     float m_position[3] = {};  // z is carried and drawn, never animated
     float m_rotation[3] = {};  // degrees
     float m_scale[3] = {};
-    float m_alpha = 0.0f;      // in the alpha pulse modes the target's alpha is the step
-    float m_colour[4] = {};    // copied, never interpolated nor drawn
-    float m_swing[3] = {};     // phase angles in degrees for the swing modes
+    float m_alpha = 0.0f;         // in the alpha pulse modes the target's alpha is the step
+    float m_colour[4] = {};       // copied, never interpolated nor drawn
+    float m_swing[3] = {};        // phase angles in degrees for the swing modes
     std::int32_t m_rect[4] = {};  // x, y, width, height in texture pixels
     std::uint16_t m_positionMode[3] = {};
     std::uint16_t m_rotationMode[3] = {};

@@ -29,10 +29,12 @@ std::int32_t SaturateToInt(double v) {
 }
 
 // Integer step of a rectangle value: the truncated product is cut to 16 bits with sign.
-std::uint32_t IntStep(std::int32_t* value, std::int32_t start, std::int32_t delta, std::int32_t target, float t) {
+std::uint32_t IntStep(std::int32_t* value, std::int32_t start, std::int32_t delta, std::int32_t target,
+                      float t) {
     if (t < 1.0f) {
         auto part = static_cast<std::int16_t>(SaturateToInt(static_cast<float>(delta) * t));
-        *value = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) + static_cast<std::uint32_t>(part));
+        *value =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(start) + static_cast<std::uint32_t>(part));
         return 1;
     }
     *value = target;
@@ -57,9 +59,7 @@ float WrapAngle(float a) {
     return a;
 }
 
-float Radians(float degrees) {
-    return static_cast<float>(degrees * std::numbers::pi * (1.0 / 180.0));
-}
+float Radians(float degrees) { return static_cast<float>(degrees * std::numbers::pi * (1.0 / 180.0)); }
 
 float RotationDelta(std::uint16_t mode, float start, float target, float old) {
     switch (mode) {
@@ -239,7 +239,8 @@ std::uint32_t GraphicObject::SetAlpha(float alpha, std::uint16_t mode) {
     return SetAlphaMode(mode);
 }
 
-std::uint32_t GraphicObject::SetSourceRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+std::uint32_t GraphicObject::SetSourceRect(std::int32_t x, std::int32_t y, std::int32_t width,
+                                           std::int32_t height) {
     for (GraphicElement* e : {&m_current, &m_start, &m_target}) {
         e->m_rect[RECT_X] = x;
         e->m_rect[RECT_Y] = y;
@@ -262,8 +263,8 @@ std::uint32_t GraphicObject::BeginKey() {
     return 1;
 }
 
-std::uint32_t GraphicObject::SetKeyPosition(std::uint16_t mx, float x, std::uint16_t my, float y, std::uint16_t mz,
-                                            float z) {
+std::uint32_t GraphicObject::SetKeyPosition(std::uint16_t mx, float x, std::uint16_t my, float y,
+                                            std::uint16_t mz, float z) {
     GraphicElement& key = EditedKey();
     key.m_positionMode[0] = mx;
     key.m_position[0] = x;
@@ -274,8 +275,9 @@ std::uint32_t GraphicObject::SetKeyPosition(std::uint16_t mx, float x, std::uint
     return 1;
 }
 
-std::uint32_t GraphicObject::SetKeyPositionSwing(std::uint16_t mx, float x, float swingX, std::uint16_t my, float y,
-                                                 float swingY, std::uint16_t mz, float z, float swingZ) {
+std::uint32_t GraphicObject::SetKeyPositionSwing(std::uint16_t mx, float x, float swingX, std::uint16_t my,
+                                                 float y, float swingY, std::uint16_t mz, float z,
+                                                 float swingZ) {
     SetKeyPosition(mx, x, my, y, mz, z);
     GraphicElement& key = EditedKey();
     key.m_swing[0] = swingX;
@@ -284,8 +286,8 @@ std::uint32_t GraphicObject::SetKeyPositionSwing(std::uint16_t mx, float x, floa
     return 1;
 }
 
-std::uint32_t GraphicObject::SetKeyRotation(std::uint16_t mx, float x, std::uint16_t my, float y, std::uint16_t mz,
-                                            float z) {
+std::uint32_t GraphicObject::SetKeyRotation(std::uint16_t mx, float x, std::uint16_t my, float y,
+                                            std::uint16_t mz, float z) {
     GraphicElement& key = EditedKey();
     key.m_rotationMode[0] = mx;
     key.m_rotation[0] = x;
@@ -296,8 +298,8 @@ std::uint32_t GraphicObject::SetKeyRotation(std::uint16_t mx, float x, std::uint
     return 1;
 }
 
-std::uint32_t GraphicObject::SetKeyScale(std::uint16_t mx, float x, std::uint16_t my, float y, std::uint16_t mz,
-                                         float z) {
+std::uint32_t GraphicObject::SetKeyScale(std::uint16_t mx, float x, std::uint16_t my, float y,
+                                         std::uint16_t mz, float z) {
     GraphicElement& key = EditedKey();
     key.m_scaleMode[0] = mx;
     key.m_scale[0] = x;
@@ -315,14 +317,14 @@ std::uint32_t GraphicObject::SetKeyAlpha(std::uint16_t mode, float alpha) {
     return 1;
 }
 
-std::uint32_t GraphicObject::SetKeyRect(std::uint16_t mode, std::int16_t x, std::int16_t y, std::int16_t width,
-                                        std::int16_t height) {
+std::uint32_t GraphicObject::SetKeyRect(std::uint16_t mode, std::int16_t x, std::int16_t y,
+                                        std::int16_t width, std::int16_t height) {
     return SetKeyRectModes(mode, x, mode, y, mode, width, mode, height);
 }
 
-std::uint32_t GraphicObject::SetKeyRectModes(std::uint16_t mx, std::int16_t x, std::uint16_t my, std::int16_t y,
-                                             std::uint16_t mw, std::int16_t width, std::uint16_t mh,
-                                             std::int16_t height) {
+std::uint32_t GraphicObject::SetKeyRectModes(std::uint16_t mx, std::int16_t x, std::uint16_t my,
+                                             std::int16_t y, std::uint16_t mw, std::int16_t width,
+                                             std::uint16_t mh, std::int16_t height) {
     GraphicElement& key = EditedKey();
     key.m_rectMode[RECT_X] = mx;
     key.m_rect[RECT_X] = x;
@@ -418,7 +420,8 @@ std::uint32_t GraphicObject::StepPosition(float t) {
         std::uint16_t& mode = m_current.m_positionMode[i];
         switch (mode) {
             case MOTION_LINEAR:
-                if (FloatStep(&pos, m_start.m_position[i], m_delta.m_position[i], m_target.m_position[i], t)) {
+                if (FloatStep(&pos, m_start.m_position[i], m_delta.m_position[i], m_target.m_position[i],
+                              t)) {
                     moving = 1;
                 } else {
                     mode = 0;
@@ -473,7 +476,8 @@ std::uint32_t GraphicObject::StepRotation(float t) {
             case MOTION_LINEAR:
             case MOTION_TURN_UP:
             case MOTION_TURN_DOWN:
-                if (FloatStep(&angle, m_start.m_rotation[i], m_delta.m_rotation[i], m_target.m_rotation[i], t)) {
+                if (FloatStep(&angle, m_start.m_rotation[i], m_delta.m_rotation[i], m_target.m_rotation[i],
+                              t)) {
                     moving = 1;
                 } else {
                     mode = 0;
@@ -497,7 +501,8 @@ std::uint32_t GraphicObject::StepScale(float t) {
     std::uint32_t moving = 0;
     for (int i = 0; i < 3; ++i) {
         if (m_current.m_scaleMode[i] != MOTION_LINEAR) continue;
-        if (FloatStep(&m_current.m_scale[i], m_start.m_scale[i], m_delta.m_scale[i], m_target.m_scale[i], t)) {
+        if (FloatStep(&m_current.m_scale[i], m_start.m_scale[i], m_delta.m_scale[i], m_target.m_scale[i],
+                      t)) {
             moving = 1;
         } else {
             m_current.m_scaleMode[i] = 0;
@@ -553,10 +558,11 @@ std::uint32_t GraphicObject::StepRect(float t) {
         const int size = axis == 0 ? RECT_WIDTH : RECT_HEIGHT;
         std::uint16_t& mode = m_current.m_rectMode[size];
         if (mode != MOTION_LINEAR && mode != RECT_GROW_BACK) continue;
-        std::uint32_t stepMoving =
-            IntStep(&m_current.m_rect[size], m_start.m_rect[size], m_delta.m_rect[size], m_target.m_rect[size], t);
+        std::uint32_t stepMoving = IntStep(&m_current.m_rect[size], m_start.m_rect[size],
+                                           m_delta.m_rect[size], m_target.m_rect[size], t);
         if (mode == RECT_GROW_BACK) {
-            m_current.m_position[axis] = m_start.m_position[axis] - static_cast<float>(m_current.m_rect[size]);
+            m_current.m_position[axis] =
+                m_start.m_position[axis] - static_cast<float>(m_current.m_rect[size]);
         }
         if (stepMoving) {
             moving = 1;
@@ -569,8 +575,8 @@ std::uint32_t GraphicObject::StepRect(float t) {
         const int size = axis == 0 ? RECT_WIDTH : RECT_HEIGHT;
         std::uint16_t& mode = m_current.m_rectMode[edge];
         if (mode == MOTION_LINEAR) {
-            if (IntStep(&m_current.m_rect[edge], m_start.m_rect[edge], m_delta.m_rect[edge], m_target.m_rect[edge],
-                        t)) {
+            if (IntStep(&m_current.m_rect[edge], m_start.m_rect[edge], m_delta.m_rect[edge],
+                        m_target.m_rect[edge], t)) {
                 moving = 1;
             }
         } else if (mode == RECT_GROW_BACK) {
@@ -615,8 +621,8 @@ std::uint32_t GraphicObject::Update(std::uint32_t now, std::uint32_t force) {
 }
 
 std::uint32_t GraphicObject::SetCellAnimation(const char* pattern, std::int32_t first, std::int32_t last,
-                                              std::int32_t loopEnd, std::int32_t loopStart, std::int32_t extra,
-                                              std::uint32_t frameMs) {
+                                              std::int32_t loopEnd, std::int32_t loopStart,
+                                              std::int32_t extra, std::uint32_t frameMs) {
     if (pattern == nullptr || !FramePatternIsSafe(pattern)) return 0;
     // Format every name before touching a frame, so a refused call changes nothing.
     char names[kCellFrames][kFrameNameSize] = {};

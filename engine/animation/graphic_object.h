@@ -7,8 +7,8 @@
 
 #include "engine/animation/graphic_element.h"
 
-constexpr int kKeySlots = 20;      // committed keys plus the one being edited
-constexpr int kMaxKeys = 19;       // committed keys at most
+constexpr int kKeySlots = 20;  // committed keys plus the one being edited
+constexpr int kMaxKeys = 19;   // committed keys at most
 constexpr int kCellFrames = 20;
 constexpr int kFrameNameSize = 32;
 
@@ -50,16 +50,20 @@ public:
 
     // Key queue: BeginKey, key setters, PushKey; the setters edit keys[count].
     std::uint32_t BeginKey();
-    std::uint32_t SetKeyPosition(std::uint16_t mx, float x, std::uint16_t my, float y, std::uint16_t mz, float z);
+    std::uint32_t SetKeyPosition(std::uint16_t mx, float x, std::uint16_t my, float y, std::uint16_t mz,
+                                 float z);
     std::uint32_t SetKeyPositionSwing(std::uint16_t mx, float x, float swingX, std::uint16_t my, float y,
                                       float swingY, std::uint16_t mz, float z, float swingZ);
-    std::uint32_t SetKeyRotation(std::uint16_t mx, float x, std::uint16_t my, float y, std::uint16_t mz, float z);
-    std::uint32_t SetKeyScale(std::uint16_t mx, float x, std::uint16_t my, float y, std::uint16_t mz, float z);
+    std::uint32_t SetKeyRotation(std::uint16_t mx, float x, std::uint16_t my, float y, std::uint16_t mz,
+                                 float z);
+    std::uint32_t SetKeyScale(std::uint16_t mx, float x, std::uint16_t my, float y, std::uint16_t mz,
+                              float z);
     std::uint32_t SetKeyAlpha(std::uint16_t mode, float alpha);
     std::uint32_t SetKeyRect(std::uint16_t mode, std::int16_t x, std::int16_t y, std::int16_t width,
                              std::int16_t height);
     std::uint32_t SetKeyRectModes(std::uint16_t mx, std::int16_t x, std::uint16_t my, std::int16_t y,
-                                  std::uint16_t mw, std::int16_t width, std::uint16_t mh, std::int16_t height);
+                                  std::uint16_t mw, std::int16_t width, std::uint16_t mh,
+                                  std::int16_t height);
     std::uint32_t SetKeyDuration(std::uint32_t ms);
     std::uint32_t PushKey();
     void CopyTargetToKey(int k, std::uint32_t resetModes);
@@ -72,8 +76,9 @@ public:
 
     // Frame names come from script data: the pattern may hold one integer conversion at
     // most and every name must fit its 32 bytes, else nothing changes and the result is 0.
-    std::uint32_t SetCellAnimation(const char* pattern, std::int32_t first, std::int32_t last, std::int32_t loopEnd,
-                                   std::int32_t loopStart, std::int32_t extra, std::uint32_t frameMs);
+    std::uint32_t SetCellAnimation(const char* pattern, std::int32_t first, std::int32_t last,
+                                   std::int32_t loopEnd, std::int32_t loopStart, std::int32_t extra,
+                                   std::uint32_t frameMs);
     std::uint32_t StartCellAnimation(std::uint32_t now);
     const char* CurrentFrameName() const;
 

@@ -34,10 +34,14 @@ public:
     std::uint32_t Update(std::uint32_t now, std::uint32_t force);
 
     std::uint32_t Visible(int index) const { return InRange(index) ? m_flags[index] : 0; }
-    std::uint32_t SavedVisible(int index) const { return InRange(index) ? m_flags[kImageSetObjects + index] : 0; }
+    std::uint32_t SavedVisible(int index) const {
+        return InRange(index) ? m_flags[kImageSetObjects + index] : 0;
+    }
     // The 30 flag words in their stored order: visible, saved visible, changed.
     const std::uint32_t* FlagWords() const { return m_flags; }
-    std::uint32_t FlagWord(int word) const { return word >= 0 && word < kImageSetFlagWords ? m_flags[word] : 0; }
+    std::uint32_t FlagWord(int word) const {
+        return word >= 0 && word < kImageSetFlagWords ? m_flags[word] : 0;
+    }
 
     GraphicObject m_front[kImageSetHalf];
     GraphicObject m_back[kImageSetHalf];

@@ -46,7 +46,7 @@ TEST(GraphicObjectTest, ThreeLinearKeysFollowOneAnotherWithoutDrift) {
     EXPECT_EQ(o.m_keyStart, 1100u);
     EXPECT_EQ(o.m_keyEnd, 1300u);
     EXPECT_FLOAT_EQ(o.m_current.m_position[0], 130.0f);
-    EXPECT_EQ(o.m_start.m_position[0], 100.0f);  // exactly the previous target
+    EXPECT_EQ(o.m_start.m_position[0], 100.0f);    // exactly the previous target
     EXPECT_EQ(o.m_current.m_position[2], 100.0f);  // ...only carried over from the key
 
     EXPECT_EQ(o.Update(1300, 0), 1u);
@@ -262,8 +262,8 @@ TEST(GraphicObjectTest, SwingFollowsTheWaveAndKeepsItsLastPosition) {
     o.Update(1000, 0);
     EXPECT_EQ(o.Update(1050, 0), 1u);
     EXPECT_FLOAT_EQ(o.m_current.m_swing[0], 90.0f);
-    EXPECT_FLOAT_EQ(o.m_current.m_position[0], 150.0f);         // sin 90 x delta 50
-    EXPECT_NEAR(o.m_current.m_position[1], 100.0f, 1e-3);       // cos 90
+    EXPECT_FLOAT_EQ(o.m_current.m_position[0], 150.0f);    // sin 90 x delta 50
+    EXPECT_NEAR(o.m_current.m_position[1], 100.0f, 1e-3);  // cos 90
     o.Update(1099, 0);
     float lastX = o.m_current.m_position[0];
     EXPECT_EQ(o.Update(1100, 0), 0u);
@@ -418,7 +418,15 @@ TEST(GraphicObjectTest, CellAnimationLoopsBetweenItsLoopFrames) {
 
 TEST(GraphicObjectTest, CellAnimationRefusesUnsafePatterns) {
     const char* refused[] = {
-        "e%s", "e%d%d", "e%n", "e%ld", "e%*d", "e%", "e%f", "e%100d", "e%.100d",
+        "e%s",
+        "e%d%d",
+        "e%n",
+        "e%ld",
+        "e%*d",
+        "e%",
+        "e%f",
+        "e%100d",
+        "e%.100d",
         "abcdefghijklmnopqrstuvwxyz_%05d",  // 32 characters: no room for the terminator
     };
     for (const char* pattern : refused) {
@@ -436,7 +444,10 @@ TEST(GraphicObjectTest, CellAnimationRefusesUnsafePatterns) {
         const char* second;
     };
     const Accepted accepted[] = {
-        {"e%02d", "e02"}, {"bg_%03d_a", "bg_002_a"}, {"plain", "plain"}, {"100%%_%x", "100%_2"},
+        {"e%02d", "e02"},
+        {"bg_%03d_a", "bg_002_a"},
+        {"plain", "plain"},
+        {"100%%_%x", "100%_2"},
         {"abcdefghijklmnopqrstuvwxyz%05d", "abcdefghijklmnopqrstuvwxyz00002"},  // 31 fit
     };
     for (const Accepted& a : accepted) {
@@ -455,10 +466,10 @@ TEST(GraphicObjectTest, CellLoopFramesOutsideTheListAreClamped) {
         std::int32_t loopFirst, loopLast;  // stored, 0-based
     };
     const LoopCase cases[] = {
-        {1, 4, 9, 0, 0, 3},        // loop start 0 would be index -1
+        {1, 4, 9, 0, 0, 3},  // loop start 0 would be index -1
         {1, 4, -5, 7, 3, 0},
-        {1, 30, 30, 25, 19, 19},   // 20 frames at most
-        {5, 3, 2, 1, 0, 0},        // no frame filled
+        {1, 30, 30, 25, 19, 19},  // 20 frames at most
+        {5, 3, 2, 1, 0, 0},       // no frame filled
     };
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.loopEnd);
