@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/path.h"
 #include "engine/base/random.h"
+#include "engine/base/text_field.h"
 #include "engine/input/input.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "engine/base/forbidden.h"
@@ -27,20 +30,132 @@ Engine::Engine() { LoadConfig(); }
 
 Engine::~Engine() = default;
 
-void Engine::LoadConfig() {
-    // The "_system" keys are read here once the definition reader exists; until then
-    // every default stays. The class name is derived from title and brand either way.
-    std::snprintf(m_windowClassName, sizeof m_windowClassName, "-ADV GAME ENGINE SYSTEM- GN[ %s ] BN[ %s ]",
-                  m_gameTitle, m_brandName);
+std::uint32_t Engine::LoadConfig() {
+    // 1.
     m_self = nullptr;
     m_running = 1;
     m_closeRequested = 0;
     m_mode = MODE_GAME;
     m_frameTime = 0;
     m_presentAfterDraw = 1;
+    // The button-list fields reset with the button list.
     m_uiSubMode = 0x100;
     m_pageWord = 1;
     m_drawType = m_thumbnailCaptureType = m_windowScalingType = 0;
+    // ScriptVariables::ClearAll: with the script variables' operations.
+    m_locator.ClearResult();
+
+    std::int32_t saveType = 0;
+    char brandFolder[128] = {};
+    char gameFolder[128] = {};
+    // 2-3. Without "_system" every default stays.
+    if (m_locator.Find("_system", RES_SCRIPT, 1) &&
+        m_system.Open(m_locator.m_resultPath, m_locator.m_resultOffset, m_locator.m_resultSize)) {
+        const char* gs = "GAMESYSTEM";
+        char value[260];
+        // 4.
+        m_system.GetString(gs, "GAME_TITLE", m_gameTitle, sizeof m_gameTitle);
+        m_system.GetString(gs, "BRAND_NAME", m_brandName, sizeof m_brandName);
+        m_system.GetU16(gs, "DEF_WINDOW_WIDTH", &m_gameSize.width);
+        m_system.GetU16(gs, "DEF_WINDOW_HEIGHT", &m_gameSize.height);
+        m_system.GetBool(gs, "WINDOW_WIDE_MODE", &m_wideMode);
+        if (m_wideMode) {
+            // A missing key reads as an empty value: layout 0, the index left alone.
+            m_system.GetString(gs, "WINDOW_MODE", value, sizeof value);
+            GetFieldU8(value, 0, ',', &m_vars.m_sys[1]);
+            GetFieldU8(value, 1, ',', &m_vars.m_sys[2]);
+        }
+        auto readSize = [&](const char* key, DisplaySize* size) {
+            if (!m_system.GetString(gs, key, value, sizeof value)) return false;
+            GetFieldU16(value, 0, ',', &size->width);
+            GetFieldU16(value, 1, ',', &size->height);
+            return true;
+        };
+        readSize("DEF_WINDOW_N_DEF_STAT", &m_normalBase);
+        readSize("DEF_WINDOW_W_DEF_STAT", &m_wideBase);
+        // 5.
+        m_normalSizeCount = 0;
+        for (int i = 0; i < 5; ++i) {
+            char key[32];
+            std::snprintf(key, sizeof key, "DEF_WINDOW_N_STAT%02d", i);
+            if (readSize(key, &m_normalSizes[i])) ++m_normalSizeCount;
+            std::snprintf(key, sizeof key, "DEF_WINDOW_W_STAT%02d", i);
+            readSize(key, &m_wideSizes[i]);
+        }
+        // 6.
+        std::uint32_t w = 0, h = 0;
+        if (FindDisplayMode(m_normalBase.width, m_normalBase.height, &w, &h, 1)) {
+            m_normalFullScreen.found = 1;
+            m_normalFullScreen.size = {static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h)};
+        }
+        if (FindDisplayMode(m_wideBase.width, m_wideBase.height, &w, &h, 2)) {
+            m_wideFullScreen.found = 1;
+            m_wideFullScreen.size = {static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h)};
+        }
+        m_system.GetBool(gs, "WINODW_RESET_DISPLAY", &m_resetDisplay);
+        std::snprintf(m_windowClassName, sizeof m_windowClassName, "-ADV GAME ENGINE SYSTEM- GN[ %s ] BN[ %s ]",
+                      m_gameTitle, m_brandName);
+        // 7.
+        m_system.GetInt(gs, "SAVE_TYPE", &saveType);
+        m_system.GetString(gs, "SAVE_FOLDER_BRAND", brandFolder, sizeof brandFolder);
+        m_system.GetString(gs, "SAVE_FOLDER_GAME", gameFolder, sizeof gameFolder);
+        for (int i = 0; i < 10; ++i) {
+            char key[32];
+            std::snprintf(key, sizeof key, "PLAYER_NAME%02d", i + 1);
+            if (!m_system.GetString(gs, key, value, sizeof value)) continue;
+            // The name buffer holds 31 bytes; the cut keeps whole characters.
+            char name[32];
+            CopyCharsBounded(name, sizeof name, value);
+            // MessageTextBox::SetDefaultName (i, name, 1): with the message text box.
+        }
+        // 8. The save-screen layout (SAVE) and the gallery layout (VIEW): with their screens.
+        // 9.
+        std::int32_t mediaRead = 0;
+        m_system.GetInt(gs, "MEDIA_READ", &mediaRead);
+        if (mediaRead != 0) {
+            char volume[64] = {};
+            char folder[64] = {};
+            m_system.GetString(gs, "MEDIA_VOLUME", volume, sizeof volume);
+            m_system.GetString(gs, "MEDIA_GAME_FOLDER", folder, sizeof folder);
+            m_locator.SetDisc(volume, folder);
+            m_locator.EnableDiscSearch(1);
+        } else {
+            m_locator.EnableDiscSearch(0);
+        }
+        // Calendar::LoadConfig and EcstacyNavi::LoadConfig: with the calendar and gauge.
+        char clothes[128];
+        if (m_system.GetString("CHARACTER", "CHR_CLOTHES_CHANGE", clothes, sizeof clothes)) {
+            GetFieldU16(clothes, 0, ',', &m_clothesChange[0]);
+            GetFieldU16(clothes, 1, ',', &m_clothesChange[1]);
+            const int last = CountChar(clothes, ',');
+            for (int f = 2, slot = 0; f <= last && slot < 10; ++f, ++slot) {
+                char name[128];
+                GetField(clothes, f, ',', name, sizeof name);
+                CopyCharsBounded(m_clothesNames[slot], sizeof m_clothesNames[slot], name);
+            }
+        }
+        // CHARA_SPR_LEFT and CHARA_SPR_RIGHT: with the script program.
+        std::uint32_t photoFolder = 0;
+        m_system.GetBool("ALBUM", "CREATE_PHOTO_FOLDER", &photoFolder);
+        if (photoFolder && !DirectoryExists("photo")) plat::Files().MakeDirectory("photo");
+    }
+    // 10.
+    m_vars.m_sys[6] = static_cast<std::uint8_t>(LargestModeAspectClass());
+    m_locator.InitSaveFolder(saveType, brandFolder, gameFolder);
+    // ScriptVariables::LoadNameLists ("_var"): with the script variables' operations.
+    // "_filemacro" and FileMacroList::Parse: with the file macros.
+    // CharaParamTable::Load: with the character parameters.
+    SetDefaultCustomLines();
+    return 1;
+}
+
+void Engine::SetDefaultCustomLines() {
+    // The program-wide mini-game pointer is cleared here once the mini-game exists.
+    static const char* const kLines[2] = {"よろしくお願いします。", "ありがとうございました。"};
+    for (int i = 0; i < 10; ++i) {
+        std::memset(m_keyLines[i], 0, sizeof m_keyLines[i]);
+        if (i < 4) std::snprintf(m_keyLines[i], sizeof m_keyLines[i], "%s", kLines[i % 2]);
+    }
 }
 
 std::uint32_t Engine::Init(std::uintptr_t instance) {

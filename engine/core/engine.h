@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "engine/base/frame_timer.h"
+#include "engine/resource/file_locator.h"
+#include "engine/resource/ini_file.h"
 #include "engine/shell/main_window.h"
 #include "scenario/script/script_variables.h"
 
@@ -36,7 +38,8 @@ public:
     std::uint32_t CreateMainWindow(std::uint32_t screenMode, std::uint32_t create, std::uint32_t force);
     std::uint32_t ChangeScreenMode(std::uint32_t wide, std::uint32_t sizeIndex);
     float AdjustWideY(float y) const;
-    void LoadConfig();
+    std::uint32_t LoadConfig();
+    void SetDefaultCustomLines();
 
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;
@@ -65,8 +68,10 @@ public:
     std::uint32_t m_windowScalingType = 0;
     // 11. Ten key lines.
     char m_keyLines[10][256] = {};
-    // 12. Resource locator: joins with resource location.
-    // 13. The system configuration "_system": joins with the definition reader.
+    // 12. Resource locator.
+    FileLocator m_locator;
+    // 13. The system configuration "_system".
+    IniFile m_system;
 
     // 14. System settings block.
     char m_windowClassName[256] = {};
@@ -86,7 +91,8 @@ public:
     std::int32_t m_drawOffsetY = 0;
     std::uint32_t m_thumbnailWidth = 72;
     float m_thumbnailScale = 0.13f;
-    std::uint32_t m_clothesChange = 0;
+    std::uint16_t m_clothesChange[2] = {};
+    char m_clothesNames[10][8] = {};
     std::uint32_t m_zoom = 0;
     float m_zoomX = 1.0f;
     float m_zoomY = 1.0f;
