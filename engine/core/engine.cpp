@@ -7,6 +7,7 @@
 #include "engine/base/random.h"
 #include "engine/base/text_field.h"
 #include "engine/input/input.h"
+#include "engine/shell/message_handler_table.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -174,9 +175,9 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     // 8. Sound device and the music channel: with the sound manager.
     // 9.
     m_frameTimer.Start(30);
-    // 10. Input client size and the mouse handlers: with the input component.
-    g_mouseMapping.clientWidth = m_gameSize.width;
-    g_mouseMapping.clientHeight = m_gameSize.height;
+    // 10.
+    Input::SetClientSize(m_gameSize.width, m_gameSize.height);
+    Input::RegisterMouseHandlers();
     // 11.
     m_window.PlaceAt(0, 1, nullptr, nullptr);
     m_window.Show(1);
@@ -191,14 +192,15 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
 }
 
 std::uint32_t Engine::Frame() {
-    // 1-2. Input::Update and the skip flag join with their components; until then only
-    //      the frame timer makes a frame due.
-    const std::uint32_t changed = 0;
+    // 1.
+    const std::uint32_t changed = m_input.Update(g_windowActive);
+    // 2. The skip flag joins with the message window.
     const bool skip = false;
-    if (!skip && !changed && m_frameTimer.Tick() == 0) return 0;
+    if (!skip && !changed && m_frameTimer.Tick() == 0 && g_input.mouseEventPending == 0) return 0;
     // 3.
     m_frameTime = plat::TimeGetTime();
-    // 4. Input::Latch: with the input component.
+    // 4.
+    m_input.Latch();
     // 5.
     switch (m_mode) {
         case MODE_GAME:

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/base/frame_timer.h"
+#include "engine/input/input.h"
 #include "engine/resource/file_locator.h"
 #include "engine/resource/ini_file.h"
 #include "engine/shell/main_window.h"
@@ -49,7 +50,8 @@ public:
     // 4. Sound manager: joins with the sound component.
     // 5. Frame timer.
     FrameTimer m_frameTimer;
-    // 6. Keyboard and mouse state: joins with the input component.
+    // 6. Keyboard and mouse state.
+    Input m_input;
     // 7. Four scene layers: join with the scene layers.
 
     // 8. Shell fields.
