@@ -33,9 +33,9 @@ public:
 };
 
 // Special folders by the classic folder ids.
-constexpr int kFolderDocuments = 5;     // xdg-user-dir DOCUMENTS, else $HOME/Documents
-constexpr int kFolderUserData = 26;     // $XDG_DATA_HOME, else $HOME/.local/share
-constexpr int kFolderSharedData = 35;   // first of $XDG_DATA_DIRS, else /usr/local/share
+constexpr int kFolderDocuments = 5;    // xdg-user-dir DOCUMENTS, else $HOME/Documents
+constexpr int kFolderUserData = 26;    // $XDG_DATA_HOME, else $HOME/.local/share
+constexpr int kFolderSharedData = 35;  // first of $XDG_DATA_DIRS, else /usr/local/share
 
 class FileSystem {
 public:
@@ -45,7 +45,8 @@ public:
     virtual bool ReadWhole(const char* path, std::vector<std::uint8_t>* out) = 0;
     // Up to size bytes from offset; false when the file cannot be opened or the range
     // lies outside it.
-    virtual bool ReadRange(const char* path, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>* out) = 0;
+    virtual bool ReadRange(const char* path, std::uint64_t offset, std::size_t size,
+                           std::vector<std::uint8_t>* out) = 0;
     virtual bool Size(const char* path, std::uint64_t* out) = 0;
     // A regular file (or anything but a folder) that can be opened for reading.
     virtual bool Exists(const char* path) = 0;

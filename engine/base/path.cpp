@@ -5,6 +5,8 @@
 
 #include "engine/base/text_field.h"
 #include "platform/files.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 void SplitPath(const char* path, char* outFolder, std::size_t outFolderSize, int makeFull, char* outFullPath,

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "platform/debug.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -169,7 +171,8 @@ int CopyFirstChar(const char* text, char* out, std::size_t outSize) {
     if (out && outSize) std::memset(out, 0, outSize);
     if (!text || !*text) return 0;
     int length = IsSjisLeadByte(static_cast<unsigned char>(text[0])) && text[1] ? 2 : 1;
-    if (out && outSize > static_cast<std::size_t>(length)) std::memcpy(out, text, static_cast<std::size_t>(length));
+    if (out && outSize > static_cast<std::size_t>(length))
+        std::memcpy(out, text, static_cast<std::size_t>(length));
     return length;
 }
 
@@ -216,11 +219,15 @@ void DebugPrintf(const char* format, ...) {
     plat::DebugWrite(buffer);
 }
 
-std::int32_t AbsInt(std::int32_t x) { return x < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(x)) : x; }
+std::int32_t AbsInt(std::int32_t x) {
+    return x < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(x)) : x;
+}
 std::int32_t SquareInt(std::int32_t x) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(x));
 }
-double DegToRad(float degrees) { return static_cast<double>(degrees) * 3.14159265358979323846 * (1.0 / 180.0); }
+double DegToRad(float degrees) {
+    return static_cast<double>(degrees) * 3.14159265358979323846 * (1.0 / 180.0);
+}
 double RatioOfDifference(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     return (static_cast<double>(c) - static_cast<double>(a)) / static_cast<double>(b);
 }

@@ -6,6 +6,8 @@
 #include "engine/shell/message_handler_table.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 InputMouseMapping g_mouseMapping;
@@ -72,18 +74,32 @@ plat::LResult Input::OnNcMouseMove(plat::WindowHandle, plat::WParam, plat::LPara
 
 plat::LResult Input::OnMouseWheel(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
     const auto delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
-    if (delta > 0) g_input.wheel = 1;
-    else if (delta < 0) g_input.wheel = -1;
+    if (delta > 0)
+        g_input.wheel = 1;
+    else if (delta < 0)
+        g_input.wheel = -1;
     g_input.wheelEvent = 1;
     return 0;
 }
 
-plat::LResult Input::OnLButtonDown(plat::WindowHandle w, plat::WParam, plat::LParam l) { return ButtonDown(MOUSE_LEFT, w, l), 0; }
-plat::LResult Input::OnLButtonUp(plat::WindowHandle, plat::WParam, plat::LParam) { return ButtonUp(MOUSE_LEFT), 0; }
-plat::LResult Input::OnRButtonDown(plat::WindowHandle w, plat::WParam, plat::LParam l) { return ButtonDown(MOUSE_RIGHT, w, l), 0; }
-plat::LResult Input::OnRButtonUp(plat::WindowHandle, plat::WParam, plat::LParam) { return ButtonUp(MOUSE_RIGHT), 0; }
-plat::LResult Input::OnMButtonDown(plat::WindowHandle w, plat::WParam, plat::LParam l) { return ButtonDown(MOUSE_MIDDLE, w, l), 0; }
-plat::LResult Input::OnMButtonUp(plat::WindowHandle, plat::WParam, plat::LParam) { return ButtonUp(MOUSE_MIDDLE), 0; }
+plat::LResult Input::OnLButtonDown(plat::WindowHandle w, plat::WParam, plat::LParam l) {
+    return ButtonDown(MOUSE_LEFT, w, l), 0;
+}
+plat::LResult Input::OnLButtonUp(plat::WindowHandle, plat::WParam, plat::LParam) {
+    return ButtonUp(MOUSE_LEFT), 0;
+}
+plat::LResult Input::OnRButtonDown(plat::WindowHandle w, plat::WParam, plat::LParam l) {
+    return ButtonDown(MOUSE_RIGHT, w, l), 0;
+}
+plat::LResult Input::OnRButtonUp(plat::WindowHandle, plat::WParam, plat::LParam) {
+    return ButtonUp(MOUSE_RIGHT), 0;
+}
+plat::LResult Input::OnMButtonDown(plat::WindowHandle w, plat::WParam, plat::LParam l) {
+    return ButtonDown(MOUSE_MIDDLE, w, l), 0;
+}
+plat::LResult Input::OnMButtonUp(plat::WindowHandle, plat::WParam, plat::LParam) {
+    return ButtonUp(MOUSE_MIDDLE), 0;
+}
 
 int Input::RegisterMouseHandlers() {
     int ok = 1;
@@ -135,8 +151,10 @@ std::uint32_t Input::Update(std::uint32_t windowActive) {
     // 5.
     for (int k = 0; k < 256; ++k) {
         const std::uint8_t before = m_keys[k];
-        if (g_input.keyboard[k] & 0x80) m_keys[k] = before == INPUT_UP ? INPUT_PRESSED : INPUT_HELD;
-        else m_keys[k] = before == INPUT_PRESSED ? INPUT_RELEASED : INPUT_UP;
+        if (g_input.keyboard[k] & 0x80)
+            m_keys[k] = before == INPUT_UP ? INPUT_PRESSED : INPUT_HELD;
+        else
+            m_keys[k] = before == INPUT_PRESSED ? INPUT_RELEASED : INPUT_UP;
         if (m_keys[k] != before) changed = 1;
     }
     // 6. A mouse event keeps frames due for this update and the next.

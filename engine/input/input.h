@@ -47,7 +47,7 @@ struct ProgramInput {
     std::int32_t wheel = 0;           // +1 away from the user, -1 towards, 0 none this frame
     std::uint32_t wheelEvent = 0;     // a wheel message came since the last latch
     std::uint32_t mouseEventPending = 0;
-    std::uint32_t mouseInside = 0;    // 1 after a client move, 0 after a frame move
+    std::uint32_t mouseInside = 0;  // 1 after a client move, 0 after a frame move
 };
 
 extern InputMouseMapping g_mouseMapping;

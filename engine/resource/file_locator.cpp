@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -31,7 +33,9 @@ const ResourceCategory kCategories[RES_CATEGORY_COUNT] = {
     {{"%s", "movie/%s", ARCHIVES("mov")}, 1, 0},
     {{"save/%s.bmp", "save/%s.grp", PICTURE_ARCHIVES}, 0, 0},
     {{"%s%s.bmp", "%s%s.grp", PICTURE_ARCHIVES}, 0, 1},
-    {{"%s%s", "%s%s", "%ssave04/%s", "%ssave05/%s", "%ssave04/%s", "%ssave03/%s", "%ssave02/%s", "%ssave/%s"}, 0, 1},
+    {{"%s%s", "%s%s", "%ssave04/%s", "%ssave05/%s", "%ssave04/%s", "%ssave03/%s", "%ssave02/%s", "%ssave/%s"},
+     0,
+     1},
     {{"mask/%s.bmp", "mask/%s.grp", PICTURE_ARCHIVES}, 1, 0},
     {{"photo/%s.bmp", "photo/%s.grp", PICTURE_ARCHIVES}, 0, 0},
 };
@@ -47,7 +51,9 @@ std::uint32_t ReadU32(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+unsigned char Lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
 
 // Full-length comparison without regard to ASCII case; the second byte of a double-byte
 // character is compared exactly, since it may fall in the letter range.
@@ -72,7 +78,9 @@ void SaveFolderError(const char* caption) {
 
 }  // namespace
 
-const ResourceCategory& GetResourceCategory(std::uint32_t category) { return kCategories[category % RES_CATEGORY_COUNT]; }
+const ResourceCategory& GetResourceCategory(std::uint32_t category) {
+    return kCategories[category % RES_CATEGORY_COUNT];
+}
 
 void FileLocator::ClearResult() {
     std::memset(m_resultPath, 0, sizeof m_resultPath);
@@ -182,7 +190,8 @@ int GetDriveInfo(const char* root, char* outLabel, std::size_t outLabelSize) {
     char letter = static_cast<char>(root[0] | 0x20);
     plat::DriveInfo info;
     if (letter < 'a' || letter > 'z' || !plat::GetDrives().Drive(letter, &info)) return plat::kDriveUnknown;
-    if (outLabel && outLabelSize && !info.label.empty()) CopyCharsBounded(outLabel, outLabelSize, info.label.c_str());
+    if (outLabel && outLabelSize && !info.label.empty())
+        CopyCharsBounded(outLabel, outLabelSize, info.label.c_str());
     return info.kind;
 }
 
@@ -200,7 +209,8 @@ std::uint32_t FileLocator::FindDiscDrive(char* outRoot, std::size_t outRootSize)
     return 0;
 }
 
-std::uint32_t FileLocator::InitSaveFolder(std::int32_t saveType, const char* brandFolder, const char* gameFolder) {
+std::uint32_t FileLocator::InitSaveFolder(std::int32_t saveType, const char* brandFolder,
+                                          const char* gameFolder) {
     // The Vista/7 rule that moves a program under "Program Files" to type 1 has no
     // counterpart here: the save folder of type 0 lies in the game folder.
     char folder[1024] = {};
@@ -209,9 +219,12 @@ std::uint32_t FileLocator::InitSaveFolder(std::int32_t saveType, const char* bra
         if (!DirectoryExists(folder) && !plat::Files().MakeDirectory(folder)) SaveFolderError("Data Error 2");
     } else {
         char base[1024] = {};
-        if (saveType == 1) GetShellFolder(plat::kFolderUserData, base, sizeof base);
-        else if (saveType == 2) GetShellFolder(plat::kFolderSharedData, base, sizeof base);
-        else if (saveType == 3) GetShellFolder(plat::kFolderDocuments, base, sizeof base);
+        if (saveType == 1)
+            GetShellFolder(plat::kFolderUserData, base, sizeof base);
+        else if (saveType == 2)
+            GetShellFolder(plat::kFolderSharedData, base, sizeof base);
+        else if (saveType == 3)
+            GetShellFolder(plat::kFolderDocuments, base, sizeof base);
         std::snprintf(folder, sizeof folder, "%s/%s", base, brandFolder ? brandFolder : "");
         if (!DirectoryExists(folder) && !plat::Files().MakeDirectory(folder)) SaveFolderError("Data Error 1");
         const std::size_t used = std::strlen(folder);

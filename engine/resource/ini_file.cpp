@@ -6,6 +6,8 @@
 #include "engine/base/path.h"
 #include "engine/base/text_field.h"
 #include "engine/resource/line_reader.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -94,9 +96,12 @@ int IniFile::GetHex(const char* section, const char* key, std::uint32_t* out) {
     std::uint32_t v = 0;
     for (const char* p = value; *p; ++p) {
         std::uint32_t digit = 0;
-        if (*p >= '0' && *p <= '9') digit = static_cast<std::uint32_t>(*p - '0');
-        else if (*p >= 'A' && *p <= 'F') digit = static_cast<std::uint32_t>(*p - 'A' + 10);
-        else if (*p >= 'a' && *p <= 'f') digit = static_cast<std::uint32_t>(*p - 'a' + 10);
+        if (*p >= '0' && *p <= '9')
+            digit = static_cast<std::uint32_t>(*p - '0');
+        else if (*p >= 'A' && *p <= 'F')
+            digit = static_cast<std::uint32_t>(*p - 'A' + 10);
+        else if (*p >= 'a' && *p <= 'f')
+            digit = static_cast<std::uint32_t>(*p - 'a' + 10);
         v = (v << 4) + digit;
     }
     *out = v;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 bool LineReader::Open(const char* path, std::uint32_t offset, std::uint32_t size) {

@@ -7,6 +7,8 @@
 #include "engine/resource/file_locator.h"
 #include "engine/resource/ini_file.h"
 #include "engine/resource/line_reader.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/files.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -94,7 +95,9 @@ public:
     explicit PosixFile(std::FILE* f) : m_file(f) {}
     ~PosixFile() override { std::fclose(m_file); }
     std::size_t Read(void* buffer, std::size_t size) override { return std::fread(buffer, 1, size, m_file); }
-    std::size_t Write(const void* data, std::size_t size) override { return std::fwrite(data, 1, size, m_file); }
+    std::size_t Write(const void* data, std::size_t size) override {
+        return std::fwrite(data, 1, size, m_file);
+    }
     bool Seek(std::uint64_t offset) override {
         if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
         return ::fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0;
@@ -136,7 +139,8 @@ public:
         return true;
     }
 
-    bool ReadRange(const char* path, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>* out) override {
+    bool ReadRange(const char* path, std::uint64_t offset, std::size_t size,
+                   std::vector<std::uint8_t>* out) override {
         auto f = Open(path, FileMode::Read);
         if (!f) return false;
         std::uint64_t total = f->Size();
@@ -201,12 +205,12 @@ public:
     std::string NativePath(const char* path) override {
         std::string p = ToNative(Slashes(path ? path : ""));
         // Drive roots: "d:/..." lies below that drive's mount folder.
-        if (p.size() >= 2 && p[1] == ':' &&
-            ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'))) {
+        if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'))) {
             char letter = static_cast<char>(p[0] | 0x20);
             DriveInfo info;
             std::string rest = p.substr(2);
-            if (GetDrives().Drive(letter, &info) && !info.mountPath.empty()) return ResolveBelow(info.mountPath, rest);
+            if (GetDrives().Drive(letter, &info) && !info.mountPath.empty())
+                return ResolveBelow(info.mountPath, rest);
             return "/nonexistent-drive-" + std::string(1, letter) + "/" + rest;
         }
         if (!p.empty() && p[0] == '/') return p;
@@ -220,8 +224,10 @@ public:
         std::string homeDir = home && *home ? home : "";
         if (folderId == kFolderUserData) {
             const char* data = std::getenv("XDG_DATA_HOME");
-            if (data && *data == '/') folder = data;
-            else if (!homeDir.empty()) folder = homeDir + "/.local/share";
+            if (data && *data == '/')
+                folder = data;
+            else if (!homeDir.empty())
+                folder = homeDir + "/.local/share";
             // The data home is the one folder XDG says to create when it is missing.
             if (!folder.empty()) MakeParents(folder, 0700);
         } else if (folderId == kFolderSharedData) {
@@ -254,14 +260,16 @@ private:
     static std::string DocumentsFolder(const std::string& home) {
         if (home.empty()) return "";
         const char* config = std::getenv("XDG_CONFIG_HOME");
-        std::string file = (config && *config == '/' ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
+        std::string file =
+            (config && *config == '/' ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
         std::ifstream in(file);
         std::string line;
         while (std::getline(in, line)) {
             const std::string key = "XDG_DOCUMENTS_DIR=";
             if (line.compare(0, key.size(), key) != 0) continue;
             std::string value = line.substr(key.size());
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
             if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
             if (!value.empty() && value[0] == '/' && value != home && value != home + "/") return value;
         }

@@ -182,8 +182,8 @@ TEST_F(GameFolderFixture, ArchiveEntryIsReadWithinItsOwnBounds) {
 // A line longer than the read buffer is cut; its rest is never read as a line of its own.
 TEST_F(GameFolderFixture, LongLinesDoNotSplitIntoFalseLines) {
     std::string longValue(1018, 'x');
-    std::string text = "[GAMESYSTEM]\nLONG=" + longValue + "[OTHER]\nKEY=v\n[LIST]\n" + std::string(300, 'y') +
-                       "[END]\nshort\n[END]\n";
+    std::string text = "[GAMESYSTEM]\nLONG=" + longValue + "[OTHER]\nKEY=v\n[LIST]\n" +
+                       std::string(300, 'y') + "[END]\nshort\n[END]\n";
     Write("script/_long.txt", text);
     IniFile ini;
     ASSERT_EQ(ini.Open(Game("script/_long.txt").c_str(), 0), 1);
@@ -210,29 +210,20 @@ struct FieldCase {
 };
 
 const FieldCase kFieldCases[] = {
-    {"a, b ,c", 0, ",", 1, "a"},
-    {"a, b ,c", 1, ",", 1, "b"},
-    {"a, b ,c", 2, ",", 1, "c"},
-    {"a, b ,c", 3, ",", 0, ""},
-    {"10,20,30", 2, ",", 1, "30"},
-    {"10,20,30", 3, ",", 0, ""},
-    {"whole", 0, ",", 1, "whole"},
-    {"whole", 1, ",", 0, ""},
-    {",,x", 1, ",", 1, ""},
-    {"k = v ; note", 1, "=", 1, "v"},
-    {"abc", 0, "//", 0, ""},
-    {"a##b## c ", 1, "##", 1, "b"},
-    {"a##b## c ", 2, "##", 1, "c"},
-    {"a##b## c ", 3, "##", 0, ""},
-    {"####", 1, "##", 1, ""},
+    {"a, b ,c", 0, ",", 1, "a"},      {"a, b ,c", 1, ",", 1, "b"},   {"a, b ,c", 2, ",", 1, "c"},
+    {"a, b ,c", 3, ",", 0, ""},       {"10,20,30", 2, ",", 1, "30"}, {"10,20,30", 3, ",", 0, ""},
+    {"whole", 0, ",", 1, "whole"},    {"whole", 1, ",", 0, ""},      {",,x", 1, ",", 1, ""},
+    {"k = v ; note", 1, "=", 1, "v"}, {"abc", 0, "//", 0, ""},       {"a##b## c ", 1, "##", 1, "b"},
+    {"a##b## c ", 2, "##", 1, "c"},   {"a##b## c ", 3, "##", 0, ""}, {"####", 1, "##", 1, ""},
 };
 
 TEST(TextFieldTest, GetFieldTable) {
     for (const FieldCase& c : kFieldCases) {
         char out[32];
         std::memset(out, 'z', sizeof out);
-        int r = std::strlen(c.separator) == 1 ? GetField(c.text, c.index, c.separator[0], out, sizeof out)
-                                              : GetFieldByString(c.text, c.index, c.separator, out, sizeof out);
+        int r = std::strlen(c.separator) == 1
+                    ? GetField(c.text, c.index, c.separator[0], out, sizeof out)
+                    : GetFieldByString(c.text, c.index, c.separator, out, sizeof out);
         EXPECT_EQ(r, c.result) << c.text << " #" << c.index;
         EXPECT_STREQ(out, c.out) << c.text << " #" << c.index;
     }
@@ -247,8 +238,14 @@ TEST(TextFieldTest, NumbersTable) {
         const char* text;
         std::uint32_t value;
     } cases[] = {
-        {"0x1F", 31},           {"0X1f", 31},          {"0xFFFFFFFF", 2147483647}, {"12abc", 12},
-        {"99999999999", 2147483647}, {"-5", 0xFFFFFFFBu}, {"", 0},               {"0x", 0},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"0xFFFFFFFF", 2147483647},
+        {"12abc", 12},
+        {"99999999999", 2147483647},
+        {"-5", 0xFFFFFFFBu},
+        {"", 0},
+        {"0x", 0},
         {"  7", 7},
     };
     for (const auto& c : cases) {
@@ -327,7 +324,8 @@ TEST(TextFieldTest, TrimLineAndSplitPath) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"  a b \t", "a b"}, {"x;y//z", "x"}, {"x//y;z", "x"}, {"v\r\n", "v"}, {"\t", ""}, {"a\rb", "a"}};
+    } cases[] = {{"  a b \t", "a b"}, {"x;y//z", "x"}, {"x//y;z", "x"},
+                 {"v\r\n", "v"},      {"\t", ""},      {"a\rb", "a"}};
     for (const auto& c : cases) {
         char line[32];
         std::snprintf(line, sizeof line, "%s", c.in);

@@ -1,3 +1,5 @@
+#include "engine/resource/file_locator.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "engine/resource/file_locator.h"
 #include "platform/files.h"
 #include "tests/engine/game_folder_fixture.h"
 
@@ -27,7 +28,10 @@ protected:
 TEST_F(FileLocatorTest, SearchOrderAndArchiveEntries) {
     Write("grp/loose.bmp", "BM-loose");
     Write("CHR/Other.GRP", "chr-other");
-    Pack("grd.pac", {{"loose", "in-grd"}, {"shared", "grd-shared"}, {"ab", "grd-ab"}, {"Mixed", "grd-mixed"},
+    Pack("grd.pac", {{"loose", "in-grd"},
+                     {"shared", "grd-shared"},
+                     {"ab", "grd-ab"},
+                     {"Mixed", "grd-mixed"},
                      {"longname", "grd-long"}});
     Pack("AGRD.PAC", {{"shared", "agrd-shared"}, {"ab", "agrd-ab"}});
     Pack("grd_2.pac", {{"shared", "grd2-shared"}});
@@ -40,8 +44,8 @@ TEST_F(FileLocatorTest, SearchOrderAndArchiveEntries) {
         std::uint32_t slot;
         const char* data;  // bytes at (offset, size) for archive hits
     } cases[] = {
-        {"loose", RES_PICTURE, 1, "grp/loose.bmp", 0, nullptr},   // loose beats the archive
-        {"other", RES_CHARACTER, 1, "chr/other.grp", 1, nullptr},  // letter case of the folder and file
+        {"loose", RES_PICTURE, 1, "grp/loose.bmp", 0, nullptr},     // loose beats the archive
+        {"other", RES_CHARACTER, 1, "chr/other.grp", 1, nullptr},   // letter case of the folder and file
         {"shared", RES_PICTURE, 1, "grd_2.pac", 2, "grd2-shared"},  // grd_2 beats Agrd beats grd
         {"ab", RES_PICTURE, 1, "Agrd.pac", 3, "agrd-ab"},
         {"AB", RES_PICTURE, 1, "Agrd.pac", 3, "agrd-ab"},
@@ -61,7 +65,8 @@ TEST_F(FileLocatorTest, SearchOrderAndArchiveEntries) {
         EXPECT_STREQ(locator.m_resultPath, c.path) << c.name;
         EXPECT_EQ(locator.m_resultSlot, c.slot) << c.name;
         if (c.data) {
-            EXPECT_EQ(ReadAt(locator.m_resultPath, locator.m_resultOffset, locator.m_resultSize), c.data) << c.name;
+            EXPECT_EQ(ReadAt(locator.m_resultPath, locator.m_resultOffset, locator.m_resultSize), c.data)
+                << c.name;
         } else {
             EXPECT_EQ(locator.m_resultOffset, 0u);
             EXPECT_EQ(locator.m_resultSize, 0u);
@@ -220,12 +225,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string* value) : m_name(name) {
         if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (m_had) setenv(m_name, m_old.c_str(), 1);
-        else unsetenv(m_name);
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
     }
 
 private:

@@ -4,7 +4,9 @@
 
 namespace testing_support {
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+std::vector<std::uint8_t> Bytes(const std::string& s) {
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
 
 void GameFolderFixture::SetUp() {
     PlatformFixture::SetUp();

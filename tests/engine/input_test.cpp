@@ -1,9 +1,10 @@
+#include "engine/input/input.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "engine/shell/message_handler_table.h"
 #include "platform/messages.h"
 #include "tests/engine/game_folder_fixture.h"
@@ -45,10 +46,12 @@ TEST_F(InputTest, ButtonStatesOverEventSequences) {
         MouseButtonId button;
         std::vector<Step> steps;
     } cases[] = {
-        {"click seen before release", MOUSE_LEFT,
+        {"click seen before release",
+         MOUSE_LEFT,
          {{{WM_LBUTTONDOWN}, 1}, {{}, 2}, {{}, 2}, {{WM_LBUTTONUP}, 3}, {{}, 0}, {{}, 0}}},
         {"down and up before one update", MOUSE_LEFT, {{{WM_LBUTTONDOWN, WM_LBUTTONUP}, 3}, {{}, 0}}},
-        {"second press while released", MOUSE_LEFT,
+        {"second press while released",
+         MOUSE_LEFT,
          {{{WM_LBUTTONDOWN}, 1}, {{WM_LBUTTONUP}, 3}, {{WM_LBUTTONDOWN}, 1}, {{WM_LBUTTONUP}, 3}, {{}, 0}}},
         {"right button", MOUSE_RIGHT, {{{WM_RBUTTONDOWN}, 1}, {{WM_RBUTTONUP}, 3}, {{}, 0}}},
         {"middle button", MOUSE_MIDDLE, {{{WM_MBUTTONDOWN}, 1}, {{}, 2}, {{WM_MBUTTONUP}, 3}, {{}, 0}}},
@@ -120,7 +123,8 @@ TEST_F(InputTest, CaptureOnlyForPressesInsideTheClientBounds) {
     struct Case {
         int x, y;
         bool capture;
-    } cases[] = {{0, 5, false}, {1, 1, true}, {800, 600, true}, {801, 5, false}, {5, 0, false}, {5, 601, false}};
+    } cases[] = {{0, 5, false},   {1, 1, true},  {800, 600, true},
+                 {801, 5, false}, {5, 0, false}, {5, 601, false}};
     for (const Case& c : cases) {
         windows.ReleaseCapture();
         Input::OnRButtonDown(kWindow, 0, Point(c.x, c.y));

@@ -7,18 +7,19 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+std::vector<std::uint8_t> Bytes(const std::string& s) {
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
 
 TEST(PacToolTest, BuildWritesTheExactLayout) {
     std::vector<std::uint8_t> out;
     std::string error;
     ASSERT_TRUE(pac::Build({{"ab", Bytes("xyz")}, {"c", Bytes("")}, {"d", Bytes("Q")}}, &out, &error));
     const std::vector<std::uint8_t> expected = {
-        3, 0, 2, 37, 0, 0, 0,                     // count, name field, base = 7 + 3 x 10
-        'a', 'b', 0, 0, 0, 0, 3, 0, 0, 0,          // "ab" fills the field: no terminator
-        'c', 0, 3, 0, 0, 0, 0, 0, 0, 0,            // an empty entry
-        'd', 0, 3, 0, 0, 0, 1, 0, 0, 0,
-        'x', 'y', 'z', 'Q',
+        3,   0,   2, 37, 0, 0, 0,           // count, name field, base = 7 + 3 x 10
+        'a', 'b', 0, 0,  0, 0, 3, 0, 0, 0,  // "ab" fills the field: no terminator
+        'c', 0,   3, 0,  0, 0, 0, 0, 0, 0,  // an empty entry
+        'd', 0,   3, 0,  0, 0, 1, 0, 0, 0, 'x', 'y', 'z', 'Q',
     };
     EXPECT_EQ(out, expected);
     EXPECT_FALSE(pac::Build({{"toolong", Bytes("")}}, &out, &error, 3));
@@ -30,8 +31,8 @@ TEST(PacToolTest, CommandLinePacksListsAndExtracts) {
     const std::string tool = std::string(BELMORAN_BINARY_DIR) + "/bin/pac";
     ASSERT_TRUE(pac::WriteFile(dir.File("bg01.grp"), Bytes("picture")));
     ASSERT_TRUE(pac::WriteFile(dir.File("op.mpg"), Bytes("movie")));
-    const std::string pack = tool + " pack " + dir.File("grd.pac") + " " + dir.File("bg01.grp") + " opening=" +
-                             dir.File("op.mpg");
+    const std::string pack =
+        tool + " pack " + dir.File("grd.pac") + " " + dir.File("bg01.grp") + " opening=" + dir.File("op.mpg");
     ASSERT_EQ(std::system(pack.c_str()), 0);
     std::vector<pac::EntryInfo> entries;
     std::string error;

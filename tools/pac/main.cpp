@@ -26,9 +26,12 @@ int Pack(int argc, char** argv) {
     bool keepExtension = false;
     int i = 0;
     for (; i < argc && argv[i][0] == '-'; ++i) {
-        if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) nameLength = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "-k") == 0) keepExtension = true;
-        else return Usage();
+        if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc)
+            nameLength = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "-k") == 0)
+            keepExtension = true;
+        else
+            return Usage();
     }
     if (i >= argc) return Usage();
     const std::string out = argv[i++];
@@ -83,8 +86,8 @@ int Extract(int argc, char** argv) {
         bool wanted = argc == 2;
         for (int i = 2; i < argc; ++i) wanted = wanted || e.name == argv[i];
         if (!wanted) continue;
-        if (e.name.find('/') != std::string::npos || e.name.find('\\') != std::string::npos || e.name == ".." ||
-            e.name == ".") {
+        if (e.name.find('/') != std::string::npos || e.name.find('\\') != std::string::npos ||
+            e.name == ".." || e.name == ".") {
             std::fprintf(stderr, "pac: skipping unsafe name %s\n", e.name.c_str());
             continue;
         }

@@ -36,7 +36,8 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& data) {
     return static_cast<bool>(out);
 }
 
-bool Build(const std::vector<Entry>& entries, std::vector<std::uint8_t>* out, std::string* error, int nameLength) {
+bool Build(const std::vector<Entry>& entries, std::vector<std::uint8_t>* out, std::string* error,
+           int nameLength) {
     out->clear();
     if (entries.size() > 0xFFFF) {
         if (error) *error = "more than 65535 entries";
@@ -125,7 +126,8 @@ bool List(const std::string& path, std::vector<EntryInfo>* out, std::string* err
     return true;
 }
 
-bool ReadEntry(const std::string& path, const EntryInfo& entry, std::vector<std::uint8_t>* out, std::string* error) {
+bool ReadEntry(const std::string& path, const EntryInfo& entry, std::vector<std::uint8_t>* out,
+               std::string* error) {
     std::vector<std::uint8_t> bytes;
     if (!ReadFile(path, &bytes) || static_cast<std::uint64_t>(entry.offset) + entry.size > bytes.size()) {
         if (error) *error = "cannot read " + entry.name;

@@ -23,10 +23,12 @@ struct EntryInfo {
 // that do not fit, more than 65535 entries, or an archive past 4 GiB.
 bool Build(const std::vector<Entry>& entries, std::vector<std::uint8_t>* out, std::string* error,
            int nameLength = 0);
-bool Write(const std::string& path, const std::vector<Entry>& entries, std::string* error, int nameLength = 0);
+bool Write(const std::string& path, const std::vector<Entry>& entries, std::string* error,
+           int nameLength = 0);
 // The directory of an archive; false for a damaged one.
 bool List(const std::string& path, std::vector<EntryInfo>* out, std::string* error);
-bool ReadEntry(const std::string& path, const EntryInfo& entry, std::vector<std::uint8_t>* out, std::string* error);
+bool ReadEntry(const std::string& path, const EntryInfo& entry, std::vector<std::uint8_t>* out,
+               std::string* error);
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>* out);
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& data);
