@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/files.h"
 #include "platform/instance_lock.h"
 #include "platform/text.h"
 
@@ -32,6 +33,8 @@ TempDir::~TempDir() {
 void PlatformFixture::SetUp() {
     temp = std::make_unique<TempDir>();
     plat::SetInstanceLockFolder(temp->Path());
+    // The game folder of every test is its own temp folder.
+    plat::Files().SetGameFolder(temp->Path());
     std::vector<plat::DisplayMode> modes = {
         {640, 480, 32, 60}, {800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 720, 32, 60}, {1920, 1200, 32, 60},
     };
@@ -48,6 +51,7 @@ void PlatformFixture::TearDown() {
     plat::SetClock(nullptr);
     plat::SetDisplays(nullptr);
     plat::SetInstanceLockFolder("");
+    plat::Files().SetGameFolder("");
 }
 
 }  // namespace testing_support

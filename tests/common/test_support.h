@@ -31,7 +31,8 @@ private:
 };
 
 // Installs the headless window system, the scripted message boxes, a manual clock and a
-// fixed list of display modes for the life of the fixture.
+// fixed list of display modes, and makes the temp folder the game folder, for the life
+// of the fixture.
 class PlatformFixture : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -10,13 +10,11 @@ std::vector<std::uint8_t> Bytes(const std::string& s) {
 
 void GameFolderFixture::SetUp() {
     PlatformFixture::SetUp();
-    plat::Files().SetGameFolder(temp->Path());
     plat::SetDrives(&drives);
 }
 
 void GameFolderFixture::TearDown() {
     plat::SetDrives(nullptr);
-    plat::Files().SetGameFolder("");
     PlatformFixture::TearDown();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A test game folder: the platform fixture plus the file service pointed at a temp
-// folder and a drive table the test fills.
+// A test game folder (the platform fixture's temp folder) with a drive table the
+// test fills and helpers that write files and archives into it.
 #include <cstdint>
 #include <string>
 #include <vector>
