@@ -62,6 +62,7 @@ std::uint32_t Engine::LoadConfig() {
         m_system.GetBool(gs, "WINDOW_WIDE_MODE", &m_wideMode);
         if (m_wideMode) {
             // A missing key reads as an empty value: layout 0, the index left alone.
+            value[0] = 0;
             m_system.GetString(gs, "WINDOW_MODE", value, sizeof value);
             GetFieldU8(value, 0, ',', &m_vars.m_sys[1]);
             GetFieldU8(value, 1, ',', &m_vars.m_sys[2]);

@@ -33,7 +33,8 @@ int FindSectionHeader(LineReader& reader, const char* section, char* line, std::
 }
 
 int IniFile::Open(const char* path, std::uint32_t startOffset, std::uint32_t size) {
-    if (!FileExists(path)) return 0;
+    // A cut path would name another file.
+    if (!FileExists(path) || std::strlen(path) >= sizeof m_path) return 0;
     CopyCharsBounded(m_path, sizeof m_path, path);
     m_startOffset = startOffset;
     m_size = size;

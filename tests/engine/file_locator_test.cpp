@@ -297,3 +297,33 @@ TEST_F(FileLocatorTest, SaveFolderOfTypeZeroThatCannotBeMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged archives of every kind: a lookup either misses or gives a range inside the file.
+TEST_F(FileLocatorTest, RandomlyDamagedArchivesStayInBounds) {
+    std::vector<pac::Entry> entries;
+    for (int i = 0; i < 12; ++i)
+        entries.push_back({"e" + std::to_string(i), testing_support::Bytes(std::string(i * 3, 'd'))});
+    std::vector<std::uint8_t> good;
+    std::string error;
+    ASSERT_TRUE(pac::Build(entries, &good, &error));
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 500; ++round) {
+        std::vector<std::uint8_t> bytes = good;
+        const int flips = 1 + static_cast<int>(next() % 6);
+        for (int f = 0; f < flips; ++f) bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+        if (next() % 3 == 0) bytes.resize(next() % bytes.size());
+        ASSERT_TRUE(pac::WriteFile(Game("grd.pac"), bytes));
+        for (int i = 0; i < 12; i += 5) {
+            std::uint32_t offset = 0, size = 0;
+            const std::string name = "e" + std::to_string(i);
+            if (FileLocator::PacLookup("grd.pac", name.c_str(), &offset, &size)) {
+                EXPECT_LE(static_cast<std::uint64_t>(offset) + size, bytes.size()) << "round " << round;
+            }
+        }
+    }
+}
+
+}  // namespace
