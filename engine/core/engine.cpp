@@ -173,7 +173,8 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     //    second instance deletes nothing).
     // 7.
     PublishCursorFlag(&m_window.m_cursorShown);
-    // 8. Sound device and the music channel: with the sound manager.
+    // 8. The music channel's volume joins with the sound channels.
+    m_sound.Init(m_window.m_window);
     // 9.
     m_frameTimer.Start(30);
     // 10.
@@ -221,8 +222,9 @@ std::uint32_t Engine::Frame() {
 
 std::uint32_t Engine::Shutdown() {
     // The mini-game, the full-screen movie, name lists, file macros, fonts, the
-    // temporary slot and the system file, the transition capture, the script, the sound
-    // manager and the graphics system are released here, in that order, as each joins.
+    // temporary slot and the system file, the transition capture and the script are
+    // released here, in that order, as each joins; then the sound manager and the graphics system.
+    m_sound.Release();
     m_window.Destroy();
     return 1;
 }

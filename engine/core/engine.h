@@ -8,6 +8,7 @@
 #include "engine/resource/file_locator.h"
 #include "engine/resource/ini_file.h"
 #include "engine/shell/main_window.h"
+#include "engine/sound/sound_manager.h"
 #include "scenario/script/script_variables.h"
 
 struct DisplaySize {
@@ -47,7 +48,8 @@ public:
     // 2. The game window.
     MainWindow m_window;
     // 3. Graphics system: joins with the graphics slot table.
-    // 4. Sound manager: joins with the sound component.
+    // 4. Sound manager.
+    SoundManager m_sound;
     // 5. Frame timer.
     FrameTimer m_frameTimer;
     // 6. Keyboard and mouse state.

@@ -50,4 +50,10 @@ void JoinThread(ThreadHandle* thread, std::uint32_t timeoutMs) {
     delete thread;
 }
 
+void ThreadSleep(std::uint32_t ms) {
+    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace plat

@@ -1,0 +1,114 @@
+#include "scenario/audio/chara_param_table.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/forbidden.h"
+
+namespace {
+
+// Field index of a comma-separated line, blanks and tabs stripped; empty when missing.
+// The text-field helpers of the definition reader take its place when they join.
+void Field(const char* line, int index, char* out, std::size_t outSize) {
+    out[0] = '\0';
+    const char* p = line;
+    for (int i = 0; i < index; ++i) {
+        p = std::strchr(p, ',');
+        if (!p) return;
+        ++p;
+    }
+    const char* end = std::strchr(p, ',');
+    std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+    while (n > 0 && (*p == ' ' || *p == '\t')) ++p, --n;
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t' || p[n - 1] == '\r' || p[n - 1] == '\n')) --n;
+    if (n >= outSize) n = outSize - 1;
+    std::memcpy(out, p, n);
+    out[n] = '\0';
+}
+
+}  // namespace
+
+int CharaParamTable::Load(CharaParamSource source, void* context) {
+    if (m_loaded) return 1;
+    char value[512];
+    std::int32_t max = 0;
+    if (source && source(context, "CHR_MAX", value, sizeof value)) max = std::atoi(value);
+    // Lines past the 50th would be refused; stop reading there.
+    for (std::int32_t i = 1; i <= max && m_count < kMaxEntries; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "CHR_PARAM_%02d", i);
+        // A missing line is skipped: an empty entry would match every voice with 0 %.
+        if (source(context, key, value, sizeof value)) AddEntry(value);
+    }
+    m_bound = m_count + 1;
+    m_loaded = 1;
+    return 1;
+}
+
+int CharaParamTable::AddEntry(const char* line) {
+    if (m_count >= kMaxEntries || !line) return 0;
+    CharaParamEntry& e = m_entries[m_count];
+    char percent[512];
+    Field(line, 0, e.name, sizeof e.name);
+    Field(line, 1, e.key, sizeof e.key);
+    Field(line, 2, percent, sizeof percent);
+    e.percent = std::atoi(percent);
+    ++m_count;
+    return 1;
+}
+
+int CharaParamTable::FindIndex(const char* name) const {
+    if (!name || !*name || m_count == 0) return -1;
+    for (int i = 0; i < m_count; ++i) {
+        const std::size_t n = std::strlen(m_entries[i].key);
+        if (std::strncmp(name, m_entries[i].key, n) == 0) return i;
+    }
+    return -1;
+}
+
+const CharaParamEntry& CharaParamTable::EntryAt(int index) const {
+    // Past the entries read (and always past the 50th) the default entry answers.
+    if (index >= m_count || index >= kMaxEntries) return m_default;
+    return m_entries[index];
+}
+
+std::uint32_t CharaParamTable::GetByIndex(int index, float* outFactor) const {
+    if (index < 0) return 0;
+    const CharaParamEntry& e = EntryAt(index);
+    if (outFactor) *outFactor = static_cast<float>(e.percent) * 0.01f;
+    return e.voiceOn;
+}
+
+std::int32_t CharaParamTable::GetPercentByIndex(int index) const {
+    if (index < 0) return 0;
+    return EntryAt(index).percent;
+}
+
+std::uint32_t CharaParamTable::GetByName(const char* name, float* outFactor) const {
+    return GetByIndex(GetIndexByName(name), outFactor);
+}
+
+int CharaParamTable::GetIndexByName(const char* name) const {
+    const int i = FindIndex(name);
+    return i < 0 ? m_count : i;
+}
+
+std::int32_t CharaParamTable::ScaleVolume(const char* name, std::int32_t attenuation, std::int32_t offset) const {
+    const std::int32_t percent = EntryAt(GetIndexByName(name)).percent;
+    if (percent == 0) return -10000;
+    const std::int64_t v = (static_cast<std::int64_t>(attenuation) + offset) * percent / 100 - offset;
+    return static_cast<std::int32_t>(v);
+}
+
+int CharaParamTable::SetVoiceOn(int index, std::uint32_t on) {
+    if (index < 0 || index >= m_count) return 0;
+    m_entries[index].voiceOn = on;
+    return 1;
+}
+
+int CharaParamTable::SetPercent(int index, std::int32_t percent) {
+    if (index < 0 || index >= m_count) return 0;
+    m_entries[index].percent = percent;
+    return 1;
+}
