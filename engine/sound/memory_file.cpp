@@ -1,9 +1,10 @@
 #include "engine/sound/memory_file.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
-#include "platform/file.h"
+#include "platform/files.h"
 #include "engine/base/forbidden.h"
 
 MemoryFile::~MemoryFile() { Free(); }
@@ -11,10 +12,10 @@ MemoryFile::~MemoryFile() { Free(); }
 int MemoryFile::Load(const char* path, std::uint32_t size, std::uint32_t offset) {
     if (!path || !*path) return 0;
     Free();
-    plat::File file;
-    if (!file.Open(path)) return 0;
-    const std::int64_t length = file.Length();
-    if (length < 0 || static_cast<std::int64_t>(offset) > length) return 0;
+    std::unique_ptr<plat::File> file = plat::Files().Open(path, plat::FileMode::Read);
+    if (!file) return 0;
+    const auto length = static_cast<std::int64_t>(file->Size());
+    if (static_cast<std::int64_t>(offset) > length) return 0;
     if (size == 0) {
         const std::int64_t rest = length - offset;
         if (rest > 0x7FFFFFFF) return 0;
@@ -24,7 +25,7 @@ int MemoryFile::Load(const char* path, std::uint32_t size, std::uint32_t offset)
     // One spare byte so that an empty range still has a block.
     m_data = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size) + 1];
     if (!m_data) return 0;
-    if (!file.Seek(offset, 0) || file.Read(m_data, size) != size) {
+    if (!file->Seek(offset) || file->Read(m_data, size) != size) {
         Free();
         return 0;
     }

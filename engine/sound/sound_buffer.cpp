@@ -2,10 +2,11 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "engine/sound/memory_file.h"
 #include "engine/sound/sound_device.h"
-#include "platform/file.h"
+#include "platform/files.h"
 #include "platform/ogg_vorbis.h"
 #include "engine/base/forbidden.h"
 
@@ -76,10 +77,10 @@ void SoundBuffer::ReadBackControls() {
 
 int SoundBuffer::LoadWav(SoundDevice* device, const char* path, std::uint32_t offset) {
     if (!path || !*path) return 0;
-    plat::File file;
-    if (!file.Open(path)) return 0;
+    std::unique_ptr<plat::File> file = plat::Files().Open(path, plat::FileMode::Read);
+    if (!file) return 0;
     std::uint8_t h[44];
-    if (!file.Seek(offset, 0) || file.Read(h, sizeof h) != sizeof h) return 0;
+    if (!file->Seek(offset) || file->Read(h, sizeof h) != sizeof h) return 0;
     if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0 || std::memcmp(h + 12, "fmt ", 4) != 0 ||
         std::memcmp(h + 36, "data", 4) != 0)
         return 0;
@@ -90,11 +91,11 @@ int SoundBuffer::LoadWav(SoundDevice* device, const char* path, std::uint32_t of
     const std::uint32_t dataSize = U32(h + 40);
     // The data must lie inside the file: a header that promises more is refused rather
     // than read short.
-    const std::int64_t length = file.Length();
-    if (dataSize == 0 || length < 0 || static_cast<std::int64_t>(offset) + 44 + dataSize > length) return 0;
+    const std::uint64_t length = file->Size();
+    if (dataSize == 0 || static_cast<std::uint64_t>(offset) + 44 + dataSize > length) return 0;
     if (!Create(device, 0, dataSize, formatTag, rate, channels, bits, 0)) return 0;
     if (!Lock(0, dataSize)) return 0;
-    const bool ok = ReadAll(file, m_lock1, m_lockBytes1) && (!m_lock2 || ReadAll(file, m_lock2, m_lockBytes2));
+    const bool ok = ReadAll(*file, m_lock1, m_lockBytes1) && (!m_lock2 || ReadAll(*file, m_lock2, m_lockBytes2));
     Unlock();
     if (!ok) return 0;
     ReadBackControls();
@@ -123,10 +124,10 @@ int SoundBuffer::FillFromOgg(SoundDevice* device, plat::OggVorbisFile& ogg) {
 
 int SoundBuffer::LoadOggFile(SoundDevice* device, const char* path) {
     if (!path || !*path) return 0;
-    plat::File file;
-    if (!file.Open(path)) return 0;
+    std::unique_ptr<plat::File> file = plat::Files().Open(path, plat::FileMode::Read);
+    if (!file) return 0;
     plat::OggVorbisFile ogg;
-    if (ogg.Open(&file) != 0) return 0;
+    if (ogg.Open(file.get()) != 0) return 0;
     const int r = FillFromOgg(device, ogg);
     ogg.Clear();
     return r;

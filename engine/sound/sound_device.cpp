@@ -7,10 +7,10 @@ SoundDevice::~SoundDevice() { Release(); }
 
 int SoundDevice::Init(plat::WindowHandle window) {
     Release();
-    plat::AudioSystem& system = plat::Audio();
-    m_device = system.Open(window);
+    plat::AudioSystem& audio = plat::Audio();
+    m_device = audio.Open(window);
     if (!m_device) return 0;
-    m_system = &system;
+    m_system = &audio;
     m_primary = 1;
     plat::AudioFormat format;
     format.formatTag = 1;

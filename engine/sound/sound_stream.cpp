@@ -76,7 +76,7 @@ int SoundStream::Release() {
     m_events.Destroy();
     {
         Hold hold(m_fileLock);
-        m_file.Close();
+        m_file.reset();
     }
     m_buffer.Release();
     return 1;
@@ -86,7 +86,7 @@ int SoundStream::Close() {
     m_buffer.Stop();
     Hold hold(m_fileLock);
     m_ogg.Clear();
-    m_file.Close();
+    m_file.reset();
     m_elapsed = 0;
     m_dataStart = 0;
     m_dataSize = 0;
@@ -99,10 +99,11 @@ int SoundStream::Open(const char* path, std::uint32_t offset, std::uint16_t kind
     Close();
     {
         Hold hold(m_fileLock);
-        if (!m_file.Open(path)) return 0;
+        m_file = plat::Files().Open(path, plat::FileMode::Read);
+        if (!m_file) return 0;
         const std::uint32_t headerBytes = kind == kKindWav ? 44 : 9;
         std::uint8_t h[44];
-        bool ok = m_file.Seek(offset, 0) && m_file.Read(h, headerBytes) == headerBytes;
+        bool ok = m_file->Seek(offset) && m_file->Read(h, headerBytes) == headerBytes;
         if (ok && kind == kKindWav)
             ok = std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0 &&
                  std::memcmp(h + 12, "fmt ", 4) == 0 && std::memcmp(h + 36, "data", 4) == 0;
@@ -110,12 +111,13 @@ int SoundStream::Open(const char* path, std::uint32_t offset, std::uint16_t kind
         std::uint32_t loopStart = ok && kind == kKindRaw ? U32(h + 1) : 0;
         // The header is untrusted: the data ends where the file does, an empty piece is
         // refused, and a loop point outside the data loops from its start.
-        const std::int64_t available = m_file.Length() - (static_cast<std::int64_t>(offset) + headerBytes);
+        const std::int64_t available =
+            static_cast<std::int64_t>(m_file->Size()) - (static_cast<std::int64_t>(offset) + headerBytes);
         if (ok && static_cast<std::int64_t>(dataSize) > available)
             dataSize = available > 0 ? static_cast<std::uint32_t>(available) : 0;
         if (dataSize > 0x7FFFFFFF) dataSize = 0x7FFFFFFF;
         if (!ok || dataSize == 0) {
-            m_file.Close();
+            m_file.reset();
             return 0;
         }
         if (loopStart >= dataSize) loopStart = 0;
@@ -148,7 +150,7 @@ int SoundStream::Play(std::uint32_t loop) {
 int SoundStream::Stop() { return m_buffer.Stop(); }
 
 void SoundStream::ReadFile(std::uint8_t* dest, std::uint32_t bytes) {
-    const std::size_t got = m_file.Read(dest, bytes);
+    const std::size_t got = m_file->Read(dest, bytes);
     // A file that ends early plays silence, never stale bytes.
     if (got < bytes) std::memset(dest + got, 0, bytes - got);
 }
@@ -166,7 +168,7 @@ std::uint32_t SoundStream::ReadData(std::uint8_t* dest, std::uint32_t count) {
     }
     const auto delivered = static_cast<std::uint32_t>(count + rest);
     ReadFile(dest, delivered);
-    m_file.Seek(static_cast<std::int64_t>(m_dataStart) + m_loopStart, 0);
+    m_file->Seek(static_cast<std::uint64_t>(m_dataStart) + m_loopStart);
     m_remaining = static_cast<std::int32_t>(m_dataSize - m_loopStart);
     if (m_endState == kOnce) m_endState = kEnded;
     return delivered;
@@ -192,7 +194,7 @@ void SoundStream::FillRegion(std::uint8_t* dest, std::uint32_t bytes) {
 
 int SoundStream::Fill(int half) {
     Hold hold(m_fileLock);
-    if (!m_buffer.m_buffer || !m_file.IsOpen()) return 0;
+    if (!m_buffer.m_buffer || !m_file) return 0;
     if (!m_buffer.Lock(half ? kHalfBytes : 0, kHalfBytes)) return 0;
     if (m_kind == kKindWav || m_kind == kKindRaw) {
         FillRegion(static_cast<std::uint8_t*>(m_buffer.m_lock1), m_buffer.m_lockBytes1);

@@ -5,12 +5,13 @@
 // The file and the read state are shared and guarded by m_fileLock.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/critical_section.h"
 #include "engine/base/thread.h"
 #include "engine/sound/sound_buffer.h"
 #include "platform/event_group.h"
-#include "platform/file.h"
+#include "platform/files.h"
 #include "platform/ogg_vorbis.h"
 
 class SoundDevice;
@@ -51,7 +52,7 @@ public:
     int ServiceEvent(std::uint32_t timeoutMs);
     static std::uint32_t RefillRoutine(void* stream);
 
-    plat::File m_file;
+    std::unique_ptr<plat::File> m_file;  // null when closed
     plat::OggVorbisFile m_ogg;  // cleared with the file; no music kind decodes Ogg
     SoundBuffer m_buffer;
     plat::EventGroup m_events;

@@ -11,7 +11,11 @@ std::size_t FileRead(void* ptr, std::size_t size, std::size_t n, void* source) {
 }
 
 int FileSeek(void* source, ogg_int64_t offset, int whence) {
-    return static_cast<File*>(source)->Seek(offset, whence) ? 0 : -1;
+    File* f = static_cast<File*>(source);
+    std::int64_t base = whence == 0 ? 0 : whence == 1 ? static_cast<std::int64_t>(f->Tell())
+                                                      : static_cast<std::int64_t>(f->Size());
+    if (whence < 0 || whence > 2 || base + offset < 0) return -1;
+    return f->Seek(static_cast<std::uint64_t>(base + offset)) ? 0 : -1;
 }
 
 long FileTell(void* source) { return static_cast<long>(static_cast<File*>(source)->Tell()); }
@@ -21,7 +25,7 @@ long FileTell(void* source) { return static_cast<long>(static_cast<File*>(source
 
 int OggVorbisFile::Open(File* file) {
     Clear();
-    if (!file || !file->IsOpen()) return OV_EREAD;
+    if (!file) return OV_EREAD;
     auto* vf = new OggVorbis_File;
     ov_callbacks cb{FileRead, FileSeek, nullptr, FileTell};
     int r = ov_open_callbacks(file, vf, nullptr, 0, cb);

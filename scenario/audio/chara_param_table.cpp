@@ -4,42 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/text_field.h"
+#include "engine/resource/ini_file.h"
 #include "engine/base/forbidden.h"
 
-namespace {
-
-// Field index of a comma-separated line, blanks and tabs stripped; empty when missing.
-// The text-field helpers of the definition reader take its place when they join.
-void Field(const char* line, int index, char* out, std::size_t outSize) {
-    out[0] = '\0';
-    const char* p = line;
-    for (int i = 0; i < index; ++i) {
-        p = std::strchr(p, ',');
-        if (!p) return;
-        ++p;
-    }
-    const char* end = std::strchr(p, ',');
-    std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
-    while (n > 0 && (*p == ' ' || *p == '\t')) ++p, --n;
-    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t' || p[n - 1] == '\r' || p[n - 1] == '\n')) --n;
-    if (n >= outSize) n = outSize - 1;
-    std::memcpy(out, p, n);
-    out[n] = '\0';
-}
-
-}  // namespace
-
-int CharaParamTable::Load(CharaParamSource source, void* context) {
+int CharaParamTable::Load(IniFile* ini) {
     if (m_loaded) return 1;
     char value[512];
     std::int32_t max = 0;
-    if (source && source(context, "CHR_MAX", value, sizeof value)) max = std::atoi(value);
+    if (ini) ini->GetInt("CHARACTER", "CHR_MAX", &max);
     // Lines past the 50th would be refused; stop reading there.
     for (std::int32_t i = 1; i <= max && m_count < kMaxEntries; ++i) {
         char key[32];
         std::snprintf(key, sizeof key, "CHR_PARAM_%02d", i);
         // A missing line is skipped: an empty entry would match every voice with 0 %.
-        if (source(context, key, value, sizeof value)) AddEntry(value);
+        if (ini->GetString("CHARACTER", key, value, sizeof value)) AddEntry(value);
     }
     m_bound = m_count + 1;
     m_loaded = 1;
@@ -50,10 +29,10 @@ int CharaParamTable::AddEntry(const char* line) {
     if (m_count >= kMaxEntries || !line) return 0;
     CharaParamEntry& e = m_entries[m_count];
     char percent[512];
-    Field(line, 0, e.name, sizeof e.name);
-    Field(line, 1, e.key, sizeof e.key);
-    Field(line, 2, percent, sizeof percent);
-    e.percent = std::atoi(percent);
+    GetField(line, 0, ',', e.name, sizeof e.name);
+    GetField(line, 1, ',', e.key, sizeof e.key);
+    GetField(line, 2, ',', percent, sizeof percent);
+    e.percent = AtoiSaturated(percent);
     ++m_count;
     return 1;
 }

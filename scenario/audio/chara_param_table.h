@@ -13,8 +13,7 @@ struct CharaParamEntry {
     std::int32_t percent = 100;
 };
 
-// Reads one key of the CHARACTER section into out; 1 when found.
-using CharaParamSource = int (*)(void* context, const char* key, char* out, std::uint32_t outSize);
+class IniFile;
 
 class CharaParamTable {
 public:
@@ -23,9 +22,8 @@ public:
     CharaParamTable() = default;
     virtual ~CharaParamTable() = default;
 
-    // Reads CHR_MAX and the CHR_PARAM_%02d lines once.
-    // The "_system" IniFile takes the source's place when the definition reader joins.
-    int Load(CharaParamSource source, void* context);
+    // Reads CHR_MAX and the CHR_PARAM_%02d lines of the CHARACTER section of "_system" once.
+    int Load(IniFile* ini);
     int AddEntry(const char* line);
     int FindIndex(const char* name) const;
     std::uint32_t GetByIndex(int index, float* outFactor) const;

@@ -43,6 +43,7 @@ void PlatformFixture::SetUp() {
     plat::SetMessageBoxes(&boxes);
     plat::SetClock(&clock);
     plat::SetDisplays(displays.get());
+    plat::SetAudio(&audio);
 }
 
 void PlatformFixture::TearDown() {
@@ -50,6 +51,7 @@ void PlatformFixture::TearDown() {
     plat::SetMessageBoxes(nullptr);
     plat::SetClock(nullptr);
     plat::SetDisplays(nullptr);
+    plat::SetAudio(nullptr);
     plat::SetInstanceLockFolder("");
     plat::Files().SetGameFolder("");
 }

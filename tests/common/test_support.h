@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/headless_window.h"
@@ -30,9 +31,9 @@ private:
     std::string m_path;
 };
 
-// Installs the headless window system, the scripted message boxes, a manual clock and a
-// fixed list of display modes, and makes the temp folder the game folder, for the life
-// of the fixture.
+// Installs the headless window system, the scripted message boxes, a manual clock, a
+// fixed list of display modes and the null audio system, and makes the temp folder the
+// game folder, for the life of the fixture.
 class PlatformFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -41,6 +42,7 @@ protected:
     plat::HeadlessWindows windows;
     plat::ScriptedMessageBoxes boxes;
     plat::ManualClock clock;
+    plat::NullAudio audio;
     std::unique_ptr<plat::FixedDisplayModes> displays;
     std::unique_ptr<TempDir> temp;
 };
