@@ -125,7 +125,7 @@ public:
 
     // Moves the virtual clock on by frames output samples (1/44100 s each).
     void Advance(std::uint32_t frames);
-    void AdvanceMs(std::uint32_t ms) { Advance(ms * (kAudioOutputRate / 1000)); }
+    void AdvanceMs(std::uint32_t ms) { Advance(static_cast<std::uint32_t>(std::uint64_t{ms} * kAudioOutputRate / 1000)); }
     // Keeps the mixed output (interleaved stereo) while on.
     void SetCapture(bool on) { m_capture = on; }
     const std::vector<std::int16_t>& Output() const { return m_output; }

@@ -92,6 +92,7 @@ int SoundStream::Close() {
     m_dataSize = 0;
     m_remaining = 0;
     m_kind = 0;
+    m_unplayed = 0;
     return 1;
 }
 
@@ -128,6 +129,7 @@ int SoundStream::Open(const char* path, std::uint32_t offset, std::uint16_t kind
         m_kind = kind;
         m_elapsed = 0;
         m_endState = kLoop;
+        m_unplayed = 1;
     }
     m_buffer.Stop();
     m_buffer.Rewind();
@@ -140,10 +142,20 @@ int SoundStream::OpenWav(const char* path, std::uint32_t offset) { return Open(p
 int SoundStream::OpenRaw(const char* path, std::uint32_t offset) { return Open(path, offset, kKindRaw); }
 
 int SoundStream::Play(std::uint32_t loop) {
+    bool refill = false;
     {
         Hold hold(m_fileLock);
         m_endState = loop ? kLoop : kOnce;
+        // The open filled the first half as if looping; a piece shorter than that half
+        // played once must not repeat, so the first half is filled again from the start.
+        if (m_unplayed && !loop && m_file && m_dataSize < kHalfBytes) {
+            m_file->Seek(m_dataStart);
+            m_remaining = static_cast<std::int32_t>(m_dataSize);
+            refill = true;
+        }
+        m_unplayed = 0;
     }
+    if (refill) Fill(0);
     return m_buffer.Play(1);
 }
 

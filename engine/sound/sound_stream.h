@@ -68,6 +68,8 @@ public:
     std::atomic<std::uint32_t> m_elapsed{0};
     std::uint32_t m_endState = 0;
     CriticalSection m_fileLock;
+    // 1 from an open until the first Play.
+    std::uint32_t m_unplayed = 0;
 
 private:
     int Open(const char* path, std::uint32_t offset, std::uint16_t kind);
