@@ -146,7 +146,7 @@ std::uint32_t Engine::LoadConfig() {
     m_locator.InitSaveFolder(saveType, brandFolder, gameFolder);
     // ScriptVariables::LoadNameLists ("_var"): with the script variables' operations.
     // "_filemacro" and FileMacroList::Parse: with the file macros.
-    // CharaParamTable::Load: with the character parameters.
+    m_charaParams.Load(&m_system);
     SetDefaultCustomLines();
     return 1;
 }

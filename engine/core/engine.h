@@ -9,6 +9,7 @@
 #include "engine/resource/ini_file.h"
 #include "engine/shell/main_window.h"
 #include "engine/sound/sound_manager.h"
+#include "scenario/audio/chara_param_table.h"
 #include "scenario/script/script_variables.h"
 
 struct DisplaySize {
@@ -106,11 +107,13 @@ public:
     // 15. File macros, 16-17. button list: join with the scene.
     // 18. Script variables and the settings bank.
     ScriptVariables m_vars;
-    // 19-40: sound channels, volume slots, message text box, script program, transition,
+    // 19-35: sound channels, volume slots, message text box, script program, transition,
     // flash and shake, choice layout, ring menu, system screen pages, backlog, slot
-    // layouts, gallery, character viewer, photo index, wait, confirmation box, character
-    // parameters, calendar, gauge, full-screen movie player and name dialog data join
+    // layouts, gallery, character viewer, photo index, wait and confirmation box join
     // here, in this order, with their components.
+    // 36. Character parameters.
+    CharaParamTable m_charaParams;
+    // 37-40: calendar, gauge, full-screen movie player and name dialog data join here.
 
 private:
     DisplaySize ClampedWindowSize(bool wide);

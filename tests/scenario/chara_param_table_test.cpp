@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/resource/ini_file.h"
-#include "platform/files.h"
 #include "scenario/audio/chara_param_table.h"
 #include "tests/common/test_support.h"
 
@@ -14,14 +13,6 @@ using testing_support::Sjis;
 
 class CharaParamTest : public testing_support::PlatformFixture {
 protected:
-    void SetUp() override {
-        PlatformFixture::SetUp();
-        plat::Files().SetGameFolder(temp->Path());
-    }
-    void TearDown() override {
-        plat::Files().SetGameFolder("");
-        PlatformFixture::TearDown();
-    }
     // Loads a table from a "_system" text holding the given CHARACTER lines.
     void LoadFrom(const std::string& lines, CharaParamTable* table) {
         std::ofstream(temp->File("_system.txt"), std::ios::binary)
