@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -305,6 +306,24 @@ TEST(EventGroupTest, AutoResetLowestFirst) {
     g.Destroy();
     g.Signal(0);
     EXPECT_EQ(g.Wait(0), plat::EventGroup::kTimeout);
+}
+
+}  // namespace
+
+namespace {
+
+// The real system on SDL's dummy driver: it opens, plays and closes without a sound card.
+TEST(SdlAudioTest, OpensPlaysAndClosesOnTheDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    plat::SetAudio(nullptr);
+    plat::AudioDevice* device = plat::Audio().Open(0);
+    ASSERT_NE(device, nullptr);
+    plat::AudioFormat f;
+    plat::AudioBuffer* b = device->CreateBuffer(f, 44100 * 4, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(device->Play(b, true), plat::AudioResult::kOk);
+    EXPECT_EQ(device->Stop(b), plat::AudioResult::kOk);
+    plat::Audio().Close(device);
 }
 
 }  // namespace
