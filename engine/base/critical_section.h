@@ -1,5 +1,6 @@
 #pragma once
-// The one lock of the game program: the hand-over of decoded video frames.
+// The locks of the game program: the hand-over of decoded video frames and the music
+// stream's file, shared with its refill thread.
 #include <mutex>
 
 class CriticalSection {

@@ -173,7 +173,7 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     //    second instance deletes nothing).
     // 7.
     PublishCursorFlag(&m_window.m_cursorShown);
-    // 8. The music channel's volume joins with the sound channels.
+    // 8. Engine::InitBgmChannel (0) follows when the sound channels join.
     m_sound.Init(m_window.m_window);
     // 9.
     m_frameTimer.Start(30);
