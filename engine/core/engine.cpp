@@ -224,6 +224,7 @@ std::uint32_t Engine::Shutdown() {
     // The mini-game, the full-screen movie, name lists, file macros, fonts, the
     // temporary slot and the system file, the transition capture and the script are
     // released here, in that order, as each joins; then the sound manager and the graphics system.
+    m_fileMacros.Clear();
     m_sound.Release();
     m_window.Destroy();
     return 1;

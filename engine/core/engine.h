@@ -10,6 +10,8 @@
 #include "engine/shell/main_window.h"
 #include "engine/sound/sound_manager.h"
 #include "scenario/audio/chara_param_table.h"
+#include "scenario/scene/button_list.h"
+#include "scenario/script/file_macro.h"
 #include "scenario/script/script_variables.h"
 
 struct DisplaySize {
@@ -104,7 +106,10 @@ public:
     // Back-buffer size chosen by the last CreateMainWindow (handed to the graphics system).
     DisplaySize m_backBuffer{800, 600};
 
-    // 15. File macros, 16-17. button list: join with the scene.
+    // 15. File macros.
+    FileMacroList m_fileMacros;
+    // 16-17. The current button list and its fields.
+    ButtonList m_buttonList;
     // 18. Script variables and the settings bank.
     ScriptVariables m_vars;
     // 19-35: sound channels, volume slots, message text box, script program, transition,
