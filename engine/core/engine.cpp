@@ -145,7 +145,8 @@ std::uint32_t Engine::LoadConfig() {
     m_vars.m_sys[6] = static_cast<std::uint8_t>(LargestModeAspectClass());
     m_locator.InitSaveFolder(saveType, brandFolder, gameFolder);
     // ScriptVariables::LoadNameLists ("_var"): with the script variables' operations.
-    // "_filemacro" and FileMacroList::Parse: with the file macros.
+    if (m_locator.Find("_filemacro", RES_SCRIPT, 1))
+        m_fileMacros.Parse(m_locator.m_resultPath, m_locator.m_resultOffset, m_locator.m_resultSize);
     m_charaParams.Load(&m_system);
     SetDefaultCustomLines();
     return 1;

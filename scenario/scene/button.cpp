@@ -1,9 +1,10 @@
 #include "scenario/scene/button.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "engine/base/text_field.h"
+#include "engine/input/input.h"
+
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -80,8 +81,8 @@ void Button::Reset() {
 
 std::uint32_t Button::Setup(std::int32_t x, std::int32_t y, std::int32_t srcX, std::int32_t srcY,
                             std::int32_t width, std::int32_t height, std::uint16_t kind, std::uint8_t layout,
-                            std::uint8_t hitShape, std::uint32_t baseSlot, std::uint16_t group, std::uint32_t id,
-                            std::uint16_t tag) {
+                            std::uint8_t hitShape, std::uint32_t baseSlot, std::uint16_t group,
+                            std::uint32_t id, std::uint16_t tag) {
     m_image.SetPosition(static_cast<float>(x), static_cast<float>(y), 0.0f);
     m_hitRect = {0, 0, width, height};
     m_dragRange = {};
@@ -122,7 +123,8 @@ void Button::SetDragRange(std::int32_t minX, std::int32_t minY, std::int32_t max
 }
 
 void Button::SetSoundPreset(std::int32_t preset) {
-    if (preset < 0 || preset >= static_cast<std::int32_t>(sizeof kSoundPresets / sizeof kSoundPresets[0])) return;
+    if (preset < 0 || preset >= static_cast<std::int32_t>(sizeof kSoundPresets / sizeof kSoundPresets[0]))
+        return;
     CopySoundName(m_hoverSound, kSoundPresets[preset].hover);
     CopySoundName(m_clickSound, kSoundPresets[preset].click);
 }
@@ -149,8 +151,8 @@ std::uint32_t Button::ApplyState() {
             m_image.SetSourceRect(r.x, StripOffset(r.y, r.height, m_state), r.width, r.height);
             break;
         case STRIP_STEPS:
-            m_image.SetSourceRect(StripOffset(r.x, m_stripStepX, m_state), StripOffset(r.y, m_stripStepY, m_state),
-                                 r.width, r.height);
+            m_image.SetSourceRect(StripOffset(r.x, m_stripStepX, m_state),
+                                  StripOffset(r.y, m_stripStepY, m_state), r.width, r.height);
             break;
         default:
             break;
@@ -193,14 +195,14 @@ std::uint32_t Button::Update(std::int32_t mouseX, std::int32_t mouseY, std::uint
     if (m_parent && m_parent->m_current.m_alpha < 1.0f) return 0;
     std::uint32_t result = 0;
     if (Hit(mouseX, mouseY)) {
-        if (leftState == 1) {
+        if (leftState == INPUT_PRESSED) {
             if (m_kind == SW_PUSH) m_checked = m_checked ? 0 : 1;
             if (m_kind == SW_GROUP && m_checked == 0) m_checked = 1;
         }
-        if (leftState == 0) {
+        if (leftState == INPUT_UP) {
             m_state = BUTTON_HOVER;
             m_grabPending = 1;
-        } else if (leftState >= 1 && leftState <= 3) {
+        } else if (leftState == INPUT_PRESSED || leftState == INPUT_HELD || leftState == INPUT_RELEASED) {
             m_state = BUTTON_PRESSED;
             if (m_grabPending) {
                 m_grabX = m_hitOffsetX;
@@ -209,7 +211,7 @@ std::uint32_t Button::Update(std::int32_t mouseX, std::int32_t mouseY, std::uint
             }
             result = 1;
         }
-    } else if (!(m_kind == SW_SLIDE && leftState == 2)) {
+    } else if (!(m_kind == SW_SLIDE && leftState == INPUT_HELD)) {
         // A held knob stays grabbed outside its rectangle; everything else lets go.
         m_state = m_checked ? BUTTON_PRESSED : BUTTON_NORMAL;
         m_grabPending = 1;
@@ -218,7 +220,8 @@ std::uint32_t Button::Update(std::int32_t mouseX, std::int32_t mouseY, std::uint
     return result;
 }
 
-std::uint32_t Button::Drag(std::int32_t mouseX, std::int32_t mouseY, float* outFractionX, float* outFractionY) {
+std::uint32_t Button::Drag(std::int32_t mouseX, std::int32_t mouseY, float* outFractionX,
+                           float* outFractionY) {
     if (m_kind != SW_SLIDE || m_state != BUTTON_PRESSED) return 0;
     const float x0 = m_image.m_current.m_position[0];
     const float y0 = m_image.m_current.m_position[1];
@@ -230,10 +233,10 @@ std::uint32_t Button::Drag(std::int32_t mouseX, std::int32_t mouseY, float* outF
     m_image.SetPosition(static_cast<float>(x), static_cast<float>(y), 0.0f);
     // The knob as it stood when the call began: a knob that stops reports its place a frame later.
     if (outFractionX && d.maxX != d.minX)
-        *outFractionX = static_cast<float>((x0 - static_cast<double>(d.minX)) /
-                                           (static_cast<double>(d.maxX) - d.minX));
+        *outFractionX =
+            static_cast<float>((x0 - static_cast<double>(d.minX)) / (static_cast<double>(d.maxX) - d.minX));
     if (outFractionY && d.maxY != d.minY)
-        *outFractionY = static_cast<float>((y0 - static_cast<double>(d.minY)) /
-                                           (static_cast<double>(d.maxY) - d.minY));
+        *outFractionY =
+            static_cast<float>((y0 - static_cast<double>(d.minY)) / (static_cast<double>(d.maxY) - d.minY));
     return 1;
 }

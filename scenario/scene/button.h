@@ -60,9 +60,10 @@ public:
     Button& operator=(const Button&) = default;
 
     void Reset();
-    std::uint32_t Setup(std::int32_t x, std::int32_t y, std::int32_t srcX, std::int32_t srcY, std::int32_t width,
-                        std::int32_t height, std::uint16_t kind, std::uint8_t layout, std::uint8_t hitShape,
-                        std::uint32_t baseSlot, std::uint16_t group, std::uint32_t id, std::uint16_t tag);
+    std::uint32_t Setup(std::int32_t x, std::int32_t y, std::int32_t srcX, std::int32_t srcY,
+                        std::int32_t width, std::int32_t height, std::uint16_t kind, std::uint8_t layout,
+                        std::uint8_t hitShape, std::uint32_t baseSlot, std::uint16_t group, std::uint32_t id,
+                        std::uint16_t tag);
     std::uint32_t SetParent(GraphicObject* parent);
     std::uint32_t SetExtraRect(std::uint16_t labelMode, const ButtonRect* rect);
     // Cut to 1023 bytes, never inside a double-byte character.
@@ -74,7 +75,7 @@ public:
     void SetSounds(const char* hoverName, const char* clickName);
     void SetState(std::uint32_t state);
     std::uint32_t ApplyState();
-    // leftState: 0 up, 1 pressed this frame, 2 held, 3 released this frame. 1 while
+    // leftState is the left button's Input state (INPUT_UP ... INPUT_RELEASED). 1 while
     // the button is pressed inside.
     std::uint32_t Update(std::int32_t mouseX, std::int32_t mouseY, std::uint32_t leftState);
     std::uint32_t Drag(std::int32_t mouseX, std::int32_t mouseY, float* outFractionX, float* outFractionY);

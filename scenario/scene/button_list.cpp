@@ -31,9 +31,9 @@ std::uint32_t ButtonList::ResetCurrent() {
 }
 
 std::uint32_t ButtonList::Add(std::int32_t x, std::int32_t y, std::int32_t srcX, std::int32_t srcY,
-                              std::int32_t width, std::int32_t height, std::uint16_t kind, std::uint8_t layout,
-                              std::uint8_t hitShape, std::uint32_t baseSlot, std::uint16_t group,
-                              std::uint32_t id, std::uint16_t tag, GraphicObject* parent,
+                              std::int32_t width, std::int32_t height, std::uint16_t kind,
+                              std::uint8_t layout, std::uint8_t hitShape, std::uint32_t baseSlot,
+                              std::uint16_t group, std::uint32_t id, std::uint16_t tag, GraphicObject* parent,
                               std::uint32_t advance) {
     Button* b = Current();
     if (!b) return 0;
@@ -123,8 +123,8 @@ std::uint32_t ButtonList::UncheckRadioGroup(std::uint16_t kind, std::uint16_t gr
     return 1;
 }
 
-std::uint32_t ButtonList::SelectRadio(std::uint16_t kind, std::uint16_t group, std::uint32_t id, std::int32_t n,
-                                      std::uint32_t applyNow) {
+std::uint32_t ButtonList::SelectRadio(std::uint16_t kind, std::uint16_t group, std::uint32_t id,
+                                      std::int32_t n, std::uint32_t applyNow) {
     if (kind != SW_GROUP || InUse() == 0) return 0;
     std::int32_t member = 0;
     for (std::int32_t i = 0; i < InUse(); ++i) {

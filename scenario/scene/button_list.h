@@ -19,10 +19,10 @@ public:
 
     // On the button at index m_count: 1, or 0 (nothing changed) while the list is full.
     std::uint32_t ResetCurrent();
-    std::uint32_t Add(std::int32_t x, std::int32_t y, std::int32_t srcX, std::int32_t srcY, std::int32_t width,
-                      std::int32_t height, std::uint16_t kind, std::uint8_t layout, std::uint8_t hitShape,
-                      std::uint32_t baseSlot, std::uint16_t group, std::uint32_t id, std::uint16_t tag,
-                      GraphicObject* parent, std::uint32_t advance);
+    std::uint32_t Add(std::int32_t x, std::int32_t y, std::int32_t srcX, std::int32_t srcY,
+                      std::int32_t width, std::int32_t height, std::uint16_t kind, std::uint8_t layout,
+                      std::uint8_t hitShape, std::uint32_t baseSlot, std::uint16_t group, std::uint32_t id,
+                      std::uint16_t tag, GraphicObject* parent, std::uint32_t advance);
     std::uint32_t SetDragRange(std::int32_t minX, std::int32_t minY, std::int32_t maxX, std::int32_t maxY,
                                std::uint16_t kind, std::uint32_t advance);
     std::uint32_t SetExtraRect(std::uint16_t labelMode, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -43,7 +43,8 @@ public:
                                     std::int32_t exceptIndex);
     std::uint32_t SelectRadio(std::uint16_t kind, std::uint16_t group, std::uint32_t id, std::int32_t n,
                               std::uint32_t applyNow);
-    std::int32_t RadioIndex(std::uint16_t kind, std::uint16_t group, std::uint32_t id, std::int32_t index) const;
+    std::int32_t RadioIndex(std::uint16_t kind, std::uint16_t group, std::uint32_t id,
+                            std::int32_t index) const;
     std::int32_t RadioIndexById(std::uint16_t kind, std::uint32_t id, std::int32_t index) const;
     std::int32_t SetRadioEnabled(std::uint32_t id, std::uint32_t enabled);
 

@@ -4,11 +4,14 @@
 
 #include "engine/base/text_field.h"
 #include "engine/resource/line_reader.h"
+
 #include "engine/base/forbidden.h"
 
 namespace {
 
-unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char AsciiLower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
 
 // ASCII case is ignored; the second byte of a double-byte character must match exactly,
 // since it may lie in the ASCII letter range.
@@ -98,7 +101,8 @@ std::uint32_t FileMacroList::Parse(const char* path, std::uint32_t offset, std::
     std::vector<FileMacro> entries(static_cast<std::size_t>(count));
     // The text is read twice; entries beyond the first count are never stored.
     ScanMacros(reader, [&entries](std::int32_t i, const char* name, const char* value) {
-        if (i < static_cast<std::int32_t>(entries.size())) entries[static_cast<std::size_t>(i)].Set(name, value);
+        if (i < static_cast<std::int32_t>(entries.size()))
+            entries[static_cast<std::size_t>(i)].Set(name, value);
     });
     m_entries = std::move(entries);
     m_count = count;
