@@ -184,8 +184,8 @@ bool Button::Hit(std::int32_t mouseX, std::int32_t mouseY) {
     // Both far edges count as inside.
     if (mx < left || mx > left + static_cast<float>(m_hitRect.width)) return false;
     if (my < top || my > top + static_cast<float>(m_hitRect.height)) return false;
-    m_hitOffsetX = static_cast<std::int16_t>(mouseX - TruncToInt(px));
-    m_hitOffsetY = static_cast<std::int16_t>(mouseY - TruncToInt(py));
+    m_hitOffsetX = static_cast<std::int16_t>(static_cast<std::int64_t>(mouseX) - TruncToInt(px));
+    m_hitOffsetY = static_cast<std::int16_t>(static_cast<std::int64_t>(mouseY) - TruncToInt(py));
     return true;
 }
 
