@@ -12,6 +12,8 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "scenario/script/script_interpreter.h"
+#include "scenario/script/system_defaults.h"
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -43,7 +45,7 @@ std::uint32_t Engine::LoadConfig() {
     m_uiSubMode = 0x100;
     m_pageWord = 1;
     m_drawType = m_thumbnailCaptureType = m_windowScalingType = 0;
-    // ScriptVariables::ClearAll: with the script variables' operations.
+    m_vars.ClearAll();
     m_locator.ClearResult();
 
     std::int32_t saveType = 0;
@@ -136,7 +138,8 @@ std::uint32_t Engine::LoadConfig() {
                 CopyCharsBounded(m_clothesNames[slot], sizeof m_clothesNames[slot], name);
             }
         }
-        // CHARA_SPR_LEFT and CHARA_SPR_RIGHT: with the script program.
+        m_system.GetInt(gs, "CHARA_SPR_LEFT", &m_script.m_charaOffsets[1].x);
+        m_system.GetInt(gs, "CHARA_SPR_RIGHT", &m_script.m_charaOffsets[2].x);
         std::uint32_t photoFolder = 0;
         m_system.GetBool("ALBUM", "CREATE_PHOTO_FOLDER", &photoFolder);
         if (photoFolder && !DirectoryExists("photo")) plat::Files().MakeDirectory("photo");
@@ -144,7 +147,7 @@ std::uint32_t Engine::LoadConfig() {
     // 10.
     m_vars.m_sys[6] = static_cast<std::uint8_t>(LargestModeAspectClass());
     m_locator.InitSaveFolder(saveType, brandFolder, gameFolder);
-    // ScriptVariables::LoadNameLists ("_var"): with the script variables' operations.
+    m_vars.LoadNameLists();
     if (m_locator.Find("_filemacro", RES_SCRIPT, 1))
         m_fileMacros.Parse(m_locator.m_resultPath, m_locator.m_resultOffset, m_locator.m_resultSize);
     m_charaParams.Load(&m_system);
@@ -165,7 +168,8 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     // 1. The desktop build also takes COM and a 1 ms timer period here; neither exists
     //    nor is needed on this platform.
     m_instance = instance;
-    // 2. System defaults from the SYSTEM section: with the script variables' operations.
+    // 2.
+    LoadSystemDefaults(*this);
     // 3. The system file, slot 0: with save data.
     // 4. Display options from $sys[5]: with the display settings dialog.
     // 5. Window and device; the single-instance test lies inside.
@@ -185,7 +189,12 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     m_window.PlaceAt(0, 1, nullptr, nullptr);
     m_window.Show(1);
     // 12. Message window images and the choice layout: with the message window.
-    // 13. The script "start" and "スクリプトの初期化に失敗しました": with the interpreter.
+    // 13.
+    if (!ScriptInterpreter::Start(*this)) {
+        EnsureCursorVisible();
+        plat::MessageBox(m_window.m_window, "スクリプトの初期化に失敗しました", "エラー", MB_OK);
+        return 0;
+    }
     // 14. Empty default player names from PLAYER_NAMEnn: with the message text box.
     // 15.
     plat::LocalTime t = plat::GetClock().GetLocalTime();
@@ -222,11 +231,14 @@ std::uint32_t Engine::Frame() {
 }
 
 std::uint32_t Engine::Shutdown() {
-    // The mini-game, the full-screen movie, name lists, file macros, fonts, the
-    // temporary slot and the system file, the transition capture and the script are
-    // released here, in that order, as each joins; then the sound manager and the graphics system.
+    // The mini-game and the full-screen movie are released here as each joins.
+    m_vars.FreeNameLists();
     m_fileMacros.Clear();
+    // Fonts, the temporary slot and the system file, and the transition capture are
+    // released here, in that order, as each joins.
+    ScriptInterpreter::Release(*this);
     m_sound.Release();
+    // The graphics system is released here when it joins.
     m_window.Destroy();
     return 1;
 }

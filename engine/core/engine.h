@@ -12,6 +12,7 @@
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/script/file_macro.h"
+#include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
 
 struct DisplaySize {
@@ -112,10 +113,13 @@ public:
     ButtonList m_buttonList;
     // 18. Script variables and the settings bank.
     ScriptVariables m_vars;
-    // 19-35: sound channels, volume slots, message text box, script program, transition,
-    // flash and shake, choice layout, ring menu, system screen pages, backlog, slot
-    // layouts, gallery, character viewer, photo index, wait and confirmation box join
-    // here, in this order, with their components.
+    // 19-21: sound channels, volume slots and the message text box join here, in this
+    // order, with their components.
+    // 22. The loaded script.
+    ScriptProgram m_script;
+    // 23-35: transition, flash and shake, choice layout, ring menu, system screen pages,
+    // backlog, slot layouts, gallery, character viewer, photo index, wait and
+    // confirmation box join here, in this order, with their components.
     // 36. Character parameters.
     CharaParamTable m_charaParams;
     // 37-40: calendar, gauge, full-screen movie player and name dialog data join here.

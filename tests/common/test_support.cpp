@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "platform/files.h"
@@ -12,6 +13,13 @@ namespace testing_support {
 
 std::string Sjis(const char* utf8) { return plat::Utf8ToCp932(utf8); }
 std::string Utf8(const std::string& cp932) { return plat::Cp932ToUtf8(cp932); }
+
+void WriteStartScript(const std::string& gameFolder) {
+    std::filesystem::create_directories(gameFolder + "/script");
+    // Count 1; L = 4, group 0, command 0 (no payload, so nothing to scramble).
+    static const char kScript[] = {1, 0, 0, 0, 4, 0, 0, 0, 0, 0};
+    std::ofstream(gameFolder + "/script/start.sct", std::ios::binary).write(kScript, sizeof kScript);
+}
 
 TempDir::TempDir() {
     std::random_device rd;

@@ -19,6 +19,10 @@ std::string Sjis(const char* utf8);
 // The UTF-8 text of CP932 bytes.
 std::string Utf8(const std::string& cp932);
 
+// Writes script/start.sct into a game folder: one message record with no text, so the
+// Engine starts and its script yields at once.
+void WriteStartScript(const std::string& gameFolder);
+
 // A fresh folder under the system temp folder, removed with the object.
 class TempDir {
 public:

@@ -8,7 +8,13 @@
 
 namespace {
 
-class EngineSoundTest : public testing_support::GameFolderFixture {};
+class EngineSoundTest : public testing_support::GameFolderFixture {
+protected:
+    void SetUp() override {
+        GameFolderFixture::SetUp();
+        testing_support::WriteStartScript(temp->Path());
+    }
+};
 
 TEST_F(EngineSoundTest, InitOpensTheDeviceAndShutdownReleasesIt) {
     auto e = std::make_unique<Engine>();

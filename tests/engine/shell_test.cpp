@@ -161,6 +161,7 @@ class EngineTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        testing_support::WriteStartScript(temp->Path());
         engine = std::make_unique<Engine>();
         SetTheEngine(engine.get());
         std::snprintf(engine->m_gameTitle, sizeof engine->m_gameTitle, "%s", Sjis("庭").c_str());

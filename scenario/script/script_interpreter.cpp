@@ -1,0 +1,163 @@
+#include "scenario/script/script_interpreter.h"
+
+#include <cstring>
+
+#include "engine/base/text_field.h"
+#include "engine/core/engine.h"
+#include "engine/resource/file_locator.h"
+#include "engine/shell/main_window.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "scenario/script/script_program.h"
+#include "engine/base/forbidden.h"
+
+namespace {
+
+const ScriptDispatchTable kDefaultDispatch = {
+    ScriptInterpreter::ExecMessageCommand, ScriptInterpreter::ExecFlowCommand,
+    ScriptInterpreter::ExecPictureCommand, ScriptInterpreter::ExecSoundCommand,
+    ScriptInterpreter::ExecSystemCommand,  ScriptInterpreter::ExecVariableCommand,
+    ScriptInterpreter::EndSkipMode,
+};
+
+const ScriptDispatchTable* g_dispatch = &kDefaultDispatch;
+
+// One step; endReached tells the run that the end-of-script box was shown.
+std::uint32_t StepCommand(Engine& e, bool* endReached) {
+    ScriptProgram& p = e.m_script;
+    ScriptVariables& v = e.m_vars;
+    *endReached = false;
+    p.m_currentRead = 1;
+    if (!v.IsRead(p.m_position.scriptNumber, p.m_position.pc)) {
+        if (v.m_sys[40] == 0) g_dispatch->endSkip(e);
+        p.m_currentRead = 0;
+    }
+    v.SetRead(p.m_position.scriptNumber, p.m_position.pc);
+    ScriptCommand command;
+    if (!p.FetchCurrent(&command, 1)) {
+        EnsureCursorVisible();
+        plat::MessageBox(e.m_window.m_window, "スクリプトの最終端に到達しました。\n先頭から開始します。",
+                         "Script Error", MB_OK);
+        p.m_position.pc = 0;
+        p.m_position.currentMessageRecord = 0;
+        *endReached = true;
+        return 1;
+    }
+    return ScriptInterpreter::Dispatch(e, command);
+}
+
+}  // namespace
+
+const ScriptDispatchTable& DefaultScriptDispatch() { return kDefaultDispatch; }
+
+void SetScriptDispatch(const ScriptDispatchTable* table) { g_dispatch = table ? table : &kDefaultDispatch; }
+
+namespace ScriptInterpreter {
+
+std::uint32_t Start(Engine& e) {
+    e.m_script.Reset();
+    return LoadScript(e, "start");
+}
+
+std::uint32_t Release(Engine& e) {
+    e.m_script.Free(1);
+    return 1;
+}
+
+std::uint32_t ScriptExists(Engine& e, const char* name) { return e.m_locator.Find(name, RES_SCRIPT, 1); }
+
+std::uint32_t LoadScript(Engine& e, const char* name) {
+    if (!ScriptExists(e, name)) return 0;
+    e.m_vars.SetSceneFlag(name);
+    return e.m_script.Load(e.m_locator.m_resultPath, e.m_locator.m_resultOffset, name);
+}
+
+std::uint32_t Return(Engine& e) {
+    ScriptPosition frame;
+    if (!e.m_script.PeekFrame(&frame)) return 0;
+    if (!LoadScript(e, frame.scriptName)) return 0;
+    e.m_script.PopFrame();
+    return 1;
+}
+
+std::uint32_t RestartFromBeginning(Engine& e) {
+    // 1. Closing system screen pages 2-11: with the system screen pages.
+    Release(e);
+    Start(e);
+    // 3. The background "bl" on layer 0: with the scene layers.
+    e.m_uiSubMode = 0;
+    e.m_pageWord = 0;
+    // 5-11. Character groups hidden, transition 20, picture batch pending, calendar,
+    //       face, button list and message window: each with its component.
+    // 12. Deleting the temporary slot 998: with save data.
+    return 1;
+}
+
+std::uint32_t RunFrame(Engine& e) {
+    ScriptProgram& p = e.m_script;
+    // 1. ScriptInterpreter::RunLayerCommands joins with the delayed layer commands.
+    if (p.m_resume == 0) return 0;
+    p.m_position.currentMessageRecord = p.m_position.pc;
+    p.ClearQueues();
+    // A run ends when a command yields; it is cut after the end-of-script box or after
+    // MAX_COMMANDS_PER_RUN commands, and then goes on in the next frame.
+    bool cut = false;
+    for (std::uint32_t n = 1;; ++n) {
+        bool endReached = false;
+        if (StepCommand(e, &endReached) == 0) break;
+        if (endReached || n >= MAX_COMMANDS_PER_RUN) {
+            cut = true;
+            break;
+        }
+    }
+    p.m_resume = cut ? 1 : 0;
+    // 7. Engine::TickTransition joins with the screen transition.
+    p.m_clockA.startTime = plat::TimeGetTime();
+    p.m_clockA.started = 1;
+    return 1;
+}
+
+std::uint32_t Step(Engine& e) {
+    bool endReached = false;
+    return StepCommand(e, &endReached);
+}
+
+std::uint32_t Dispatch(Engine& e, const ScriptCommand& command) {
+    switch (command.group) {
+        case 0:
+            return g_dispatch->messageCommand(e, command);
+        case 16:
+            return g_dispatch->flowCommand(e, command);
+        case 32:
+            return g_dispatch->pictureCommand(e, command);
+        case 48:
+            return g_dispatch->soundCommand(e, command);
+        case 64:
+            return g_dispatch->systemCommand(e, command);
+        case 80:
+            return g_dispatch->variableCommand(e, command);
+        default:
+            return 0;
+    }
+}
+
+void EndSkipMode(Engine& e) {
+    (void)e;
+    // The skip flag and the SKIP button (0x200101) join with the message window.
+}
+
+}  // namespace ScriptInterpreter
+
+std::uint32_t SplitHashField(std::uint32_t effect, char* text, std::size_t textSize, char* mask,
+                             std::size_t maskSize) {
+    if (effect != 0xFFFF || text == nullptr || textSize == 0) return 0;
+    char work[1024];
+    std::size_t n = strnlen(text, textSize);
+    if (n > sizeof work - 1) n = sizeof work - 1;
+    std::memcpy(work, text, n);
+    work[n] = '\0';
+    GetField(work, 0, '#', text, textSize);
+    if (mask != nullptr && maskSize > 0) GetField(work, 1, '#', mask, maskSize);
+    return 1;
+}

@@ -1,0 +1,15 @@
+#include "scenario/script/script_interpreter.h"
+
+#include "scenario/script/script_program.h"
+#include "engine/base/forbidden.h"
+
+namespace ScriptInterpreter {
+
+std::uint32_t ExecVariableCommand(Engine& engine, ScriptCommand command) {
+    (void)engine;
+    (void)command;
+    // The variable commands (group 80) join here; until then every command takes the unknown-command result.
+    return 1;
+}
+
+}  // namespace ScriptInterpreter
