@@ -1,33 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "engine/core/engine.h"
-#include "platform/files.h"
 #include "scenario/script/system_defaults.h"
 #include "tests/common/test_support.h"
+#include "tests/engine/game_folder_fixture.h"
 
 namespace {
 
-class SystemDefaultsTest : public testing_support::PlatformFixture {
+class SystemDefaultsTest : public testing_support::GameFolderFixture {
 protected:
     void SetUp() override {
-        PlatformFixture::SetUp();
-        plat::Files().SetGameFolder(temp->Path());
-        std::filesystem::create_directories(temp->File("script"));
+        GameFolderFixture::SetUp();
         engine = std::make_unique<Engine>();
     }
     void TearDown() override {
         engine.reset();
-        plat::Files().SetGameFolder("");
-        PlatformFixture::TearDown();
+        GameFolderFixture::TearDown();
     }
-    void WriteSystem(const std::string& text) {
-        std::ofstream(temp->File("script/_system.txt"), std::ios::binary) << text;
-    }
+    void WriteSystem(const std::string& text) { Write("script/_system.txt", text); }
     std::uint8_t* sys() { return engine->m_vars.m_sys; }
     std::unique_ptr<Engine> engine;
 };

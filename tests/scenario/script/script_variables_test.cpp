@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "platform/files.h"
 #include "scenario/script/script_variables.h"
 #include "tests/common/test_support.h"
+#include "tests/engine/game_folder_fixture.h"
 
 using testing_support::Sjis;
 
@@ -188,21 +186,10 @@ TEST_F(VariablesTest, StringRegisters) {
 
 namespace {
 
-// A game folder with the given "_var" text, written as the game keeps it.
-class NameListTest : public testing_support::PlatformFixture {
+// "_var" in a test game folder.
+class NameListTest : public testing_support::GameFolderFixture {
 protected:
-    void SetUp() override {
-        PlatformFixture::SetUp();
-        plat::Files().SetGameFolder(temp->Path());
-        std::filesystem::create_directories(temp->File("script"));
-    }
-    void TearDown() override {
-        plat::Files().SetGameFolder("");
-        PlatformFixture::TearDown();
-    }
-    void WriteVar(const std::string& text) {
-        std::ofstream(temp->File("script/_var.txt"), std::ios::binary) << text;
-    }
+    void WriteVar(const std::string& text) { Write("script/_var.txt", text); }
     std::unique_ptr<ScriptVariables> v = std::make_unique<ScriptVariables>();
 };
 
