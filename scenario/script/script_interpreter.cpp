@@ -143,8 +143,8 @@ std::uint32_t Dispatch(Engine& e, const ScriptCommand& command) {
 }
 
 void EndSkipMode(Engine& e) {
-    (void)e;
-    // The skip flag and the SKIP button (0x200101) join with the message window.
+    // The skip flag itself is cleared here once it joins with the message window.
+    e.m_buttonList.SetCheckedById(0x200101, 0);
 }
 
 }  // namespace ScriptInterpreter
