@@ -110,7 +110,7 @@ std::uint32_t Engine::LoadConfig() {
             // The name buffer holds 31 bytes; the cut keeps whole characters.
             char name[32];
             CopyCharsBounded(name, sizeof name, value);
-            // MessageTextBox::SetDefaultName (i, name, 1): with the message text box.
+            m_textBox.SetDefaultName(i, name, 1);
         }
         // 8. The save-screen layout (SAVE) and the gallery layout (VIEW): with their screens.
         // 9.
@@ -195,7 +195,14 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
         plat::MessageBox(m_window.m_window, "スクリプトの初期化に失敗しました", "エラー", MB_OK);
         return 0;
     }
-    // 14. Empty default player names from PLAYER_NAMEnn: with the message text box.
+    // 14.
+    for (int i = 0; i < kPlayerNames; ++i) {
+        if (m_textBox.m_defaultNames[i][0] != 0) continue;
+        char key[32];
+        char name[32] = {};
+        std::snprintf(key, sizeof key, "PLAYER_NAME%02d", i + 1);
+        if (m_system.GetString("GAMESYSTEM", key, name, sizeof name)) m_textBox.SetDefaultName(i, name, 0);
+    }
     // 15.
     plat::LocalTime t = plat::GetClock().GetLocalTime();
     SeedRandom(static_cast<std::uint32_t>(t.hour) * t.minute + static_cast<std::uint32_t>(t.dayOfWeek) * t.milliseconds +
@@ -206,8 +213,8 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
 std::uint32_t Engine::Frame() {
     // 1.
     const std::uint32_t changed = m_input.Update(g_windowActive);
-    // 2. The skip flag joins with the message window.
-    const bool skip = false;
+    // 2.
+    const bool skip = m_textBox.m_skipMode != 0;
     if (!skip && !changed && m_frameTimer.Tick() == 0 && g_input.mouseEventPending == 0) return 0;
     // 3.
     m_frameTime = plat::TimeGetTime();

@@ -10,6 +10,7 @@
 #include "engine/shell/main_window.h"
 #include "engine/sound/sound_manager.h"
 #include "scenario/audio/chara_param_table.h"
+#include "scenario/message/message_text_box.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/script/file_macro.h"
 #include "scenario/script/script_program.h"
@@ -113,8 +114,9 @@ public:
     ButtonList m_buttonList;
     // 18. Script variables and the settings bank.
     ScriptVariables m_vars;
-    // 19-21: sound channels, volume slots and the message text box join here, in this
-    // order, with their components.
+    // 19-20: sound channels and volume slots join here with their components.
+    // 21. Message text box.
+    MessageTextBox m_textBox;
     // 22. The loaded script.
     ScriptProgram m_script;
     // 23-35: transition, flash and shake, choice layout, ring menu, system screen pages,

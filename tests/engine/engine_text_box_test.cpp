@@ -1,0 +1,60 @@
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/shell/message_handler_table.h"
+#include "tests/engine/game_folder_fixture.h"
+
+namespace {
+
+using testing_support::Sjis;
+
+class EngineTextBoxTest : public testing_support::GameFolderFixture {
+protected:
+    void SetUp() override {
+        GameFolderFixture::SetUp();
+        ClearMessageHandlers();
+        g_windowActive = 1;
+    }
+    void TearDown() override {
+        engine.reset();
+        ClearMessageHandlers();
+        GameFolderFixture::TearDown();
+    }
+    void Make() {
+        testing_support::WriteStartScript(temp->Path());
+        engine = std::make_unique<Engine>();
+        std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "class");
+    }
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(EngineTextBoxTest, InitFillsOnlyEmptyDefaultNames) {
+    Pack("srp.pac", {{"_SYSTEM", Sjis("[GAMESYSTEM]\r\n"
+                                      "PLAYER_NAME01=あいうえおかきくけこさしすせそたちつてと\r\n"
+                                      "PLAYER_NAME02=Second\r\n"
+                                      "PLAYER_NAME10=Tenth\r\n"
+                                      "[END]\r\n")}});
+    Make();
+    // A name the system file restored stands before the configured one.
+    engine->m_textBox.SetDefaultName(1, "Kept", 0);
+    ASSERT_EQ(engine->Init(0), 1u);
+    EXPECT_EQ(std::string(engine->m_textBox.m_defaultNames[0]), Sjis("あいうえおかき"));
+    EXPECT_STREQ(engine->m_textBox.m_defaultNames[1], "Kept");
+    EXPECT_STREQ(engine->m_textBox.m_defaultNames[2], "");
+    EXPECT_STREQ(engine->m_textBox.m_defaultNames[9], "Tenth");
+}
+
+TEST_F(EngineTextBoxTest, SkipModeMakesEveryLoopTurnAFrame) {
+    Make();
+    ASSERT_EQ(engine->Init(0), 1u);
+    EXPECT_EQ(engine->Frame(), 0u);
+    engine->m_textBox.m_skipMode = 1;
+    EXPECT_EQ(engine->Frame(), 1u);
+    EXPECT_EQ(engine->Frame(), 1u);
+    engine->m_textBox.m_skipMode = 0;
+    EXPECT_EQ(engine->Frame(), 0u);
+}
+
+}  // namespace
