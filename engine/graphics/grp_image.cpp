@@ -1,0 +1,579 @@
+#include "engine/graphics/grp_image.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/file_io.h"
+#include "engine/base/forbidden.h"
+
+namespace {
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+std::uint32_t U32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint64_t Load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// Plane order in the file.
+enum { PLANE_ALPHA = 0, PLANE_RED = 1, PLANE_GREEN = 2, PLANE_BLUE = 3 };
+// Byte channel of each plane inside an A8R8G8B8 pixel.
+constexpr int CHANNEL_OF_PLANE[4] = {3, 2, 1, 0};
+
+// ---- Huffman tree ----------------------------------------------------------------
+
+constexpr int HUFFMAN_NODES = 511;
+constexpr int HUFFMAN_ROOT = 510;
+constexpr int HUFFMAN_TABLE_BITS = 10;
+
+struct HuffmanTree {
+    std::uint16_t child[HUFFMAN_NODES][2];
+    // Lookup by the next HUFFMAN_TABLE_BITS bits: a leaf's value and its code length, or
+    // (length 0) the inner node reached after all of them.
+    struct Entry {
+        std::uint16_t node;
+        std::uint8_t length;
+    };
+    Entry table[1 << HUFFMAN_TABLE_BITS];
+
+    bool IsLeaf(int node) const { return node < 256; }
+
+    void Build(const std::uint8_t* frequencies) {
+        std::uint64_t weight[HUFFMAN_NODES];
+        bool hasParent[HUFFMAN_NODES] = {};
+        for (int v = 0; v < 256; ++v) weight[v] = U32(frequencies + 4 * v);
+        for (int node = 256; node < HUFFMAN_NODES; ++node) {
+            int min1 = -1, min2 = -1;
+            for (int i = 0; i < node; ++i) {
+                if (hasParent[i]) continue;
+                if (min1 < 0 || weight[i] < weight[min1]) {
+                    min2 = min1;
+                    min1 = i;
+                } else if (min2 < 0 || weight[i] < weight[min2]) {
+                    min2 = i;
+                }
+            }
+            weight[node] = weight[min1] + weight[min2];
+            child[node][0] = static_cast<std::uint16_t>(min1);
+            child[node][1] = static_cast<std::uint16_t>(min2);
+            hasParent[min1] = hasParent[min2] = true;
+        }
+        for (int bits = 0; bits < (1 << HUFFMAN_TABLE_BITS); ++bits) {
+            int node = HUFFMAN_ROOT;
+            int length = 0;
+            while (!IsLeaf(node) && length < HUFFMAN_TABLE_BITS) {
+                node = child[node][(bits >> length) & 1];
+                ++length;
+            }
+            table[bits].node = static_cast<std::uint16_t>(node);
+            table[bits].length = IsLeaf(node) ? static_cast<std::uint8_t>(length) : 0;
+        }
+    }
+};
+
+// ---- plane placement -------------------------------------------------------------
+
+struct Placement {
+    std::uint32_t* pixels;
+    std::uint32_t textureWidth;
+    std::uint32_t height;
+    std::uint32_t left, top;
+    std::uint32_t cw, ch;
+
+    // First pixel of plane row j: plane rows are stored bottom row first.
+    std::uint32_t* Row(std::uint32_t j) const {
+        return pixels + static_cast<std::size_t>(height - 1 - (top + j)) * textureWidth + left;
+    }
+    std::size_t Count() const { return static_cast<std::size_t>(cw) * ch; }
+};
+
+void ComposeDense(const Placement& at, const std::uint8_t* alpha, const std::uint8_t* red, const std::uint8_t* green,
+                  const std::uint8_t* blue) {
+    std::size_t i = 0;
+    for (std::uint32_t j = 0; j < at.ch; ++j) {
+        std::uint32_t* row = at.Row(j);
+        if (alpha) {
+            for (std::uint32_t x = 0; x < at.cw; ++x, ++i)
+                row[x] = static_cast<std::uint32_t>(alpha[i]) << 24 | static_cast<std::uint32_t>(red[i]) << 16 |
+                         static_cast<std::uint32_t>(green[i]) << 8 | blue[i];
+        } else {
+            for (std::uint32_t x = 0; x < at.cw; ++x, ++i)
+                row[x] = 0xFF000000u | static_cast<std::uint32_t>(red[i]) << 16 |
+                         static_cast<std::uint32_t>(green[i]) << 8 | blue[i];
+        }
+    }
+}
+
+// Colour planes hold one byte per pixel whose alpha is not 0; composition stops where
+// the alpha plane ends.
+void ComposeSparse(const Placement& at, const std::uint8_t* alpha, std::size_t alphaSize, const std::uint8_t* red,
+                   const std::uint8_t* green, const std::uint8_t* blue) {
+    std::size_t i = 0, k = 0;
+    for (std::uint32_t j = 0; j < at.ch; ++j) {
+        std::uint32_t* row = at.Row(j);
+        for (std::uint32_t x = 0; x < at.cw; ++x, ++i) {
+            if (i >= alphaSize) return;
+            if (alpha[i] == 0) continue;
+            row[x] = static_cast<std::uint32_t>(alpha[i]) << 24 | static_cast<std::uint32_t>(red[k]) << 16 |
+                     static_cast<std::uint32_t>(green[k]) << 8 | blue[k];
+            ++k;
+        }
+    }
+}
+
+// Rearranges a type-2 plane from tile order into row order. The caller has checked that
+// the tiles fit the rectangle and that src holds every byte they take.
+void Untile(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t cw, std::uint32_t ch, const GrpTileBlock& tiles) {
+    std::memset(dst, 0, static_cast<std::size_t>(cw) * ch);
+    const std::uint32_t t = tiles.edge;
+    const std::uint32_t fullCols = cw / t, fullRows = ch / t;
+    const std::uint32_t rightWidth = tiles.rightPresent ? tiles.rightWidth : 0;
+    const std::uint32_t bottomHeight = tiles.bottomPresent ? tiles.bottomHeight : 0;
+    auto block = [&](std::uint32_t rows, std::uint32_t cols, std::uint32_t row0, std::uint32_t col0) {
+        for (std::uint32_t k = 0; k < rows; ++k) {
+            std::memcpy(dst + static_cast<std::size_t>(row0 + k) * cw + col0, src, cols);
+            src += cols;
+        }
+    };
+    for (std::uint32_t tr = 0; tr < fullRows; ++tr) {
+        for (std::uint32_t tc = 0; tc < fullCols; ++tc) block(t, t, tr * t, tc * t);
+        if (rightWidth) block(t, rightWidth, tr * t, fullCols * t);
+    }
+    if (bottomHeight) {
+        for (std::uint32_t tc = 0; tc < fullCols; ++tc) block(bottomHeight, t, fullRows * t, tc * t);
+        if (rightWidth) block(bottomHeight, rightWidth, fullRows * t, fullCols * t);
+    }
+}
+
+// Checks the tile block against the rectangle; the bytes a plane must hold, or -1.
+std::int64_t TileBytes(const GrpTileBlock& tiles, std::uint32_t cw, std::uint32_t ch) {
+    if (tiles.edge == 0) return -1;
+    const std::uint64_t t = tiles.edge;
+    const std::uint64_t coveredCols = cw / t * t, coveredRows = ch / t * t;
+    const std::uint64_t rightWidth = tiles.rightPresent ? tiles.rightWidth : 0;
+    const std::uint64_t bottomHeight = tiles.bottomPresent ? tiles.bottomHeight : 0;
+    if (rightWidth > cw - coveredCols || bottomHeight > ch - coveredRows) return -1;
+    return static_cast<std::int64_t>((coveredRows + bottomHeight) * (coveredCols + rightWidth));
+}
+
+bool KnownPictureType(std::uint8_t type) {
+    return type == GRP_TYPE_RLE_CHANNEL || type == GRP_TYPE_RLE_TILED || type == GRP_TYPE_RLE ||
+           type == GRP_TYPE_HUFFMAN_RLE_CHANNEL || type == GRP_TYPE_HUFFMAN_LZ;
+}
+
+// Huffman output can never be longer than one byte per code bit.
+std::size_t HuffmanCapacity(std::span<const std::uint8_t> stream, std::int64_t declared) {
+    if (declared <= 0 || stream.size() <= GRP_HUFFMAN_BITS_OFFSET) return 0;
+    std::uint64_t bits = static_cast<std::uint64_t>(stream.size() - GRP_HUFFMAN_BITS_OFFSET) * 8;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(declared), bits));
+}
+
+}  // namespace
+
+// ---- GrpPlaneBuffers ---------------------------------------------------------------
+
+std::uint8_t* GrpPlaneBuffers::Grow(int index, std::size_t size) {
+    std::vector<std::uint8_t>& buffer = buffers[index];
+    if (buffer.size() < size) buffer.resize(size);
+    sizes[index] = static_cast<std::uint32_t>(std::min<std::size_t>(size, 0xFFFFFFFFu));
+    return buffer.data();
+}
+
+void GrpPlaneBuffers::Free() {
+    for (int i = 0; i < 4; ++i) {
+        std::vector<std::uint8_t>().swap(buffers[i]);
+        sizes[i] = 0;
+    }
+}
+
+// ---- codecs ------------------------------------------------------------------------
+
+std::int64_t RleDecode(std::span<const std::uint8_t> stream, std::uint8_t* out, std::size_t capacity) {
+    if (stream.empty()) return 0;
+    if (stream.size() < GRP_RLE_HEADER_SIZE) return GRP_BAD_STREAM;
+    const std::uint32_t decodedSize = U32(stream.data());
+    const std::uint32_t dataCount = U32(stream.data() + 4);
+    if (dataCount > stream.size() - GRP_RLE_HEADER_SIZE) return GRP_BAD_STREAM;
+    if (!out) return decodedSize;
+    const std::uint8_t* data = stream.data() + GRP_RLE_HEADER_SIZE;
+    const std::size_t limit = std::min<std::size_t>(decodedSize, capacity);
+    std::size_t o = 0, r = 0;
+    while (r < dataCount && o < limit) {
+        const std::uint8_t c = data[r++];
+        const std::size_t n = c & 0x7F;
+        if (c & 0x80) {
+            if (r >= dataCount) break;
+            const std::size_t m = std::min(n, limit - o);
+            std::memset(out + o, data[r++], m);
+            o += m;
+        } else {
+            const std::size_t m = std::min({n, dataCount - r, limit - o});
+            std::memcpy(out + o, data + r, m);
+            r += n;
+            o += m;
+        }
+    }
+    return static_cast<std::int64_t>(o);
+}
+
+void RleDecodeToChannel(std::uint32_t* pixels, std::ptrdiff_t start, std::span<const std::uint8_t> data, int channel,
+                        std::ptrdiff_t rowJump, std::uint32_t rowWidth, std::uint32_t pixelCount) {
+    if (rowWidth == 0) return;
+    const int shift = 8 * channel;
+    const std::uint32_t keep = ~(0xFFu << shift);
+    const std::ptrdiff_t rowStep = rowJump + static_cast<std::ptrdiff_t>(rowWidth);
+    std::uint32_t out = 0;  // plane bytes produced so far
+    std::size_t r = 0;
+    // Stores count bytes (value, or the literals at src) at plane positions out onward.
+    auto emit = [&](const std::uint8_t* src, std::uint8_t value, std::uint32_t count) {
+        while (count > 0) {
+            const std::uint32_t row = out / rowWidth, column = out % rowWidth;
+            const std::uint32_t k = std::min(count, rowWidth - column);
+            std::uint32_t* p = pixels + (start + static_cast<std::ptrdiff_t>(row) * rowStep + column);
+            if (src) {
+                for (std::uint32_t i = 0; i < k; ++i) p[i] = (p[i] & keep) | static_cast<std::uint32_t>(src[i]) << shift;
+                src += k;
+            } else {
+                const std::uint32_t bits = static_cast<std::uint32_t>(value) << shift;
+                for (std::uint32_t i = 0; i < k; ++i) p[i] = (p[i] & keep) | bits;
+            }
+            out += k;
+            count -= k;
+        }
+    };
+    while (out < pixelCount && r < data.size()) {
+        const std::uint8_t c = data[r++];
+        const std::uint32_t n = c & 0x7F;
+        if (c & 0x80) {
+            if (r >= data.size()) break;
+            emit(nullptr, data[r++], std::min(n, pixelCount - out));
+        } else {
+            const std::uint32_t available = static_cast<std::uint32_t>(std::min<std::size_t>(n, data.size() - r));
+            emit(data.data() + r, 0, std::min(available, pixelCount - out));
+            r += n;
+        }
+    }
+}
+
+std::int64_t HuffmanDecode(std::span<const std::uint8_t> stream, std::uint8_t* out, std::size_t capacity) {
+    if (stream.size() < GRP_HUFFMAN_BITS_OFFSET) return GRP_BAD_STREAM;
+    const std::uint32_t decodedSize = U32(stream.data());
+    if (!out) return decodedSize;
+    const std::size_t limit = std::min<std::size_t>(decodedSize, capacity);
+    if (limit == 0) return 0;
+
+    HuffmanTree tree;
+    tree.Build(stream.data() + 8);
+
+    const std::uint8_t* bytes = stream.data() + GRP_HUFFMAN_BITS_OFFSET;
+    const std::size_t byteCount = stream.size() - GRP_HUFFMAN_BITS_OFFSET;
+    const std::uint64_t totalBits = static_cast<std::uint64_t>(byteCount) * 8;
+    std::uint64_t pos = 0;
+    std::size_t o = 0;
+    constexpr std::uint32_t mask = (1u << HUFFMAN_TABLE_BITS) - 1;
+
+    // Fast path while at least 64 bits can be loaded at once.
+    while (o < limit && (pos >> 3) + 8 <= byteCount) {
+        std::uint64_t window = Load64(bytes + (pos >> 3)) >> (pos & 7);  // 57 or more valid bits
+        const HuffmanTree::Entry& e = tree.table[window & mask];
+        if (e.length) {
+            out[o++] = static_cast<std::uint8_t>(e.node);
+            pos += e.length;
+            continue;
+        }
+        int node = e.node;
+        int used = HUFFMAN_TABLE_BITS;
+        window >>= HUFFMAN_TABLE_BITS;
+        while (!tree.IsLeaf(node) && used < 57) {
+            node = tree.child[node][window & 1];
+            window >>= 1;
+            ++used;
+        }
+        pos += static_cast<std::uint64_t>(used);
+        if (!tree.IsLeaf(node)) {
+            // Deeper than one load: finish bit by bit.
+            while (!tree.IsLeaf(node) && pos < totalBits) {
+                node = tree.child[node][(bytes[pos >> 3] >> (pos & 7)) & 1];
+                ++pos;
+            }
+            if (!tree.IsLeaf(node)) return static_cast<std::int64_t>(o);
+        }
+        out[o++] = static_cast<std::uint8_t>(node);
+    }
+    // The last bytes, one bit at a time and never past the stream.
+    while (o < limit) {
+        int node = HUFFMAN_ROOT;
+        while (!tree.IsLeaf(node) && pos < totalBits) {
+            node = tree.child[node][(bytes[pos >> 3] >> (pos & 7)) & 1];
+            ++pos;
+        }
+        if (!tree.IsLeaf(node)) break;
+        out[o++] = static_cast<std::uint8_t>(node);
+    }
+    return static_cast<std::int64_t>(o);
+}
+
+std::int64_t LzDecode(std::span<const std::uint8_t> stream, std::uint8_t* out, std::size_t capacity) {
+    if (stream.size() < GRP_LZ_HEADER_SIZE) return GRP_BAD_STREAM;
+    const std::uint32_t decodedSize = U32(stream.data());
+    const std::uint32_t streamSize = U32(stream.data() + 4);
+    const std::uint32_t escape = U32(stream.data() + 8);
+    if (streamSize < GRP_LZ_HEADER_SIZE || streamSize > stream.size()) return GRP_BAD_STREAM;
+    if (!out) return decodedSize;
+    const std::size_t limit = std::min<std::size_t>(decodedSize, capacity);
+    const std::uint8_t* codes = stream.data();
+    std::size_t r = GRP_LZ_HEADER_SIZE, o = 0;
+    while (r < streamSize && o < limit) {
+        const std::uint8_t b = codes[r++];
+        if (b != escape) {
+            out[o++] = b;
+            continue;
+        }
+        if (r >= streamSize) break;
+        std::size_t d = codes[r++];
+        if (d == escape) {
+            out[o++] = b;
+            continue;
+        }
+        if (d > escape) --d;
+        if (r >= streamSize) break;
+        const std::size_t length = codes[r++];
+        if (d > o) return GRP_BAD_STREAM;
+        const std::size_t end = std::min(o + length, limit);
+        if (d >= 4) {
+            // Groups of four never read bytes they have not produced: a plain copy.
+            if (d >= length) {
+                std::memcpy(out + o, out + o - d, end - o);
+            } else {
+                for (std::size_t i = o; i < end; ++i) out[i] = out[i - d];
+            }
+            o = end;
+            continue;
+        }
+        // Short distances: each group of four is read whole before it is written, so it
+        // sees bytes at and after o as they were before this copy.
+        const std::size_t groupsEnd = o + length / 4 * 4;
+        while (o < groupsEnd && o < limit) {
+            std::uint8_t group[4];
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::size_t from = o - d + k;
+                group[k] = from < capacity ? out[from] : 0;
+            }
+            for (std::size_t k = 0; k < 4 && o + k < limit; ++k) out[o + k] = group[k];
+            o = std::min(o + 4, limit);
+        }
+        while (o < end) {
+            out[o] = out[o - d];
+            ++o;
+        }
+    }
+    return static_cast<std::int64_t>(o);
+}
+
+// ---- GrpImage ----------------------------------------------------------------------
+
+bool GrpImage::ReadHeader(std::span<const std::uint8_t> data, GrpHeader* header) {
+    if (data.size() < GRP_HEADER_SIZE) return false;
+    const std::uint8_t* p = data.data();
+    header->type = p[1];
+    header->width = U16(p + 2);
+    header->height = U16(p + 4);
+    header->bitsPerPixel = U16(p + 6);
+    header->left = U16(p + 8);
+    header->right = U16(p + 10);
+    header->top = U16(p + 12);
+    header->bottom = U16(p + 14);
+    header->alphaSize = U32(p + 16);
+    header->redSize = U32(p + 20);
+    header->greenSize = U32(p + 24);
+    header->blueSize = U32(p + 28);
+    return true;
+}
+
+std::uint64_t GrpImage::StreamLength(const GrpHeader& header) {
+    if (header.type == GRP_TYPE_MASK) return GRP_HEADER_SIZE + static_cast<std::uint64_t>(header.redSize);
+    std::uint64_t length = GRP_HEADER_SIZE + static_cast<std::uint64_t>(header.alphaSize) + header.redSize +
+                           header.greenSize + header.blueSize;
+    if (header.type == GRP_TYPE_RLE_TILED) length += GRP_TILE_BLOCK_SIZE;
+    return length;
+}
+
+std::uint32_t GrpImage::ClearValue(const GrpHeader& header) {
+    return header.bitsPerPixel == 32 ? 0x00000000u : 0xFFFFFFFFu;
+}
+
+int GrpImage::Decode(std::span<const std::uint8_t> data, std::uint32_t* pixels, std::uint32_t textureWidth,
+                     std::uint32_t textureHeight) {
+    GrpHeader h;
+    if (!ReadHeader(data, &h) || !KnownPictureType(h.type) || !pixels) return 0;
+    // The rectangle must lie inside the picture and the picture inside the texture.
+    if (h.width > textureWidth || h.height > textureHeight) return 0;
+    if (h.right < h.left || h.right > h.width || h.bottom < h.top || h.bottom > h.height) return 0;
+    if (StreamLength(h) > data.size()) return 0;
+
+    const Placement at{pixels, textureWidth, h.height, h.left, h.top,
+                       static_cast<std::uint32_t>(h.right - h.left), static_cast<std::uint32_t>(h.bottom - h.top)};
+    const std::size_t count = at.Count();
+    const bool hasAlpha = h.alphaSize != 0;
+
+    std::span<const std::uint8_t> streams[4];
+    const std::uint32_t sizes[4] = {h.alphaSize, h.redSize, h.greenSize, h.blueSize};
+    std::size_t pos = GRP_HEADER_SIZE;
+    for (int i = 0; i < 4; ++i) {
+        streams[i] = data.subspan(pos, sizes[i]);
+        pos += sizes[i];
+    }
+    const int firstPlane = hasAlpha ? PLANE_ALPHA : PLANE_RED;
+
+    if (count == 0) return 1;
+
+    if (h.type == GRP_TYPE_RLE_CHANNEL) {
+        const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(at.Row(0) - pixels);
+        const std::ptrdiff_t rowJump = -static_cast<std::ptrdiff_t>(textureWidth) - static_cast<std::ptrdiff_t>(at.cw);
+        for (int i = firstPlane; i < 4; ++i)
+            RleDecodeToChannel(pixels, start, streams[i], CHANNEL_OF_PLANE[i], rowJump, at.cw,
+                               static_cast<std::uint32_t>(count));
+        return 1;
+    }
+
+    GrpPlaneBuffers planes;
+
+    if (h.type == GRP_TYPE_HUFFMAN_RLE_CHANNEL) {
+        // Every Huffman stream is decoded before the first pixel is written.
+        for (int i = firstPlane; i < 4; ++i) {
+            const std::int64_t declared = HuffmanDecode(streams[i], nullptr, 0);
+            if (declared < 0) return 0;
+            const std::size_t capacity = HuffmanCapacity(streams[i], declared);
+            if (capacity < static_cast<std::uint64_t>(declared)) return 0;
+            std::uint8_t* buffer = planes.Grow(i, capacity);
+            if (HuffmanDecode(streams[i], buffer, capacity) != declared) return 0;
+        }
+        const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(at.Row(0) - pixels);
+        const std::ptrdiff_t rowJump = -static_cast<std::ptrdiff_t>(textureWidth) - static_cast<std::ptrdiff_t>(at.cw);
+        for (int i = firstPlane; i < 4; ++i)
+            RleDecodeToChannel(pixels, start, std::span<const std::uint8_t>(planes.buffers[i].data(), planes.sizes[i]),
+                               CHANNEL_OF_PLANE[i], rowJump, at.cw, static_cast<std::uint32_t>(count));
+        return 1;
+    }
+
+    std::size_t produced[4] = {};
+
+    if (h.type == GRP_TYPE_HUFFMAN_LZ) {
+        std::vector<std::uint8_t> codes;
+        for (int i = firstPlane; i < 4; ++i) {
+            const std::int64_t declared = HuffmanDecode(streams[i], nullptr, 0);
+            if (declared < 0) return 0;
+            const std::size_t capacity = HuffmanCapacity(streams[i], declared);
+            if (capacity < static_cast<std::uint64_t>(declared)) return 0;
+            if (codes.size() < capacity) codes.resize(capacity);
+            if (HuffmanDecode(streams[i], codes.data(), capacity) != declared) return 0;
+            const std::span<const std::uint8_t> lz(codes.data(), capacity);
+            if (LzDecode(lz, nullptr, 0) < 0) return 0;
+            std::uint8_t* plane = planes.Grow(i, count);
+            std::memset(plane, 0, count);
+            const std::int64_t got = LzDecode(lz, plane, count);
+            if (got < 0) return 0;
+            produced[i] = static_cast<std::size_t>(got);
+        }
+    } else {
+        for (int i = firstPlane; i < 4; ++i) {
+            const std::int64_t declared = RleDecode(streams[i], nullptr, 0);
+            if (declared < 0) return 0;
+            const std::size_t capacity = std::min<std::size_t>(static_cast<std::size_t>(declared), count);
+            std::uint8_t* plane = planes.Grow(i, capacity);
+            const std::int64_t got = RleDecode(streams[i], plane, capacity);
+            if (got < 0) return 0;
+            produced[i] = static_cast<std::size_t>(got);
+        }
+    }
+
+    const std::uint8_t* alpha = hasAlpha ? planes.buffers[PLANE_ALPHA].data() : nullptr;
+    const std::uint8_t* red = planes.buffers[PLANE_RED].data();
+    const std::uint8_t* green = planes.buffers[PLANE_GREEN].data();
+    const std::uint8_t* blue = planes.buffers[PLANE_BLUE].data();
+
+    if (h.type == GRP_TYPE_RLE && hasAlpha) {
+        std::size_t opaque = 0;
+        for (std::size_t i = 0; i < produced[PLANE_ALPHA]; ++i) opaque += alpha[i] != 0;
+        for (int i = PLANE_RED; i < 4; ++i)
+            if (produced[i] < opaque) return 0;
+        ComposeSparse(at, alpha, produced[PLANE_ALPHA], red, green, blue);
+        return 1;
+    }
+
+    if (h.type == GRP_TYPE_RLE_TILED) {
+        if (pos + GRP_TILE_BLOCK_SIZE > data.size()) return 0;
+        const std::uint8_t* t = data.data() + pos;
+        GrpTileBlock tiles;
+        tiles.edge = U32(t);
+        tiles.rightPresent = U32(t + 8);
+        tiles.rightWidth = U32(t + 12);
+        tiles.bottomPresent = U32(t + 20);
+        tiles.bottomHeight = U32(t + 24);
+        const std::int64_t needed = TileBytes(tiles, at.cw, at.ch);
+        if (needed < 0) return 0;
+        for (int i = firstPlane; i < 4; ++i)
+            if (produced[i] < static_cast<std::uint64_t>(needed)) return 0;
+        std::vector<std::uint8_t> rows(count);
+        for (int i = firstPlane; i < 4; ++i) {
+            Untile(planes.buffers[i].data(), rows.data(), at.cw, at.ch, tiles);
+            planes.buffers[i].swap(rows);
+            if (rows.size() < count) rows.resize(count);
+        }
+        alpha = hasAlpha ? planes.buffers[PLANE_ALPHA].data() : nullptr;
+        red = planes.buffers[PLANE_RED].data();
+        green = planes.buffers[PLANE_GREEN].data();
+        blue = planes.buffers[PLANE_BLUE].data();
+        ComposeDense(at, alpha, red, green, blue);
+        return 1;
+    }
+
+    // Dense planes must cover the whole rectangle.
+    for (int i = firstPlane; i < 4; ++i)
+        if (produced[i] < count) return 0;
+    ComposeDense(at, alpha, red, green, blue);
+    return 1;
+}
+
+int GrpImage::DecodeMask(std::span<const std::uint8_t> data, std::uint8_t* levels, std::size_t capacity) {
+    GrpHeader h;
+    if (!ReadHeader(data, &h) || h.type != GRP_TYPE_MASK || !levels) return 0;
+    if (StreamLength(h) > data.size()) return 0;
+    const std::size_t width = h.width, height = h.height, count = width * height;
+    if (capacity < count) return 0;
+    const std::span<const std::uint8_t> stream = data.subspan(GRP_HEADER_SIZE, h.redSize);
+    const std::int64_t declared = RleDecode(stream, nullptr, 0);
+    if (declared < 0) return 0;
+    std::vector<std::uint8_t> plane(std::min<std::size_t>(static_cast<std::size_t>(declared), count));
+    if (RleDecode(stream, plane.data(), plane.size()) != static_cast<std::int64_t>(count)) return 0;
+    for (std::size_t r = 0; r < height; ++r)
+        std::memcpy(levels + r * width, plane.data() + (height - 1 - r) * width, width);
+    return 1;
+}
+
+int GrpImage::ReadHeaderFile(const char* path, std::uint64_t offset, GrpHeader* header) {
+    std::vector<std::uint8_t> bytes;
+    if (!plat::ReadFileBytes(path, offset, GRP_HEADER_SIZE, &bytes)) return 0;
+    return ReadHeader(bytes, header) ? 1 : 0;
+}
+
+int GrpImage::ReadFile(const char* path, std::uint64_t offset, std::vector<std::uint8_t>* bytes) {
+    GrpHeader header;
+    if (!ReadHeaderFile(path, offset, &header)) return 0;
+    return plat::ReadFileBytes(path, offset, StreamLength(header), bytes) ? 1 : 0;
+}
+
+int GrpImage::DecodeFile(const char* path, std::uint64_t offset, std::uint32_t* pixels, std::uint32_t textureWidth,
+                         std::uint32_t textureHeight) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(path, offset, &bytes)) return 0;
+    return Decode(bytes, pixels, textureWidth, textureHeight);
+}

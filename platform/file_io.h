@@ -1,0 +1,24 @@
+#pragma once
+// Whole-file and byte-range access for stored formats (pictures, BMP files). Paths are
+// used as given. Any thread may call these; they share no state.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace plat {
+
+// Reads size bytes at offset into out (replacing its contents). size 0 reads from offset
+// to the end of the file. False when the file cannot be opened or holds fewer bytes than
+// asked for; out is then empty.
+bool ReadFileBytes(const char* path, std::uint64_t offset, std::uint64_t size, std::vector<std::uint8_t>* out);
+
+// Size of the file in bytes; false when it cannot be examined.
+bool FileSize(const char* path, std::uint64_t* size);
+
+// Writes bytes to a temporary file beside path and renames it over path, so a failed or
+// interrupted write leaves any previous file whole. False on any failure (no file is left
+// behind then).
+bool WriteFileAtomic(const char* path, std::span<const std::uint8_t> bytes);
+
+}  // namespace plat
