@@ -32,7 +32,7 @@ constexpr int CHANNEL_OF_PLANE[4] = {3, 2, 1, 0};
 
 constexpr int HUFFMAN_NODES = 511;
 constexpr int HUFFMAN_ROOT = 510;
-constexpr int HUFFMAN_TABLE_BITS = 10;
+constexpr int HUFFMAN_TABLE_BITS = 11;
 
 struct HuffmanTree {
     std::uint16_t child[HUFFMAN_NODES][2];
@@ -280,42 +280,57 @@ std::int64_t HuffmanDecode(std::span<const std::uint8_t> stream, std::uint8_t* o
     std::size_t o = 0;
     constexpr std::uint32_t mask = (1u << HUFFMAN_TABLE_BITS) - 1;
 
-    // Fast path while at least 64 bits can be loaded at once.
-    while (o < limit && (pos >> 3) + 8 <= byteCount) {
-        std::uint64_t window = Load64(bytes + (pos >> 3)) >> (pos & 7);  // 57 or more valid bits
-        const HuffmanTree::Entry& e = tree.table[window & mask];
-        if (e.length) {
-            out[o++] = static_cast<std::uint8_t>(e.node);
-            pos += e.length;
-            continue;
-        }
-        int node = e.node;
-        int used = HUFFMAN_TABLE_BITS;
-        window >>= HUFFMAN_TABLE_BITS;
-        while (!tree.IsLeaf(node) && used < 57) {
-            node = tree.child[node][window & 1];
-            window >>= 1;
-            ++used;
-        }
-        pos += static_cast<std::uint64_t>(used);
-        if (!tree.IsLeaf(node)) {
-            // Deeper than one load: finish bit by bit.
-            while (!tree.IsLeaf(node) && pos < totalBits) {
-                node = tree.child[node][(bytes[pos >> 3] >> (pos & 7)) & 1];
-                ++pos;
-            }
-            if (!tree.IsLeaf(node)) return static_cast<std::int64_t>(o);
-        }
-        out[o++] = static_cast<std::uint8_t>(node);
-    }
-    // The last bytes, one bit at a time and never past the stream.
-    while (o < limit) {
+    // One code from bit pos on, bit by bit and never past the stream; -1 when the bits
+    // end inside the code.
+    auto slowCode = [&]() -> int {
         int node = HUFFMAN_ROOT;
         while (!tree.IsLeaf(node) && pos < totalBits) {
             node = tree.child[node][(bytes[pos >> 3] >> (pos & 7)) & 1];
             ++pos;
         }
-        if (!tree.IsLeaf(node)) break;
+        return tree.IsLeaf(node) ? node : -1;
+    };
+
+    // Fast path: a 64-bit bit buffer refilled by whole bytes; each refill leaves at least
+    // 56 bits, enough for five codes that the table resolves.
+    constexpr std::size_t perRefill = 56 / HUFFMAN_TABLE_BITS;
+    if (byteCount >= 8) {
+        const std::uint8_t* p = bytes;
+        const std::uint8_t* const lastLoad = bytes + (byteCount - 8);
+        std::uint64_t buffer = 0;
+        unsigned count = 0, skip = 0;
+        while (limit - o >= perRefill && p <= lastLoad) {
+            buffer |= Load64(p) << count;
+            p += (63 - count) >> 3;
+            count |= 56;
+            buffer >>= skip;
+            count -= skip;
+            skip = 0;
+            std::size_t k = 0;
+            for (; k < perRefill; ++k) {
+                const HuffmanTree::Entry e = tree.table[buffer & mask];
+                if (!e.length) break;
+                out[o++] = static_cast<std::uint8_t>(e.node);
+                buffer >>= e.length;
+                count -= e.length;
+            }
+            if (k == perRefill) continue;
+            // A code longer than the table.
+            pos = static_cast<std::uint64_t>(p - bytes) * 8 - count;
+            const int node = slowCode();
+            if (node < 0) return static_cast<std::int64_t>(o);
+            out[o++] = static_cast<std::uint8_t>(node);
+            p = bytes + (pos >> 3);
+            skip = static_cast<unsigned>(pos & 7);
+            buffer = 0;
+            count = 0;
+        }
+        pos = static_cast<std::uint64_t>(p - bytes) * 8 - count + skip;
+    }
+    // The last bytes, one bit at a time and never past the stream.
+    while (o < limit) {
+        const int node = slowCode();
+        if (node < 0) break;
         out[o++] = static_cast<std::uint8_t>(node);
     }
     return static_cast<std::int64_t>(o);
