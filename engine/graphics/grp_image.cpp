@@ -292,20 +292,18 @@ std::int64_t HuffmanDecode(std::span<const std::uint8_t> stream, std::uint8_t* o
     };
 
     // Fast path: a 64-bit bit buffer refilled by whole bytes; each refill leaves at least
-    // 56 bits, enough for five codes that the table resolves.
+    // 56 bits (and nothing above them), enough for five codes that the table resolves.
     constexpr std::size_t perRefill = 56 / HUFFMAN_TABLE_BITS;
     if (byteCount >= 8) {
         const std::uint8_t* p = bytes;
         const std::uint8_t* const lastLoad = bytes + (byteCount - 8);
         std::uint64_t buffer = 0;
-        unsigned count = 0, skip = 0;
+        unsigned count = 0;
+        bool atPos = false;  // pos, not the buffer, holds the place
         while (limit - o >= perRefill && p <= lastLoad) {
             buffer |= Load64(p) << count;
             p += (63 - count) >> 3;
             count |= 56;
-            buffer >>= skip;
-            count -= skip;
-            skip = 0;
             std::size_t k = 0;
             for (; k < perRefill; ++k) {
                 const HuffmanTree::Entry e = tree.table[buffer & mask];
@@ -315,17 +313,22 @@ std::int64_t HuffmanDecode(std::span<const std::uint8_t> stream, std::uint8_t* o
                 count -= e.length;
             }
             if (k == perRefill) continue;
-            // A code longer than the table.
+            // A code longer than the table: bit by bit, then the buffer starts again at
+            // the first byte not wholly consumed.
             pos = static_cast<std::uint64_t>(p - bytes) * 8 - count;
             const int node = slowCode();
             if (node < 0) return static_cast<std::int64_t>(o);
             out[o++] = static_cast<std::uint8_t>(node);
             p = bytes + (pos >> 3);
-            skip = static_cast<unsigned>(pos & 7);
-            buffer = 0;
-            count = 0;
+            atPos = true;
+            if (p > lastLoad) break;
+            const unsigned skip = static_cast<unsigned>(pos & 7);
+            count = 56 - skip;
+            buffer = (Load64(p) >> skip) & ((std::uint64_t{1} << count) - 1);
+            p += 7;
+            atPos = false;
         }
-        pos = static_cast<std::uint64_t>(p - bytes) * 8 - count + skip;
+        if (!atPos) pos = static_cast<std::uint64_t>(p - bytes) * 8 - count;
     }
     // The last bytes, one bit at a time and never past the stream.
     while (o < limit) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,29 @@ TEST(GrpCodecs, HuffmanSkewedTreeTieRules) {
         text.push_back(static_cast<std::uint8_t>(r < 40000 ? 'e' : r < 60000 ? (r & 15) : (r & 0xFF)));
     }
     EXPECT_EQ(Decoded(HuffmanDecode, grptool::HuffmanEncode(text)), text);
+}
+
+TEST(GrpCodecs, HuffmanLongAndShortCodesMixed) {
+    // Geometric weights give codes from 1 to far past the decoder's lookup width; long
+    // codes between runs of 10- and 11-bit ones catch a bit buffer that loses its place.
+    for (double ratio : {0.97, 0.93, 0.85}) {
+        std::vector<std::uint32_t> cumulative;
+        double w = 1e6, sum = 0;
+        for (int v = 0; v < 256; ++v, w *= ratio) cumulative.push_back(static_cast<std::uint32_t>(sum += w + 1));
+        Bytes data;
+        std::uint32_t s = 99;
+        for (int i = 0; i < 60000; ++i) {
+            s = s * 1103515245u + 12345u;
+            const std::uint32_t r = static_cast<std::uint32_t>((static_cast<std::uint64_t>(s) * cumulative.back()) >> 32);
+            data.push_back(static_cast<std::uint8_t>(
+                std::upper_bound(cumulative.begin(), cumulative.end(), r) - cumulative.begin()));
+        }
+        EXPECT_EQ(Decoded(HuffmanDecode, grptool::HuffmanEncode(data)), data) << ratio;
+        // The same bytes (so the same tree) ordered rarest first: long codes run straight
+        // into ones just inside the lookup width.
+        std::sort(data.begin(), data.end(), std::greater<>());
+        EXPECT_EQ(Decoded(HuffmanDecode, grptool::HuffmanEncode(data)), data) << ratio << " sorted";
+    }
 }
 
 TEST(GrpCodecs, EncodersRoundTrip) {
