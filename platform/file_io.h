@@ -1,6 +1,7 @@
 #pragma once
-// Whole-file and byte-range access for stored formats (pictures, BMP files). Paths are
-// used as given. Any thread may call these; they share no state.
+// Exact byte ranges and atomic writes for stored formats (pictures, BMP files, saves), on
+// top of the file service (platform/files.h), so paths resolve as every engine path does.
+// Any thread.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -75,7 +75,7 @@ TEST(GrpTool, PngRoundTrip) {
 }
 
 int RunGrp(const std::string& args) {
-    const std::string command = std::string(BELMORAN_BINARY_DIR) + "/tools/grp/grp " + args + " 2>/dev/null";
+    const std::string command = std::string(BELMORAN_BINARY_DIR) + "/bin/grp " + args + " 2>/dev/null";
     return std::system(command.c_str());
 }
 

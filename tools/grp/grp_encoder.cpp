@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/graphics/grp_image.h"
-#include "platform/file_io.h"
 
 namespace grptool {
 namespace {
@@ -372,12 +373,20 @@ bool DecodeGrp(std::span<const std::uint8_t> bytes, std::uint32_t textureWidth, 
     return true;
 }
 
+// The tool takes native paths from its command line, so it reads and writes them as given.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>* out) {
-    return plat::ReadFileBytes(path.c_str(), 0, 0, out);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    return plat::WriteFileAtomic(path.c_str(), bytes);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
 }
 
 }  // namespace grptool

@@ -1,0 +1,39 @@
+#include "platform/file_io.h"
+
+#include <string>
+
+#include "platform/files.h"
+
+namespace plat {
+
+bool ReadFileBytes(const char* path, std::uint64_t offset, std::uint64_t size, std::vector<std::uint8_t>* out) {
+    out->clear();
+    std::uint64_t fileSize = 0;
+    if (!path || !Files().Size(path, &fileSize) || offset > fileSize) return false;
+    if (size == 0) size = fileSize - offset;
+    if (size > fileSize - offset || size > out->max_size()) return false;
+    // The file service reads up to the size asked for; anything less is a short file.
+    if (!Files().ReadRange(path, offset, static_cast<std::size_t>(size), out) || out->size() != size) {
+        out->clear();
+        return false;
+    }
+    return true;
+}
+
+bool FileSize(const char* path, std::uint64_t* size) { return path && Files().Size(path, size); }
+
+bool WriteFileAtomic(const char* path, std::span<const std::uint8_t> bytes) {
+    if (!path || !*path) return false;
+    const std::string temp = std::string(path) + ".tmp";
+    bool ok;
+    {
+        std::unique_ptr<File> f = Files().Open(temp.c_str(), FileMode::Write);
+        if (!f) return false;
+        ok = f->Write(bytes.data(), bytes.size()) == bytes.size();
+    }  // closed (and flushed) before the rename
+    ok = ok && Files().Rename(temp.c_str(), path);
+    if (!ok) Files().Remove(temp.c_str());
+    return ok;
+}
+
+}  // namespace plat
