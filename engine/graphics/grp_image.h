@@ -100,8 +100,8 @@ public:
     // Decodes a picture of type 1, 2, 3, 0xA1 or 0xA2 into pixels (textureWidth x
     // textureHeight, row 0 at the top), which the caller has cleared to ClearValue.
     // 1 when the planes were placed; 0 for an unknown type, a header that does not fit
-    // the data or the texture, or a malformed plane (nothing is written then, except that
-    // a type-1 picture may already hold the planes before the bad one).
+    // the data or the texture, or a malformed plane. Every check comes before the first
+    // pixel is written, so a 0 leaves the texture as cleared.
     static int Decode(std::span<const std::uint8_t> data, std::uint32_t* pixels, std::uint32_t textureWidth,
                       std::uint32_t textureHeight);
 
