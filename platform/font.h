@@ -1,0 +1,44 @@
+#pragma once
+// Fonts and glyphs, the stand-in for the desktop's font creation and 8-bit grey glyph
+// bitmaps: fontconfig finds the face, FreeType renders it. Face names are CP932; the
+// desktop's Japanese face names fall back to an installed Japanese Gothic or Mincho
+// face. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct GlyphMetrics {
+    std::uint32_t blackBoxX = 0;  // bitmap width in pixels
+    std::uint32_t blackBoxY = 0;  // bitmap rows
+    std::int32_t originX = 0;     // left edge of the bitmap from the pen
+    std::int32_t originY = 0;     // top row of the bitmap above the baseline
+    std::int32_t cellIncX = 0;    // advance
+    std::int32_t cellIncY = 0;
+};
+
+constexpr std::uint32_t kGlyphError = 0xFFFFFFFFu;
+
+class Font {
+public:
+    virtual ~Font() = default;
+    // The glyph of a CP932 character code (lead byte x 256 + trail byte for double-byte
+    // ones) as grey levels 0..64, top row first, each row padded to 4 bytes. Returns the
+    // bytes the bitmap needs; writes it only when buffer holds that many. kGlyphError
+    // for a code that does not convert.
+    virtual std::uint32_t GlyphGray8(std::uint32_t code, GlyphMetrics* metrics, std::uint8_t* buffer,
+                                     std::uint32_t bufferSize) = 0;
+    // The family that was found, UTF-8.
+    virtual std::string Family() const = 0;
+};
+
+// Height is the cell height in pixels (ascent + descent); weight 0 is the default,
+// 700 bold. Null when no font at all can be found.
+std::unique_ptr<Font> CreateFont(int height, int weight, const char* cp932Face);
+
+// Installed family names, CP932, sorted, each once.
+std::vector<std::string> EnumerateFontFamilies();
+
+}  // namespace plat

@@ -1,0 +1,66 @@
+#include "platform/picture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+constexpr long kMaxFileSize = 512L * 1024 * 1024;
+
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* out) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    bool ok = false;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size >= 0 && size <= kMaxFileSize && std::fseek(f, 0, SEEK_SET) == 0) {
+            out->resize(static_cast<std::size_t>(size));
+            ok = size == 0 || std::fread(out->data(), 1, out->size(), f) == out->size();
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+bool DecodePicture(const std::uint8_t* data, std::size_t size, Picture* out) {
+    if (!out) return false;
+    *out = Picture{};
+    if (!data || size < 4) return false;
+    bool ok = false;
+    if (data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
+        ok = DecodePng(data, size, out);
+    } else if (data[0] == 0xFF && data[1] == 0xD8) {
+        ok = DecodeJpeg(data, size, out);
+    } else if (std::memcmp(data, "DDS ", 4) == 0) {
+        ok = DecodeDds(data, size, out);
+    } else if ((data[0] == 'B' && data[1] == 'M') || data[0] == 12 || data[0] == 40 || data[0] == 108 ||
+               data[0] == 124) {
+        // A DIB may come without its file header; a TGA never starts like either.
+        ok = DecodeBmp(data, size, out);
+        if (!ok && data[0] != 'B') ok = DecodeTga(data, size, out);
+    } else {
+        ok = DecodeTga(data, size, out);
+    }
+    if (!ok) *out = Picture{};
+    return ok;
+}
+
+bool LoadPictureFile(const char* path, Picture* out) {
+    if (!out) return false;
+    *out = Picture{};
+    if (!path) return false;
+    std::vector<std::uint8_t> data;
+    if (!ReadWholeFile(path, &data)) {
+        std::string utf8 = Cp932ToUtf8(path);
+        if (utf8 == path || !ReadWholeFile(utf8.c_str(), &data)) return false;
+    }
+    return DecodePicture(data.data(), data.size(), out);
+}
+
+}  // namespace plat

@@ -1,0 +1,83 @@
+// PNG through libpng's simplified reader, JPEG through libjpeg; both report damaged
+// data as failure rather than ending the program.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "platform/picture/picture_io.h"
+
+namespace plat {
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, Picture* out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+    bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_BGRA;
+    if (!picture::StartPicture(out, image.width, image.height, alpha)) {
+        png_image_free(&image);
+        return false;
+    }
+    if (!png_image_finish_read(&image, nullptr, out->pixels.data(), static_cast<png_int_32>(out->width * 4),
+                               nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegFail(j_common_ptr info) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    std::longjmp(error->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
+// Kept apart from the caller so that no object with a destructor lives across setjmp.
+bool JpegRead(jpeg_decompress_struct* info, JpegError* error, const std::uint8_t* data, std::size_t size,
+              Picture* out, std::vector<std::uint8_t>* row) {
+    if (setjmp(error->jump)) return false;
+    jpeg_create_decompress(info);
+    jpeg_mem_src(info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
+    info->out_color_space = JCS_RGB;
+    jpeg_start_decompress(info);
+    if (info->output_components != 3 || !picture::StartPicture(out, info->output_width, info->output_height, false))
+        return false;
+    row->resize(static_cast<std::size_t>(info->output_width) * 3);
+    while (info->output_scanline < info->output_height) {
+        std::uint32_t y = info->output_scanline;
+        JSAMPROW rows[1] = {row->data()};
+        if (jpeg_read_scanlines(info, rows, 1) != 1) return false;
+        for (std::uint32_t x = 0; x < out->width; ++x)
+            picture::PutPixel(out, x, y, (*row)[x * 3 + 2], (*row)[x * 3 + 1], (*row)[x * 3], 255);
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+}  // namespace
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture* out) {
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    error.manager.emit_message = JpegQuiet;
+    std::vector<std::uint8_t> row;
+    bool ok = JpegRead(&info, &error, data, size, out, &row);
+    jpeg_destroy_decompress(&info);
+    return ok;
+}
+
+}  // namespace plat
