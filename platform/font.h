@@ -34,7 +34,7 @@ public:
     virtual std::string Family() const = 0;
 };
 
-// Height is the cell height in pixels (ascent + descent); weight 0 is the default,
+// Height is the character height in pixels (one em); weight 0 is the default,
 // 700 bold. Null when no font at all can be found.
 std::unique_ptr<Font> CreateFont(int height, int weight, const char* cp932Face);
 

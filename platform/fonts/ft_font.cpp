@@ -5,11 +5,9 @@
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -197,12 +195,10 @@ std::unique_ptr<Font> CreateFont(int height, int weight, const char* cp932Face) 
     FT_Size size = nullptr;
     if (FT_New_Size(face, &size) != 0) return nullptr;
     FT_Activate_Size(size);
-    // The height asked for is the cell, ascent plus descent as the desktop measures them.
-    double cell = face->ascender - face->descender;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)))
-        if (os2->usWinAscent + os2->usWinDescent > 0) cell = os2->usWinAscent + os2->usWinDescent;
-    double em = cell > 0 ? height * static_cast<double>(face->units_per_EM) / cell : height;
-    auto em26 = static_cast<FT_F26Dot6>(std::lround(em * 64.0));
+    // The desktop faces the game names have ascent + descent = one em, and the text
+    // layout places the baseline at 7/8 of the height: the height is taken as the em
+    // whatever the stand-in face's own cell, so glyphs keep the sizes the layout expects.
+    auto em26 = static_cast<FT_F26Dot6>(height) * 64;
     if (FT_Set_Char_Size(face, em26, em26, 72, 72) != 0) {
         FT_Done_Size(size);
         return nullptr;

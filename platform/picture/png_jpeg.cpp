@@ -34,6 +34,7 @@ namespace {
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    int warnings;
 };
 
 [[noreturn]] void JpegFail(j_common_ptr info) {
@@ -41,7 +42,11 @@ struct JpegError {
     std::longjmp(error->jump, 1);
 }
 
-void JpegQuiet(j_common_ptr, int) {}
+// Warnings are how libjpeg reports damaged data it papered over (a truncated file
+// decodes as grey); a picture with any is refused.
+void JpegQuiet(j_common_ptr info, int level) {
+    if (level < 0) reinterpret_cast<JpegError*>(info->err)->warnings++;
+}
 
 // Kept apart from the caller so that no object with a destructor lives across setjmp.
 bool JpegRead(jpeg_decompress_struct* info, JpegError* error, const std::uint8_t* data, std::size_t size,
@@ -63,7 +68,7 @@ bool JpegRead(jpeg_decompress_struct* info, JpegError* error, const std::uint8_t
             picture::PutPixel(out, x, y, (*row)[x * 3 + 2], (*row)[x * 3 + 1], (*row)[x * 3], 255);
     }
     jpeg_finish_decompress(info);
-    return true;
+    return error->warnings == 0;
 }
 
 }  // namespace
