@@ -220,6 +220,8 @@ struct Case {
     int tolerance;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class PictureTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PictureTable, LoadsTheSamePixels) {
@@ -256,22 +258,45 @@ TEST_P(PictureTable, LoadsTheSamePixels) {
     }
 }
 
+TEST_P(PictureTable, SurvivesScrambledBytes) {
+    // Damage every part of the file in turn; decoding may succeed or fail but must stay
+    // inside its data (the sanitizer build checks that).
+    Bytes data = GetParam().make();
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 300; ++round) {
+        Bytes copy = data;
+        for (int k = 0; k < 1 + round % 4; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            std::size_t at = (seed >> 8) % copy.size();
+            seed = seed * 1103515245u + 12345u;
+            copy[at] = static_cast<std::uint8_t>(seed >> 16);
+        }
+        plat::Picture p;
+        if (plat::DecodePicture(copy.data(), copy.size(), &p)) {
+            EXPECT_EQ(p.pixels.size(), static_cast<std::size_t>(p.width) * p.height * 4);
+        } else {
+            EXPECT_TRUE(p.pixels.empty());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, PictureTable,
-    ::testing::Values(Case{"png", [] { return Png(true); }, true, true, 0},
-                      Case{"PNG", [] { return Png(false); }, false, false, 0},
+    ::testing::Values(Case{"png_rgba", [] { return Png(true); }, true, true, 0},
+                      Case{"png_rgb", [] { return Png(false); }, false, false, 0},
                       Case{"jpg", [] { return Jpeg(); }, false, false, 12},
-                      Case{"bmp", [] { return Bmp(24, true); }, false, false, 0},
-                      Case{"bmp", [] { return Bmp(32, true); }, false, false, 0},
-                      Case{"bmp", [] { return Bmp(8, true); }, false, false, 0},
+                      Case{"bmp24", [] { return Bmp(24, true); }, false, false, 0},
+                      Case{"bmp32", [] { return Bmp(32, true); }, false, false, 0},
+                      Case{"bmp8", [] { return Bmp(8, true); }, false, false, 0},
                       Case{"dib", [] { return Bmp(24, false); }, false, false, 0},
-                      Case{"tga", [] { return Tga(32, false, false); }, true, true, 0},
-                      Case{"tga", [] { return Tga(24, true, true); }, false, false, 0},
-                      Case{"tga", [] { return Tga(32, true, false); }, true, true, 0},
-                      Case{"dds", [] { return DdsPlain(); }, true, true, 0},
-                      Case{"dds", [] { return Dxt(1); }, true, false, 0},
-                      Case{"dds", [] { return Dxt(3); }, true, true, 0},
-                      Case{"dds", [] { return Dxt(5); }, true, true, 0}));
+                      Case{"tga32", [] { return Tga(32, false, false); }, true, true, 0},
+                      Case{"tga24_rle_topdown", [] { return Tga(24, true, true); }, false, false, 0},
+                      Case{"tga32_rle", [] { return Tga(32, true, false); }, true, true, 0},
+                      Case{"dds_argb", [] { return DdsPlain(); }, true, true, 0},
+                      Case{"dds_dxt1", [] { return Dxt(1); }, true, false, 0},
+                      Case{"dds_dxt3", [] { return Dxt(3); }, true, true, 0},
+                      Case{"dds_dxt5", [] { return Dxt(5); }, true, true, 0}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Picture, RefusesWhatIsNoPicture) {
     const std::uint8_t text[] = "just some text, not a picture at all";

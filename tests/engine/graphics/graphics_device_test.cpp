@@ -25,13 +25,20 @@ struct FailureCase {
     std::vector<Box> boxes;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class DeviceFailures : public testing_support::GraphicsFixture,
                        public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DeviceFailures, ShowTheirBoxesAndResults) {
     const FailureCase& c = GetParam();
     c.fault(plat::GpuFaultInjection());
+    CursorFlag() = 0;  // the cursor is hidden, as in full screen
     EXPECT_EQ(device.Create(plat::kNoWindow, 0, 320, 240, 0), c.result);
+    // Every box (and every fatal failure) comes after the cursor was made visible.
+    if (!c.boxes.empty() || c.result == 0) {
+        EXPECT_EQ(CursorFlag(), 1u);
+    }
     ASSERT_EQ(boxes.Records().size(), c.boxes.size());
     for (std::size_t i = 0; i < c.boxes.size(); ++i) {
         EXPECT_EQ(boxes.Records()[i].text, Sjis(c.boxes[i].text));
