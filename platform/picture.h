@@ -19,7 +19,7 @@ struct Picture {
 
 // False for data that is damaged, truncated or of no known format (out is then empty).
 bool DecodePicture(const std::uint8_t* data, std::size_t size, Picture* out);
-// Reads a whole file (the path as given, else taken as CP932) and decodes it.
+// Reads a whole file through the file service (an engine path, CP932) and decodes it.
 bool LoadPictureFile(const char* path, Picture* out);
 
 // The decoders, for the table of formats; each refuses data that is not its own.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/random.h"
+#include "platform/files.h"
 #include "platform/picture.h"
 #include "engine/base/forbidden.h"
 
@@ -95,10 +96,24 @@ int Texture::Load(plat::GpuDevice* device, const char* path, std::uint32_t offse
 int Texture::LoadGrp(plat::GpuDevice* device, const char* path, std::uint32_t offset) {
     if (!device || !path || !(EndsWith(path, ".GRP") || EndsWith(path, ".PAC"))) return 0;
     Release();
-    (void)offset;
-    // Joins with the GRP decoder (GrpImage::Decode) and the file service: read the header at the offset,
-    // Create at its size, clear to 0x00000000 for 32 bits per pixel else 0xFFFFFFFF, decode into the lock.
-    return 0;
+    std::unique_ptr<plat::File> file = plat::Files().Open(path, plat::FileMode::Read);
+    if (!file) return 0;
+    std::uint8_t header[32];
+    if (!file->Seek(offset) || file->Read(header, sizeof header) != sizeof header || !file->Seek(offset)) return 0;
+    std::uint32_t width = header[2] | header[3] << 8;
+    std::uint32_t height = header[4] | header[5] << 8;
+    std::uint32_t bitsPerPixel = header[6] | header[7] << 8;
+    if (!Create(device, width, height, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED)) return 0;
+    LockedRect rect;
+    if (!Lock(&rect)) {
+        Release();
+        return 0;
+    }
+    std::uint32_t clear = bitsPerPixel == 32 ? 0x00000000u : 0xFFFFFFFFu;
+    for (std::uint32_t y = 0; y < m_textureHeight; ++y) std::fill_n(PixelRow(rect, y), m_textureWidth, clear);
+    // Joins with the GRP decoder: GrpImage::Decode(file at the offset, pixels, m_textureWidth, m_textureHeight).
+    Unlock();
+    return 1;
 }
 
 int Texture::Lock(LockedRect* out) {

@@ -1,32 +1,10 @@
 #include "platform/picture.h"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "platform/text.h"
+#include "platform/files.h"
 
 namespace plat {
-namespace {
-
-constexpr long kMaxFileSize = 512L * 1024 * 1024;
-
-bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* out) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    bool ok = false;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size >= 0 && size <= kMaxFileSize && std::fseek(f, 0, SEEK_SET) == 0) {
-            out->resize(static_cast<std::size_t>(size));
-            ok = size == 0 || std::fread(out->data(), 1, out->size(), f) == out->size();
-        }
-    }
-    std::fclose(f);
-    return ok;
-}
-
-}  // namespace
 
 bool DecodePicture(const std::uint8_t* data, std::size_t size, Picture* out) {
     if (!out) return false;
@@ -56,10 +34,7 @@ bool LoadPictureFile(const char* path, Picture* out) {
     *out = Picture{};
     if (!path) return false;
     std::vector<std::uint8_t> data;
-    if (!ReadWholeFile(path, &data)) {
-        std::string utf8 = Cp932ToUtf8(path);
-        if (utf8 == path || !ReadWholeFile(utf8.c_str(), &data)) return false;
-    }
+    if (!Files().ReadWhole(path, &data)) return false;
     return DecodePicture(data.data(), data.size(), out);
 }
 

@@ -4,6 +4,8 @@
 
 #include "engine/base/random.h"
 #include "engine/graphics/texture.h"
+#include "engine/resource/file_locator.h"
+#include "platform/files.h"
 #include "tests/engine/graphics/graphics_test_support.h"
 
 namespace {
@@ -272,6 +274,68 @@ TEST_F(TextureTest, LoadTakesThePicturesOwnSize) {
     EXPECT_EQ(t.Load(Gpu(), temp->File("pic.txt").c_str(), 0, plat::GPU_POOL_MANAGED), 0);
     EXPECT_EQ(t.LoadGrp(Gpu(), "a.b", 0), 0);
     EXPECT_EQ(t.LoadGrp(Gpu(), "grp", 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextureTest, LoadsAPictureFoundByName) {
+    // The fixture's temp folder is the game folder: "chr/%s.tga" is a loose character picture.
+    ASSERT_TRUE(plat::Files().MakeDirectory("chr"));
+    WriteFile(temp->File("chr/face.tga"), SmallTga());
+    FileLocator locator;
+    ASSERT_EQ(locator.Find("face", RES_CHARACTER, 0), 1u);
+    Texture t;
+    ASSERT_EQ(t.Load(Gpu(), locator.m_resultPath, locator.m_resultOffset, plat::GPU_POOL_MANAGED), 1);
+    EXPECT_EQ(t.m_imageWidth, 3u);
+    EXPECT_EQ(At(t, 1, 1), 0xFF090101u);
+}
+
+}  // namespace
+
+namespace {
+
+// A GRP header alone (no planes) of a 5 x 3 picture with the given depth.
+std::vector<std::uint8_t> GrpHeader(std::uint16_t bitsPerPixel) {
+    std::vector<std::uint8_t> h(32, 0);
+    h[1] = 1;
+    h[2] = 5;
+    h[4] = 3;
+    h[6] = static_cast<std::uint8_t>(bitsPerPixel);
+    h[7] = static_cast<std::uint8_t>(bitsPerPixel >> 8);
+    return h;
+}
+
+TEST_F(TextureTest, LoadGrpClearsByDepthAtTheOffset) {
+    struct Row {
+        std::uint16_t bpp;
+        std::uint32_t clear;
+    };
+    for (Row r : {Row{32, 0x00000000u}, Row{24, 0xFFFFFFFFu}, Row{8, 0xFFFFFFFFu}}) {
+        // The picture sits at an offset inside a larger file, as in an archive.
+        std::vector<std::uint8_t> file(100, 0xAB);
+        std::vector<std::uint8_t> header = GrpHeader(r.bpp);
+        std::copy(header.begin(), header.end(), file.begin() + 40);
+        WriteFile(temp->File("pics.PaC"), file);
+        Texture t;
+        ASSERT_EQ(t.Load(Gpu(), temp->File("pics.PaC").c_str(), 40, plat::GPU_POOL_MANAGED), 1);
+        EXPECT_EQ(t.m_imageWidth, 5u);
+        EXPECT_EQ(t.m_imageHeight, 3u);
+        EXPECT_EQ(t.m_textureWidth, 8u);
+        EXPECT_EQ(t.m_textureHeight, 4u);
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x) EXPECT_EQ(At(t, x, y), r.clear) << r.bpp;
+    }
+    Texture t;
+    // A header cut short, or an offset past the end, fails and leaves the record empty.
+    std::vector<std::uint8_t> shortFile = GrpHeader(32);
+    shortFile.resize(20);
+    WriteFile(temp->File("short.grp"), shortFile);
+    EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("short.grp").c_str(), 0), 0);
+    EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("pics.PaC").c_str(), 90), 0);
+    EXPECT_EQ(t.m_texture, nullptr);
+    EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("missing.grp").c_str(), 0), 0);
 }
 
 }  // namespace
