@@ -161,7 +161,8 @@ public:
     virtual void SetViewport(const GpuViewport& viewport) = 0;
     virtual GpuViewport Viewport() const = 0;
     // Copies a back-buffer rectangle into a render target (point filtering).
-    virtual GpuResult StretchBackBuffer(const GpuRect& source, GpuTexture* target, const GpuRect& destination) = 0;
+    virtual GpuResult StretchBackBuffer(const GpuRect& source, GpuTexture* target,
+                                        const GpuRect& destination) = 0;
 
     virtual std::uint32_t BackBufferWidth() const = 0;
     virtual std::uint32_t BackBufferHeight() const = 0;
@@ -202,17 +203,17 @@ std::unique_ptr<GpuObject> CreateGpuObject();
 
 // Failure switches for tests; all off by default. Main thread.
 struct GpuFaults {
-    bool objectCreation = false;            // CreateGpuObject returns null
-    GpuResult capsError = GPU_OK;           // every caps query fails with this
-    std::uint32_t maxTextureSize = 0;       // nonzero: the caps report this maximum
-    bool displayMode = false;               // the display mode cannot be read
-    GpuFormat displayFormat = GPU_FMT_X8R8G8B8;  // R5G6B5: a 16-bit desktop
-    int deviceCreations = 0;                // this many next device creations fail
-    int presents = 0;                       // this many next presents fail (device lost)
+    bool objectCreation = false;                  // CreateGpuObject returns null
+    GpuResult capsError = GPU_OK;                 // every caps query fails with this
+    std::uint32_t maxTextureSize = 0;             // nonzero: the caps report this maximum
+    bool displayMode = false;                     // the display mode cannot be read
+    GpuFormat displayFormat = GPU_FMT_X8R8G8B8;   // R5G6B5: a 16-bit desktop
+    int deviceCreations = 0;                      // this many next device creations fail
+    int presents = 0;                             // this many next presents fail (device lost)
     GpuResult lostState = GPUERR_DEVICENOTRESET;  // what a lost device reports
-    GpuResult resetError = GPU_OK;          // Reset fails with this
-    bool backBufferRead = false;            // the back buffer cannot be read
-    bool textureCreation = false;           // texture creation fails
+    GpuResult resetError = GPU_OK;                // Reset fails with this
+    bool backBufferRead = false;                  // the back buffer cannot be read
+    bool textureCreation = false;                 // texture creation fails
 };
 GpuFaults& GpuFaultInjection();
 

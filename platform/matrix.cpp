@@ -88,9 +88,15 @@ Matrix* MatrixLookAtLH(Matrix* out, const Vector3* eye, const Vector3* at, const
     Vector3 x = Normal(Cross(*up, z));
     Vector3 y = Cross(z, x);
     MatrixIdentity(out);
-    out->m[0][0] = x.x; out->m[0][1] = y.x; out->m[0][2] = z.x;
-    out->m[1][0] = x.y; out->m[1][1] = y.y; out->m[1][2] = z.y;
-    out->m[2][0] = x.z; out->m[2][1] = y.z; out->m[2][2] = z.z;
+    out->m[0][0] = x.x;
+    out->m[0][1] = y.x;
+    out->m[0][2] = z.x;
+    out->m[1][0] = x.y;
+    out->m[1][1] = y.y;
+    out->m[1][2] = z.y;
+    out->m[2][0] = x.z;
+    out->m[2][1] = y.z;
+    out->m[2][2] = z.z;
     out->m[3][0] = -Dot(x, *eye);
     out->m[3][1] = -Dot(y, *eye);
     out->m[3][2] = -Dot(z, *eye);

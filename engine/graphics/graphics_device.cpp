@@ -7,6 +7,8 @@
 #include "platform/debug.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -46,11 +48,12 @@ void GraphicsDevice::Release() {
 }
 
 int GraphicsDevice::TryCreate(plat::GpuDeviceType type, plat::WindowHandle window, std::uint32_t flags) {
-    return m_direct3d->CreateDevice(type, window, flags, &m_presentParams, &m_device) == plat::GPU_OK && m_device;
+    return m_direct3d->CreateDevice(type, window, flags, &m_presentParams, &m_device) == plat::GPU_OK &&
+           m_device;
 }
 
-int GraphicsDevice::Create(plat::WindowHandle window, std::uintptr_t, std::uint32_t width, std::uint32_t height,
-                           std::uint32_t) {
+int GraphicsDevice::Create(plat::WindowHandle window, std::uintptr_t, std::uint32_t width,
+                           std::uint32_t height, std::uint32_t) {
     using namespace plat;
     Release();
     m_direct3d = CreateGpuObject();
@@ -68,6 +71,8 @@ int GraphicsDevice::Create(plat::WindowHandle window, std::uintptr_t, std::uint3
             break;
         }
     }
+    // The texts stay whole, as the player reads them.
+    // clang-format off
     if (!haveCaps) {
         const char* text = nullptr;
         if (last == GPUERR_OUTOFVIDEOMEMORY)
@@ -85,6 +90,7 @@ int GraphicsDevice::Create(plat::WindowHandle window, std::uintptr_t, std::uint3
                 "初期化エラー");
     if (m_direct3d->GetAdapterDisplayMode(&m_displayMode) != GPU_OK)
         ShowBox("ディスプレイモードの取得に失敗しました。", "初期化エラー");
+    // clang-format on
 
     m_presentParams = {};
     m_presentParams.backBufferWidth = width;
@@ -98,8 +104,9 @@ int GraphicsDevice::Create(plat::WindowHandle window, std::uintptr_t, std::uint3
     m_presentParams.flags = GPU_PRESENTFLAG_LOCKABLE_BACKBUFFER;
 
     const std::uint32_t mt = GPU_CREATE_MULTITHREADED;
-    std::uint32_t first = (m_caps.devCaps & GPU_DEVCAPS_TLVERTEXSYSTEMMEMORY) ? GPU_CREATE_HARDWARE_VERTEXPROCESSING
-                                                                              : GPU_CREATE_SOFTWARE_VERTEXPROCESSING;
+    std::uint32_t first = (m_caps.devCaps & GPU_DEVCAPS_TLVERTEXSYSTEMMEMORY)
+                              ? GPU_CREATE_HARDWARE_VERTEXPROCESSING
+                              : GPU_CREATE_SOFTWARE_VERTEXPROCESSING;
     bool created = TryCreate(GPU_DEVTYPE_HAL, window, first | mt) ||
                    TryCreate(GPU_DEVTYPE_HAL, window, GPU_CREATE_MIXED_VERTEXPROCESSING | mt) ||
                    TryCreate(GPU_DEVTYPE_HAL, window, GPU_CREATE_SOFTWARE_VERTEXPROCESSING | mt) ||
@@ -122,7 +129,8 @@ int GraphicsDevice::Create(plat::WindowHandle window, std::uintptr_t, std::uint3
     return 1;
 }
 
-int GraphicsDevice::CreateWithDisplayFormat(plat::WindowHandle window, std::uint32_t width, std::uint32_t height) {
+int GraphicsDevice::CreateWithDisplayFormat(plat::WindowHandle window, std::uint32_t width,
+                                            std::uint32_t height) {
     using namespace plat;
     if (!m_direct3d) return 0;
     m_presentParams = {};
@@ -221,7 +229,8 @@ int GraphicsDevice::SetupCamera() {
     return SetViewProjection(m_eye, m_at, m_up, 45.0f);
 }
 
-int GraphicsDevice::SetViewProjection(const float eye[3], const float at[3], const float up[3], float fovDegrees) {
+int GraphicsDevice::SetViewProjection(const float eye[3], const float at[3], const float up[3],
+                                      float fovDegrees) {
     plat::Vector3 e{eye[0], eye[1], eye[2]}, a{at[0], at[1], at[2]}, u{up[0], up[1], up[2]};
     plat::MatrixLookAtLH(&m_view, &e, &a, &u);
     float aspect = m_height ? static_cast<float>(m_width) / static_cast<float>(m_height) : 1.0f;

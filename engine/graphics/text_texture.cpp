@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -89,8 +90,8 @@ int TextTexture::DrawText(int x, int y, const char* text) {
     }
     const auto size = static_cast<std::int64_t>(m_size);
     const std::int64_t baseline = y + (size - size / 8);
-    const std::uint32_t colour = static_cast<std::uint32_t>(m_red) << 16 | static_cast<std::uint32_t>(m_green) << 8 |
-                                 m_blue;
+    const std::uint32_t colour =
+        static_cast<std::uint32_t>(m_red) << 16 | static_cast<std::uint32_t>(m_green) << 8 | m_blue;
     std::vector<std::uint8_t> buffer(10);
     std::int64_t pen = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -104,7 +105,8 @@ int TextTexture::DrawText(int x, int y, const char* text) {
             m_font->GlyphGray8(code, &m, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
             std::uint32_t rowBytes = (m.blackBoxX + 3) & ~3u;
             std::int64_t top = baseline - m.originY;
-            for (std::uint32_t r = 0; r < m.blackBoxY && static_cast<std::size_t>(r + 1) * rowBytes <= needed; ++r) {
+            for (std::uint32_t r = 0; r < m.blackBoxY && static_cast<std::size_t>(r + 1) * rowBytes <= needed;
+                 ++r) {
                 std::int64_t ty = top + r;
                 if (ty < 0 || ty >= static_cast<std::int64_t>(m_textureHeight)) continue;
                 auto* row = PixelRow(rect, static_cast<std::uint32_t>(ty));

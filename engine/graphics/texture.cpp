@@ -8,6 +8,8 @@
 #include "engine/base/random.h"
 #include "platform/files.h"
 #include "platform/picture.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -45,8 +47,8 @@ void Texture::Release() {
     m_effect = 0;
 }
 
-int Texture::Create(plat::GpuDevice* device, std::uint32_t width, std::uint32_t height, plat::GpuFormat format,
-                    plat::GpuPool pool) {
+int Texture::Create(plat::GpuDevice* device, std::uint32_t width, std::uint32_t height,
+                    plat::GpuFormat format, plat::GpuPool pool) {
     Release();
     if (!device) return 0;
     std::uint32_t tw = PowerOfTwo(width), th = PowerOfTwo(height);
@@ -99,7 +101,8 @@ int Texture::LoadGrp(plat::GpuDevice* device, const char* path, std::uint32_t of
     std::unique_ptr<plat::File> file = plat::Files().Open(path, plat::FileMode::Read);
     if (!file) return 0;
     std::uint8_t header[32];
-    if (!file->Seek(offset) || file->Read(header, sizeof header) != sizeof header || !file->Seek(offset)) return 0;
+    if (!file->Seek(offset) || file->Read(header, sizeof header) != sizeof header || !file->Seek(offset))
+        return 0;
     std::uint32_t width = header[2] | header[3] << 8;
     std::uint32_t height = header[4] | header[5] << 8;
     std::uint32_t bitsPerPixel = header[6] | header[7] << 8;
@@ -111,7 +114,8 @@ int Texture::LoadGrp(plat::GpuDevice* device, const char* path, std::uint32_t of
     }
     std::uint32_t clear = bitsPerPixel == 32 ? 0x00000000u : 0xFFFFFFFFu;
     for (std::uint32_t y = 0; y < m_textureHeight; ++y) std::fill_n(PixelRow(rect, y), m_textureWidth, clear);
-    // Joins with the GRP decoder: GrpImage::Decode(file at the offset, pixels, m_textureWidth, m_textureHeight).
+    // Joins with the GRP decoder: GrpImage::Decode(file at the offset, pixels, m_textureWidth,
+    // m_textureHeight).
     Unlock();
     return 1;
 }
@@ -137,17 +141,20 @@ int Texture::Fill(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::
     LockedRect rect;
     if (!Lock(&rect)) return 0;
     std::uint32_t colour = Argb(alpha, red, green, blue);
-    for (std::uint32_t y = 0; y < m_textureHeight; ++y) std::fill_n(PixelRow(rect, y), m_textureWidth, colour);
+    for (std::uint32_t y = 0; y < m_textureHeight; ++y)
+        std::fill_n(PixelRow(rect, y), m_textureWidth, colour);
     Unlock();
     return 1;
 }
 
-int Texture::FillRectRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue, int x, int y, int w, int h) {
+int Texture::FillRectRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue, int x, int y, int w,
+                         int h) {
     LockedRect rect;
     if (!Lock(&rect)) return 0;
     // Clipped to the picture (and so to the texture) on every side.
     std::int64_t x0 = std::max<std::int64_t>(x, 0), y0 = std::max<std::int64_t>(y, 0);
-    std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(x) + w, std::min(m_imageWidth, m_textureWidth));
+    std::int64_t x1 =
+        std::min<std::int64_t>(static_cast<std::int64_t>(x) + w, std::min(m_imageWidth, m_textureWidth));
     std::int64_t y1 =
         std::min<std::int64_t>(static_cast<std::int64_t>(y) + h, std::min(m_imageHeight, m_textureHeight));
     std::uint32_t colour = Argb(0, red, green, blue);
@@ -182,7 +189,9 @@ int Texture::ApplyEffect(std::uint32_t effect) {
             std::uint8_t* p = row + x * 4;
             int grey = (p[0] + p[1] + p[2]) / 3;
             switch (effect) {
-                case 1: p[0] = p[1] = p[2] = static_cast<std::uint8_t>(grey); break;
+                case 1:
+                    p[0] = p[1] = p[2] = static_cast<std::uint8_t>(grey);
+                    break;
                 case 2: {
                     int r1 = NextRandom();
                     int r2 = NextRandom();
@@ -225,10 +234,12 @@ int Texture::DilateAlpha(int mode, int radius) {
             for (std::uint32_t i = 0; i + span < iw; ++i) {
                 std::uint8_t best = 0;
                 for (std::uint32_t yy = j; yy <= j + span; ++yy) {
-                    const std::uint8_t* src = copy.get() + (static_cast<std::size_t>(yy) * m_imageWidth + i) * 4 + 3;
+                    const std::uint8_t* src =
+                        copy.get() + (static_cast<std::size_t>(yy) * m_imageWidth + i) * 4 + 3;
                     for (std::uint32_t xx = 0; xx <= span; ++xx) best = std::max(best, src[xx * 4]);
                 }
-                out[i + static_cast<std::uint32_t>(radius)] = static_cast<std::uint32_t>(best) << 24 | 0x00FFFFFFu;
+                out[i + static_cast<std::uint32_t>(radius)] =
+                    static_cast<std::uint32_t>(best) << 24 | 0x00FFFFFFu;
             }
         }
     }
@@ -245,7 +256,8 @@ int Texture::CopyPixels(std::unique_ptr<std::uint8_t[]>* out) {
     // Rows and columns beyond the texture stay zero.
     std::size_t copyBytes = static_cast<std::size_t>(std::min(m_imageWidth, m_textureWidth)) * 4;
     for (std::uint32_t y = 0; y < std::min(m_imageHeight, m_textureHeight); ++y)
-        std::memcpy(copy.get() + y * rowBytes, rect.bits + static_cast<std::size_t>(y) * rect.pitch, copyBytes);
+        std::memcpy(copy.get() + y * rowBytes, rect.bits + static_cast<std::size_t>(y) * rect.pitch,
+                    copyBytes);
     Unlock();
     *out = std::move(copy);
     return 1;
@@ -261,7 +273,8 @@ int Texture::SampleGrid(std::uint8_t* out, int countX, int countY) {
     std::uint32_t stepY = m_imageHeight / static_cast<std::uint32_t>(countY);
     for (int j = 0; j < countY; ++j)
         for (int i = 0; i < countX; ++i) {
-            std::uint32_t x = static_cast<std::uint32_t>(i) * stepX, y = static_cast<std::uint32_t>(j) * stepY;
+            std::uint32_t x = static_cast<std::uint32_t>(i) * stepX,
+                          y = static_cast<std::uint32_t>(j) * stepY;
             std::uint8_t* o = out + (static_cast<std::size_t>(j) * countX + i) * 3;
             if (x >= m_textureWidth || y >= m_textureHeight) {
                 o[0] = o[1] = o[2] = 0;
@@ -279,7 +292,8 @@ int Texture::SampleGrid(std::uint8_t* out, int countX, int countY) {
 int Texture::CopyScaled(std::unique_ptr<std::uint8_t[]>* out, float scaleX, float scaleY) {
     if (!out) return 0;
     if (scaleX == 1.0f && scaleY == 1.0f) return CopyPixels(out);
-    double nwd = static_cast<double>(m_imageWidth) * scaleX, nhd = static_cast<double>(m_imageHeight) * scaleY;
+    double nwd = static_cast<double>(m_imageWidth) * scaleX,
+           nhd = static_cast<double>(m_imageHeight) * scaleY;
     // A scale that leaves no pixel (or is not a number) gives nothing to copy.
     if (!(nwd >= 1.0) || !(nhd >= 1.0) || nwd > 65536.0 || nhd > 65536.0) return 0;
     auto nw = static_cast<std::uint32_t>(nwd), nh = static_cast<std::uint32_t>(nhd);
@@ -288,7 +302,8 @@ int Texture::CopyScaled(std::unique_ptr<std::uint8_t[]>* out, float scaleX, floa
     auto copy = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(nw) * nh * 4);
     float stepX = static_cast<float>(m_imageWidth) / static_cast<float>(nw);
     float stepY = static_cast<float>(m_imageHeight) / static_cast<float>(nh);
-    std::uint32_t maxX = std::min(m_imageWidth, m_textureWidth), maxY = std::min(m_imageHeight, m_textureHeight);
+    std::uint32_t maxX = std::min(m_imageWidth, m_textureWidth),
+                  maxY = std::min(m_imageHeight, m_textureHeight);
     double rowSum = 0.0;
     for (std::uint32_t j = 0; j < nh; ++j) {
         std::uint32_t sy = std::min(static_cast<std::uint32_t>(rowSum), maxY - 1);
@@ -310,8 +325,8 @@ int Texture::BlitWhole(int x, int y, int w, int h, const std::uint8_t* pixels, i
     return Blit(x, y, 0, 0, w, h, pixels, w, format);
 }
 
-int Texture::Blit(int dstX, int dstY, int srcX, int srcY, int w, int h, const std::uint8_t* pixels, int srcWidth,
-                  int format) {
+int Texture::Blit(int dstX, int dstY, int srcX, int srcY, int w, int h, const std::uint8_t* pixels,
+                  int srcWidth, int format) {
     if (format != 3 && format != 24 && format != 4 && format != 32 && format != 132) return 1;
     if (!pixels) return 0;
     LockedRect rect;
@@ -325,8 +340,8 @@ int Texture::Blit(int dstX, int dstY, int srcX, int srcY, int w, int h, const st
             std::int64_t from = std::max<std::int64_t>(0, -static_cast<std::int64_t>(dstX));
             std::int64_t to = std::min<std::int64_t>(srcWidth, tw - dstX);
             if (to <= from) continue;
-            std::memcpy(rect.bits + dy * rect.pitch + (dstX + from) * 4,
-                        pixels + (r * srcWidth + from) * 4, static_cast<std::size_t>(to - from) * 4);
+            std::memcpy(rect.bits + dy * rect.pitch + (dstX + from) * 4, pixels + (r * srcWidth + from) * 4,
+                        static_cast<std::size_t>(to - from) * 4);
         }
         Unlock();
         return 1;
@@ -336,21 +351,27 @@ int Texture::Blit(int dstX, int dstY, int srcX, int srcY, int w, int h, const st
         std::int64_t dy = dstY + r;
         if (dy < 0 || dy >= th) continue;
         std::uint8_t* drow = rect.bits + dy * rect.pitch;
-        const std::uint8_t* srow = pixels + (static_cast<std::int64_t>(srcY + r) * srcWidth + srcX) * static_cast<std::int64_t>(bytes);
+        const std::uint8_t* srow = pixels + (static_cast<std::int64_t>(srcY + r) * srcWidth + srcX) *
+                                                static_cast<std::int64_t>(bytes);
         for (std::int64_t c = 0; c < w; ++c) {
             std::int64_t dx = dstX + c;
             if (dx < 0 || dx >= tw) continue;
             std::uint8_t* d = drow + dx * 4;
             const std::uint8_t* s = srow + c * static_cast<std::int64_t>(bytes);
             if (bytes == 3) {
-                d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = 255;
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                d[3] = 255;
             } else if (format == 132) {
                 std::memcpy(d, s, 4);
             } else {
                 unsigned a = s[3];
                 if (a == 0) continue;
                 if (a == 255) {
-                    d[0] = s[0]; d[1] = s[1]; d[2] = s[2];
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
                 } else {
                     for (int k = 0; k < 3; ++k) {
                         int diff = (static_cast<int>(s[k]) - static_cast<int>(d[k])) * static_cast<int>(a);

@@ -46,12 +46,14 @@ struct FaceAlias {
     const char* families[7];
 };
 
-const char* const kGothic[] = {"IPAGothic", "IPAexGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP",
-                               "VL Gothic", "TakaoGothic", nullptr};
+const char* const kGothic[] = {
+    "IPAGothic",   "IPAexGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP", "VL Gothic",
+    "TakaoGothic", nullptr};
 
 const FaceAlias kAliases[] = {
     {{"ＭＳ ゴシック", "MS Gothic", "ＭＳ ＵＩ Gothic", nullptr},
-     {"IPAGothic", "IPAexGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP", "VL Gothic", "TakaoGothic", nullptr}},
+     {"IPAGothic", "IPAexGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP", "VL Gothic", "TakaoGothic",
+      nullptr}},
     {{"ＭＳ Ｐゴシック", "MS PGothic", "メイリオ", "Meiryo"},
      {"IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "VL PGothic", "TakaoPGothic", nullptr, nullptr}},
     {{"ＭＳ 明朝", "MS Mincho", nullptr, nullptr},

@@ -34,8 +34,8 @@ bool MakeCurrent(GlContext* c) {
 
 class GlTexture : public GpuTexture {
 public:
-    GlTexture(std::shared_ptr<GlContext> context, std::uint32_t w, std::uint32_t h, GpuFormat format, GpuPool pool,
-              bool renderTarget)
+    GlTexture(std::shared_ptr<GlContext> context, std::uint32_t w, std::uint32_t h, GpuFormat format,
+              GpuPool pool, bool renderTarget)
         : m_context(std::move(context)),
           m_width(w),
           m_height(h),
@@ -89,8 +89,8 @@ public:
             // X8 textures sample alpha 1 whatever the fourth byte holds.
             if (m_format == GPU_FMT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), 0,
-                         GL_BGRA, GL_UNSIGNED_BYTE, m_pixels.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_width),
+                         static_cast<GLsizei>(m_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, m_pixels.data());
             std::lock_guard<std::mutex> guard(m_guard);
             m_dirty = false;
         } else {
@@ -128,8 +128,8 @@ private:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         std::lock_guard<std::mutex> guard(m_guard);
-        glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA, GL_UNSIGNED_BYTE,
-                     m_pixels.data());
+        glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
+                     GL_UNSIGNED_BYTE, m_pixels.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
         m_gpuNewer = false;
         m_dirty = false;
@@ -197,10 +197,14 @@ GLuint CompileShader(GLenum type, const char* source) {
 
 GLenum BlendFactor(GpuBlend b) {
     switch (b) {
-        case GPU_BLEND_ZERO: return GL_ZERO;
-        case GPU_BLEND_ONE: return GL_ONE;
-        case GPU_BLEND_SRCALPHA: return GL_SRC_ALPHA;
-        case GPU_BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+        case GPU_BLEND_ZERO:
+            return GL_ZERO;
+        case GPU_BLEND_ONE:
+            return GL_ONE;
+        case GPU_BLEND_SRCALPHA:
+            return GL_SRC_ALPHA;
+        case GPU_BLEND_INVSRCALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
     }
     return GL_ONE;
 }
@@ -254,7 +258,8 @@ public:
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(0));
         glEnableVertexAttribArray(1);
         // The diffuse word is ARGB: in memory blue, green, red, alpha.
-        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(12));
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex),
+                              reinterpret_cast<void*>(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(16));
         glDisable(GL_DEPTH_TEST);
@@ -316,7 +321,8 @@ public:
         bool opaque = TargetIsOpaque();
         float a = opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f;
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f, a);
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     a);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
         MarkTarget();
@@ -339,9 +345,12 @@ public:
         Matrix identity;
         MatrixIdentity(&identity);
         switch (which) {
-            case GPU_TS_VIEW: return m_transforms[1];
-            case GPU_TS_PROJECTION: return m_transforms[2];
-            case GPU_TS_WORLD: return m_transforms[0];
+            case GPU_TS_VIEW:
+                return m_transforms[1];
+            case GPU_TS_PROJECTION:
+                return m_transforms[2];
+            case GPU_TS_WORLD:
+                return m_transforms[0];
         }
         return identity;
     }
@@ -362,9 +371,12 @@ public:
         if (!texture) return GPUERR_INVALIDCALL;
         if (m_lost) return GPU_OK;
         float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
-        float w = static_cast<float>(source.right - source.left), h = static_cast<float>(source.bottom - source.top);
+        float w = static_cast<float>(source.right - source.left),
+              h = static_cast<float>(source.bottom - source.top);
         float u0 = source.left / tw, u1 = source.right / tw, v0 = source.top / th, v1 = source.bottom / th;
-        GpuVertex quad[4] = {{0, 0, 0, argb, u0, v0}, {w, 0, 0, argb, u1, v0}, {0, h, 0, argb, u0, v1},
+        GpuVertex quad[4] = {{0, 0, 0, argb, u0, v0},
+                             {w, 0, 0, argb, u1, v0},
+                             {0, h, 0, argb, u0, v1},
                              {w, h, 0, argb, u1, v1}};
         // Pixels of the viewport, y down; the sprite is flat, so its depth is dropped.
         Matrix ortho;
@@ -388,7 +400,8 @@ public:
         bool renderTarget = (usage & GPU_USAGE_RENDERTARGET) != 0;
         if (renderTarget && pool != GPU_POOL_DEFAULT) return GPUERR_INVALIDCALL;
         if (g_faults.textureCreation) return GPUERR_OUTOFVIDEOMEMORY;
-        if (width > static_cast<std::uint32_t>(m_maxTexture) || height > static_cast<std::uint32_t>(m_maxTexture))
+        if (width > static_cast<std::uint32_t>(m_maxTexture) ||
+            height > static_cast<std::uint32_t>(m_maxTexture))
             return GPUERR_INVALIDCALL;
         *out = std::make_unique<GlTexture>(m_context, width, height, format, pool, renderTarget);
         return GPU_OK;
@@ -406,7 +419,8 @@ public:
     void SetViewport(const GpuViewport& viewport) override { m_viewport = viewport; }
     GpuViewport Viewport() const override { return m_viewport; }
 
-    GpuResult StretchBackBuffer(const GpuRect& source, GpuTexture* target, const GpuRect& destination) override {
+    GpuResult StretchBackBuffer(const GpuRect& source, GpuTexture* target,
+                                const GpuRect& destination) override {
         auto* t = static_cast<GlTexture*>(target);
         if (!t || !t->IsRenderTarget()) return GPUERR_INVALIDCALL;
         if (m_lost) return GPU_OK;
@@ -415,8 +429,9 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBlitFramebuffer(source.left, source.top, source.right, source.bottom, destination.left, destination.top,
-                          destination.right, destination.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(source.left, source.top, source.right, source.bottom, destination.left,
+                          destination.top, destination.right, destination.bottom, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         t->MarkRendered();
         BindTarget();
         return GPU_OK;
@@ -432,13 +447,14 @@ public:
         std::vector<std::uint8_t> bgra(static_cast<std::size_t>(m_width) * m_height * 4);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA, GL_UNSIGNED_BYTE,
-                     bgra.data());
+        glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
+                     GL_UNSIGNED_BYTE, bgra.data());
         BindTarget();
         if (m_format == GPU_FMT_R5G6B5) {
             pixels->assign(static_cast<std::size_t>(m_width) * m_height * 2, 0);
             for (std::size_t i = 0; i < static_cast<std::size_t>(m_width) * m_height; ++i) {
-                unsigned p = ((bgra[i * 4 + 2] >> 3) << 11) | ((bgra[i * 4 + 1] >> 2) << 5) | (bgra[i * 4] >> 3);
+                unsigned p =
+                    ((bgra[i * 4 + 2] >> 3) << 11) | ((bgra[i * 4 + 1] >> 2) << 5) | (bgra[i * 4] >> 3);
                 (*pixels)[i * 2] = static_cast<std::uint8_t>(p & 0xFF);
                 (*pixels)[i * 2 + 1] = static_cast<std::uint8_t>(p >> 8);
             }
@@ -455,7 +471,8 @@ private:
     bool MakeBackBuffer(const GpuPresentParameters& params) {
         m_width = params.backBufferWidth ? params.backBufferWidth : 1;
         m_height = params.backBufferHeight ? params.backBufferHeight : 1;
-        m_format = params.backBufferFormat == GPU_FMT_UNKNOWN ? g_faults.displayFormat : params.backBufferFormat;
+        m_format =
+            params.backBufferFormat == GPU_FMT_UNKNOWN ? g_faults.displayFormat : params.backBufferFormat;
         if (m_format == GPU_FMT_A8R8G8B8) m_format = GPU_FMT_X8R8G8B8;
         if (m_backFbo) glDeleteFramebuffers(1, &m_backFbo);
         if (m_backTexture) glDeleteTextures(1, &m_backTexture);
@@ -463,8 +480,8 @@ private:
         glBindTexture(GL_TEXTURE_2D, m_backTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), 0,
-                     GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_width),
+                     static_cast<GLsizei>(m_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glGenFramebuffers(1, &m_backFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_backTexture, 0);
@@ -478,9 +495,12 @@ private:
 
     Matrix* TransformSlot(GpuTransform which) {
         switch (which) {
-            case GPU_TS_WORLD: return &m_transforms[0];
-            case GPU_TS_VIEW: return &m_transforms[1];
-            case GPU_TS_PROJECTION: return &m_transforms[2];
+            case GPU_TS_WORLD:
+                return &m_transforms[0];
+            case GPU_TS_VIEW:
+                return &m_transforms[1];
+            case GPU_TS_PROJECTION:
+                return &m_transforms[2];
         }
         return nullptr;
     }
@@ -528,7 +548,8 @@ private:
         }
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, TargetIsOpaque() ? GL_FALSE : GL_TRUE);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GpuVertex)), vertices, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GpuVertex)), vertices,
+                     GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(count));
         MarkTarget();
         return GPU_OK;
@@ -571,8 +592,8 @@ public:
         return GPU_OK;
     }
 
-    GpuResult CreateDevice(GpuDeviceType, WindowHandle focusWindow, std::uint32_t, GpuPresentParameters* params,
-                           std::unique_ptr<GpuDevice>* out) override {
+    GpuResult CreateDevice(GpuDeviceType, WindowHandle focusWindow, std::uint32_t,
+                           GpuPresentParameters* params, std::unique_ptr<GpuDevice>* out) override {
         if (!params || !out) return GPUERR_INVALIDCALL;
         out->reset();
         if (g_faults.deviceCreations > 0) {

@@ -54,9 +54,13 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Picture* out) {
     } else if (compression != 0) {
         return false;  // run-length BMPs are not among the pictures the game ships
     } else if (bpp == 16) {
-        masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
     } else if (bpp == 32) {
-        masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF;
+        masks[0] = 0xFF0000;
+        masks[1] = 0xFF00;
+        masks[2] = 0xFF;
     }
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
     std::uint32_t paletteCount = 0;
@@ -66,9 +70,11 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Picture* out) {
     }
     if (!fileHeader) pixelOffset = palette + paletteCount * paletteEntry;
     std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
-    if (!r.Has(pixelOffset, 0) || stride * static_cast<std::uint64_t>(height) > size - pixelOffset) return false;
+    if (!r.Has(pixelOffset, 0) || stride * static_cast<std::uint64_t>(height) > size - pixelOffset)
+        return false;
     bool alpha = masks[3] != 0;
-    if (!StartPicture(out, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), alpha)) return false;
+    if (!StartPicture(out, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), alpha))
+        return false;
     for (std::uint32_t row = 0; row < out->height; ++row) {
         std::size_t src = pixelOffset + static_cast<std::size_t>(stride) * row;
         std::uint32_t y = topDown ? row : out->height - 1 - row;
@@ -84,8 +90,8 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Picture* out) {
                 PutPixel(out, x, y, r.U8(p), r.U8(p + 1), r.U8(p + 2), 255);
             } else {
                 std::uint32_t v = bpp == 16 ? r.U16(src + x * 2u) : r.U32(src + x * 4u);
-                PutPixel(out, x, y, MaskChannel(v, masks[2]), MaskChannel(v, masks[1]), MaskChannel(v, masks[0]),
-                         alpha ? MaskChannel(v, masks[3]) : 255);
+                PutPixel(out, x, y, MaskChannel(v, masks[2]), MaskChannel(v, masks[1]),
+                         MaskChannel(v, masks[0]), alpha ? MaskChannel(v, masks[3]) : 255);
             }
         }
     }
@@ -111,10 +117,16 @@ void TgaColour(const std::uint8_t* p, std::uint32_t bits, bool grey, bool alpha1
             break;
         }
         case 24:
-            bgra[0] = p[0]; bgra[1] = p[1]; bgra[2] = p[2]; bgra[3] = 255;
+            bgra[0] = p[0];
+            bgra[1] = p[1];
+            bgra[2] = p[2];
+            bgra[3] = 255;
             break;
         default:
-            bgra[0] = p[0]; bgra[1] = p[1]; bgra[2] = p[2]; bgra[3] = p[3];
+            bgra[0] = p[0];
+            bgra[1] = p[1];
+            bgra[2] = p[2];
+            bgra[3] = p[3];
             break;
     }
     (void)grey;
@@ -130,7 +142,8 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, Picture* out) {
     std::uint32_t width = r.U16(12), height = r.U16(14), bits = r.U8(16), descriptor = r.U8(17);
     bool rle = type >= 9;
     std::uint32_t kind = rle ? type - 8 : type;
-    if (mapType > 1 || (kind != 1 && kind != 2 && kind != 3) || (type > 3 && type < 9) || type > 11) return false;
+    if (mapType > 1 || (kind != 1 && kind != 2 && kind != 3) || (type > 3 && type < 9) || type > 11)
+        return false;
     if (kind == 1 && (mapType != 1 || bits != 8)) return false;
     if (kind == 3 && bits != 8) return false;
     if (kind == 2 && bits != 15 && bits != 16 && bits != 24 && bits != 32) return false;
@@ -238,9 +251,12 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Picture* out) {
     constexpr std::uint32_t kFourCC = 0x4, kAlphaPixels = 0x1, kRgb = 0x40, kLuminance = 0x20000;
     if (pfFlags & kFourCC) {
         int kind = 0;
-        if (fourCC == 0x31545844u) kind = 1;       // "DXT1"
-        else if (fourCC == 0x33545844u) kind = 3;  // "DXT3"
-        else if (fourCC == 0x35545844u) kind = 5;  // "DXT5"
+        if (fourCC == 0x31545844u)
+            kind = 1;  // "DXT1"
+        else if (fourCC == 0x33545844u)
+            kind = 3;  // "DXT3"
+        else if (fourCC == 0x35545844u)
+            kind = 5;  // "DXT5"
         if (!kind || !StartPicture(out, width, height, true)) return false;
         std::uint32_t bx = (width + 3) / 4, by = (height + 3) / 4;
         std::size_t blockBytes = kind == 1 ? 8 : 16;
@@ -257,12 +273,15 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Picture* out) {
                 if (kind == 5) {
                     alphas[0] = r.U8(b);
                     alphas[1] = r.U8(b + 1);
-                    for (int k = 0; k < 6; ++k) alphaBits |= static_cast<std::uint64_t>(r.U8(b + 2 + k)) << (8 * k);
+                    for (int k = 0; k < 6; ++k)
+                        alphaBits |= static_cast<std::uint64_t>(r.U8(b + 2 + k)) << (8 * k);
                     for (int k = 2; k < 8; ++k) {
                         if (alphas[0] > alphas[1])
-                            alphas[k] = static_cast<std::uint8_t>(((8 - k) * alphas[0] + (k - 1) * alphas[1]) / 7);
+                            alphas[k] =
+                                static_cast<std::uint8_t>(((8 - k) * alphas[0] + (k - 1) * alphas[1]) / 7);
                         else if (k < 6)
-                            alphas[k] = static_cast<std::uint8_t>(((6 - k) * alphas[0] + (k - 1) * alphas[1]) / 5);
+                            alphas[k] =
+                                static_cast<std::uint8_t>(((6 - k) * alphas[0] + (k - 1) * alphas[1]) / 5);
                         else
                             alphas[k] = k == 6 ? 0 : 255;
                     }
@@ -283,7 +302,8 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Picture* out) {
             }
         return true;
     }
-    if (!(pfFlags & (kRgb | kLuminance)) || (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32))
+    if (!(pfFlags & (kRgb | kLuminance)) ||
+        (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32))
         return false;
     bool alpha = (pfFlags & kAlphaPixels) && masks[3] != 0;
     if (!StartPicture(out, width, height, alpha)) return false;
@@ -303,7 +323,8 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Picture* out) {
                 std::uint8_t l = MaskChannel(v, masks[0]);
                 PutPixel(out, x, y, l, l, l, a);
             } else {
-                PutPixel(out, x, y, MaskChannel(v, masks[2]), MaskChannel(v, masks[1]), MaskChannel(v, masks[0]), a);
+                PutPixel(out, x, y, MaskChannel(v, masks[2]), MaskChannel(v, masks[1]),
+                         MaskChannel(v, masks[0]), a);
             }
         }
     return true;

@@ -17,10 +17,11 @@ struct Reader {
         return Has(o, 2) ? static_cast<std::uint16_t>(data[o] | data[o + 1] << 8) : 0;
     }
     std::uint32_t U32(std::size_t o) const {
-        return Has(o, 4) ? static_cast<std::uint32_t>(data[o]) | static_cast<std::uint32_t>(data[o + 1]) << 8 |
-                               static_cast<std::uint32_t>(data[o + 2]) << 16 |
-                               static_cast<std::uint32_t>(data[o + 3]) << 24
-                         : 0;
+        return Has(o, 4)
+                   ? static_cast<std::uint32_t>(data[o]) | static_cast<std::uint32_t>(data[o + 1]) << 8 |
+                         static_cast<std::uint32_t>(data[o + 2]) << 16 |
+                         static_cast<std::uint32_t>(data[o + 3]) << 24
+                   : 0;
     }
 };
 
@@ -36,8 +37,8 @@ inline bool StartPicture(Picture* out, std::uint32_t width, std::uint32_t height
     return true;
 }
 
-inline void PutPixel(Picture* out, std::uint32_t x, std::uint32_t y, std::uint8_t b, std::uint8_t g, std::uint8_t r,
-                     std::uint8_t a) {
+inline void PutPixel(Picture* out, std::uint32_t x, std::uint32_t y, std::uint8_t b, std::uint8_t g,
+                     std::uint8_t r, std::uint8_t a) {
     std::uint8_t* p = &out->pixels[(static_cast<std::size_t>(y) * out->width + x) * 4];
     p[0] = b;
     p[1] = g;

@@ -1,11 +1,10 @@
 // PNG through libpng's simplified reader, JPEG through libjpeg; both report damaged
 // data as failure rather than ending the program.
+#include <jpeglib.h>
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 #include "platform/picture/picture_io.h"
 
@@ -57,7 +56,8 @@ bool JpegRead(jpeg_decompress_struct* info, JpegError* error, const std::uint8_t
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
     info->out_color_space = JCS_RGB;
     jpeg_start_decompress(info);
-    if (info->output_components != 3 || !picture::StartPicture(out, info->output_width, info->output_height, false))
+    if (info->output_components != 3 ||
+        !picture::StartPicture(out, info->output_width, info->output_height, false))
         return false;
     row->resize(static_cast<std::size_t>(info->output_width) * 3);
     while (info->output_scanline < info->output_height) {

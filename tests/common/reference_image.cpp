@@ -6,8 +6,8 @@
 
 namespace testing_support {
 
-std::string CompareWithReference(const std::string& path, int width, int height, const std::vector<std::uint8_t>& bgr,
-                                 int tolerance) {
+std::string CompareWithReference(const std::string& path, int width, int height,
+                                 const std::vector<std::uint8_t>& bgr, int tolerance) {
     if (bgr.size() != static_cast<std::size_t>(width) * height * 3) return "picture has the wrong size";
     const char* rewrite = std::getenv("BELMORAN_REWRITE_REFERENCES");
     if (rewrite && std::strcmp(rewrite, "1") == 0) {
@@ -24,8 +24,8 @@ std::string CompareWithReference(const std::string& path, int width, int height,
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return "no reference " + path + " (run with BELMORAN_REWRITE_REFERENCES=1)";
     int w = 0, h = 0, max = 0;
-    if (std::fscanf(f, "P6 %d %d %d", &w, &h, &max) != 3 || std::fgetc(f) == EOF || w != width || h != height ||
-        max != 255) {
+    if (std::fscanf(f, "P6 %d %d %d", &w, &h, &max) != 3 || std::fgetc(f) == EOF || w != width ||
+        h != height || max != 255) {
         std::fclose(f);
         return "reference " + path + " has another size";
     }

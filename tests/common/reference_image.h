@@ -9,7 +9,7 @@ namespace testing_support {
 
 // bgr: width x height x 3 bytes, rows top-down. Each channel may differ by tolerance.
 // Returns an empty string on a match, else what differs.
-std::string CompareWithReference(const std::string& path, int width, int height, const std::vector<std::uint8_t>& bgr,
-                                 int tolerance);
+std::string CompareWithReference(const std::string& path, int width, int height,
+                                 const std::vector<std::uint8_t>& bgr, int tolerance);
 
 }  // namespace testing_support

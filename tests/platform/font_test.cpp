@@ -1,8 +1,9 @@
 // Fonts through fontconfig and FreeType with the installed Japanese face.
+#include "platform/font.h"
+
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
 #include "tests/common/test_support.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // The GL service itself: render targets, the opaque back buffer, the CPU copy shared
 // with another thread, and a device on a real SDL window.
+#include "platform/gpu.h"
+
 #include <thread>
 #include <vector>
 
-#include "platform/gpu.h"
 #include "platform/instance_lock.h"
 #include "platform/window.h"
 #include "tests/common/test_support.h"
@@ -19,7 +20,8 @@ protected:
         plat::GpuPresentParameters params;
         params.backBufferWidth = 16;
         params.backBufferHeight = 8;
-        ASSERT_EQ(object->CreateDevice(plat::GPU_DEVTYPE_HAL, plat::kNoWindow, 0, &params, &device), plat::GPU_OK);
+        ASSERT_EQ(object->CreateDevice(plat::GPU_DEVTYPE_HAL, plat::kNoWindow, 0, &params, &device),
+                  plat::GPU_OK);
     }
     void TearDown() override { plat::GpuFaultInjection() = plat::GpuFaults{}; }
 
@@ -50,8 +52,10 @@ TEST_F(Gpu, RenderTargetsDrawAndReadBack) {
     device->Clear(0x40102030);  // a target with alpha keeps the cleared alpha
     device->SetBlend(false, plat::GPU_BLEND_ONE, plat::GPU_BLEND_ZERO);
     // A half-alpha red square from (2, 1) to (4, 3), no texture.
-    plat::GpuVertex quad[4] = {{2, 1, 0, 0x80FF0000u, 0, 0}, {4, 1, 0, 0x80FF0000u, 0, 0},
-                               {2, 3, 0, 0x80FF0000u, 0, 0}, {4, 3, 0, 0x80FF0000u, 0, 0}};
+    plat::GpuVertex quad[4] = {{2, 1, 0, 0x80FF0000u, 0, 0},
+                               {4, 1, 0, 0x80FF0000u, 0, 0},
+                               {2, 3, 0, 0x80FF0000u, 0, 0},
+                               {4, 3, 0, 0x80FF0000u, 0, 0}};
     plat::Matrix ortho;
     plat::MatrixIdentity(&ortho);
     ortho.m[0][0] = 2.0f / 8;
@@ -89,7 +93,8 @@ TEST_F(Gpu, RenderTargetsDrawAndReadBack) {
 
 TEST_F(Gpu, CopyWrittenOnAnotherThreadIsUploaded) {
     std::unique_ptr<plat::GpuTexture> texture;
-    ASSERT_EQ(device->CreateTexture(4, 4, 0, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED, &texture), plat::GPU_OK);
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED, &texture),
+              plat::GPU_OK);
     std::thread writer([&] {
         std::uint8_t* bits = nullptr;
         std::uint32_t pitch = 0;
@@ -102,11 +107,13 @@ TEST_F(Gpu, CopyWrittenOnAnotherThreadIsUploaded) {
     device->SetBlend(true, plat::GPU_BLEND_SRCALPHA, plat::GPU_BLEND_INVSRCALPHA);
     plat::Matrix identity;
     plat::MatrixIdentity(&identity);
-    ASSERT_EQ(device->DrawSprite(texture.get(), plat::GpuRect{0, 0, 4, 4}, identity, 0xFFFFFFFFu), plat::GPU_OK);
+    ASSERT_EQ(device->DrawSprite(texture.get(), plat::GpuRect{0, 0, 4, 4}, identity, 0xFFFFFFFFu),
+              plat::GPU_OK);
     EXPECT_EQ(BackBufferPixel(3, 3), 0xFF336699u);
     EXPECT_EQ(BackBufferPixel(4, 3), 0xFF000000u);
     // The sprite's colour modulates the texture.
-    ASSERT_EQ(device->DrawSprite(texture.get(), plat::GpuRect{0, 0, 4, 4}, identity, 0xFF808080u), plat::GPU_OK);
+    ASSERT_EQ(device->DrawSprite(texture.get(), plat::GpuRect{0, 0, 4, 4}, identity, 0xFF808080u),
+              plat::GPU_OK);
     std::uint32_t p = BackBufferPixel(0, 0);
     EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 0x33 / 2, 1);
     EXPECT_NEAR(static_cast<int>(p & 0xFF), 0x99 / 2, 1);

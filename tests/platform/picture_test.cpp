@@ -1,16 +1,15 @@
 // One table for every loose-picture format: the test writes the same 8 x 8 picture in
 // each format (libpng, libjpeg, hand-made BMP/DIB/TGA/DDS) and loads it back.
+#include "platform/picture.h"
+
+#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdio>
-
-#include <jpeglib.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/picture.h"
 #include "tests/common/test_support.h"
 
 namespace {
@@ -71,7 +70,8 @@ Bytes Jpeg() {
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
     // No chroma subsampling, so the blocks keep their colours.
-    for (int i = 0; i < info.num_components; ++i) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+    for (int i = 0; i < info.num_components; ++i)
+        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
     jpeg_start_compress(&info, TRUE);
     for (int y = 0; y < 8; ++y) {
         unsigned char row[24];
@@ -120,8 +120,10 @@ Bytes Bmp(int bpp, bool fileHeader) {
         std::size_t start = b.size();
         for (int x = 0; x < 8; ++x) {
             Rgba c = At(x, y);
-            if (bpp == 8) b.push_back(static_cast<std::uint8_t>((y / 4) * 2 + x / 4));
-            else b.insert(b.end(), {c.b, c.g, c.r});
+            if (bpp == 8)
+                b.push_back(static_cast<std::uint8_t>((y / 4) * 2 + x / 4));
+            else
+                b.insert(b.end(), {c.b, c.g, c.r});
             if (bpp == 32) b.push_back(0);  // unused byte of a plain 32-bit BMP
         }
         while (b.size() - start < static_cast<std::size_t>(stride)) b.push_back(0);
@@ -189,7 +191,9 @@ Bytes DdsPlain() {
     return b;
 }
 
-unsigned To565(const Rgba& c) { return static_cast<unsigned>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3)); }
+unsigned To565(const Rgba& c) {
+    return static_cast<unsigned>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
+}
 
 Bytes Dxt(int kind) {
     const char* cc = kind == 1 ? "DXT1" : kind == 3 ? "DXT3" : "DXT5";
@@ -215,8 +219,8 @@ Bytes Dxt(int kind) {
 struct Case {
     const char* name;
     std::function<Bytes()> make;
-    bool hasAlpha;   // the picture reports an alpha channel
-    bool keepsAlpha; // the file holds the alpha values of the blocks
+    bool hasAlpha;    // the picture reports an alpha channel
+    bool keepsAlpha;  // the file holds the alpha values of the blocks
     int tolerance;
 };
 

@@ -1,8 +1,9 @@
+#include "engine/graphics/graphics_device.h"
+
 #include <cstring>
 #include <functional>
 #include <vector>
 
-#include "engine/graphics/graphics_device.h"
 #include "engine/graphics/texture.h"
 #include "platform/debug.h"
 #include "platform/messages.h"
@@ -51,25 +52,42 @@ TEST_P(DeviceFailures, ShowTheirBoxesAndResults) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DeviceFailures,
     ::testing::Values(
-        FailureCase{"NoObject", [](plat::GpuFaults& f) { f.objectCreation = true; }, 0,
+        FailureCase{"NoObject",
+                    [](plat::GpuFaults& f) { f.objectCreation = true; },
+                    0,
                     {{"DirectXのオブジェクトの作成に失敗しました。", "エラー"}}},
-        FailureCase{"CapsOutOfMemory", [](plat::GpuFaults& f) { f.capsError = plat::GPUERR_OUTOFVIDEOMEMORY; }, 0,
+        FailureCase{"CapsOutOfMemory",
+                    [](plat::GpuFaults& f) { f.capsError = plat::GPUERR_OUTOFVIDEOMEMORY; },
+                    0,
                     {{"DirectXのオブジェクトの取得に失敗しました。\nDirect3D "
                       "が処理を行うのに十分なディスプレイ メモリがありません。",
                       "エラー"}}},
-        FailureCase{"CapsInvalidDevice", [](plat::GpuFaults& f) { f.capsError = plat::GPUERR_INVALIDDEVICE; }, 0,
-                    {{"DirectXのオブジェクトの取得に失敗しました。\n要求されたデバイスの種類が無効です。", "エラー"}}},
-        FailureCase{"CapsInvalidCall", [](plat::GpuFaults& f) { f.capsError = plat::GPUERR_INVALIDCALL; }, 0,
-                    {{"DirectXのオブジェクトの取得に失敗しました。\nメソッドの呼び出しが無効です。", "エラー"}}},
+        FailureCase{"CapsInvalidDevice",
+                    [](plat::GpuFaults& f) { f.capsError = plat::GPUERR_INVALIDDEVICE; },
+                    0,
+                    {{"DirectXのオブジェクトの取得に失敗しました。\n要求されたデバイスの種類が無効です。",
+                      "エラー"}}},
+        FailureCase{
+            "CapsInvalidCall",
+            [](plat::GpuFaults& f) { f.capsError = plat::GPUERR_INVALIDCALL; },
+            0,
+            {{"DirectXのオブジェクトの取得に失敗しました。\nメソッドの呼び出しが無効です。", "エラー"}}},
         FailureCase{"CapsOther", [](plat::GpuFaults& f) { f.capsError = plat::GPUERR_FAIL; }, 0, {}},
-        FailureCase{"SmallTextures", [](plat::GpuFaults& f) { f.maxTextureSize = 1024; }, 1,
-                    {{"グラフィックボードの動作スペックを満たしておりません。\n画像表示に不具合が発生することがあります。",
+        FailureCase{"SmallTextures",
+                    [](plat::GpuFaults& f) { f.maxTextureSize = 1024; },
+                    1,
+                    {{"グラフィックボードの動作スペックを満たしておりません。\n画像表示に不具合が発生すること"
+                      "があります。",
                       "初期化エラー"}}},
-        FailureCase{"NoDisplayMode", [](plat::GpuFaults& f) { f.displayMode = true; }, 1,
+        FailureCase{"NoDisplayMode",
+                    [](plat::GpuFaults& f) { f.displayMode = true; },
+                    1,
                     {{"ディスプレイモードの取得に失敗しました。", "初期化エラー"}}},
         FailureCase{"FirstLadderFails", [](plat::GpuFaults& f) { f.deviceCreations = 6; }, 1, {}},
         FailureCase{"AllButLastFail", [](plat::GpuFaults& f) { f.deviceCreations = 11; }, 1, {}},
-        FailureCase{"EveryCreationFails", [](plat::GpuFaults& f) { f.deviceCreations = 12; }, 0,
+        FailureCase{"EveryCreationFails",
+                    [](plat::GpuFaults& f) { f.deviceCreations = 12; },
+                    0,
                     {{"DirectXのデバイスの作成に失敗しました。", "エラー"}}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
@@ -154,7 +172,8 @@ void FillQuadrants(Texture& t, std::uint8_t a) {
         for (std::uint32_t x = 0; x < t.m_textureWidth; ++x) {
             bool right = x >= t.m_textureWidth / 2, bottom = y >= t.m_textureHeight / 2;
             std::uint32_t c = !bottom ? (!right ? 0xFF0000u : 0x00FF00u) : (!right ? 0x0000FFu : 0xFFFFFFu);
-            reinterpret_cast<std::uint32_t*>(r.bits + y * r.pitch)[x] = static_cast<std::uint32_t>(a) << 24 | c;
+            reinterpret_cast<std::uint32_t*>(r.bits + y * r.pitch)[x] =
+                static_cast<std::uint32_t>(a) << 24 | c;
         }
     ASSERT_EQ(t.Unlock(), 1);
 }
@@ -187,15 +206,16 @@ TEST_F(Device, CaptureIsTopDownBgrOfWhatWasDrawn) {
         return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
     };
     EXPECT_EQ(px(0, 0), 0x102030u);
-    EXPECT_EQ(px(4, 2), 0xFF0000u);   // top-left of the sprite, exactly at (4, 2)
+    EXPECT_EQ(px(4, 2), 0xFF0000u);  // top-left of the sprite, exactly at (4, 2)
     EXPECT_EQ(px(11, 2), 0x00FF00u);
     EXPECT_EQ(px(4, 9), 0x0000FFu);
     EXPECT_EQ(px(11, 9), 0xFFFFFFu);
     EXPECT_EQ(px(3, 2), 0x102030u);
     EXPECT_EQ(px(4, 1), 0x102030u);
     EXPECT_EQ(px(12, 10), 0x102030u);
-    EXPECT_EQ(testing_support::CompareWithReference(testing_support::ReferencePath("capture.ppm"), 32, 24, out, 2),
-              "");
+    EXPECT_EQ(
+        testing_support::CompareWithReference(testing_support::ReferencePath("capture.ppm"), 32, 24, out, 2),
+        "");
 
     // A sub-rectangle comes from the same rows.
     std::vector<std::uint8_t> part(8 * 2 * 3);
@@ -253,7 +273,8 @@ TEST_F(Device, WorldQuadIsUprightAndUnmirrored) {
     EXPECT_EQ(px(48, 16), 0x00FF00u);
     EXPECT_EQ(px(16, 48), 0x0000FFu);
     EXPECT_EQ(px(48, 48), 0xFFFFFFu);
-    EXPECT_EQ(testing_support::CompareWithReference(testing_support::ReferencePath("world_quad.ppm"), 64, 64, out, 8),
+    EXPECT_EQ(testing_support::CompareWithReference(testing_support::ReferencePath("world_quad.ppm"), 64, 64,
+                                                    out, 8),
               "");
 }
 

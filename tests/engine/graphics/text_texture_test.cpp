@@ -1,7 +1,8 @@
 // Text rendered with the installed Japanese face (IPA Gothic in CI).
+#include "engine/graphics/text_texture.h"
+
 #include <vector>
 
-#include "engine/graphics/text_texture.h"
 #include "platform/font.h"
 #include "tests/engine/graphics/graphics_test_support.h"
 
@@ -34,7 +35,8 @@ protected:
         return out;
     }
     // Pixels of b that a does not have.
-    static std::vector<std::uint32_t> Without(std::vector<std::uint32_t> b, const std::vector<std::uint32_t>& a) {
+    static std::vector<std::uint32_t> Without(std::vector<std::uint32_t> b,
+                                              const std::vector<std::uint32_t>& a) {
         for (std::size_t i = 0; i < b.size(); ++i)
             if (b[i] == a[i]) b[i] = 0;
         return b;
@@ -81,7 +83,8 @@ TEST_F(TextTextureTest, GlyphsLandWhereTheMetricsSay) {
         for (int x = 0; x < 128; ++x) {
             int gx = x - left, gy = y - top;
             std::uint32_t g = 0;
-            if (gx >= 0 && gy >= 0 && gx < static_cast<int>(m.blackBoxX) && gy < static_cast<int>(m.blackBoxY))
+            if (gx >= 0 && gy >= 0 && gx < static_cast<int>(m.blackBoxX) &&
+                gy < static_cast<int>(m.blackBoxY))
                 g = bits[gy * pitch + gx];
             std::uint32_t expected = g == 0 ? 0u : (g >= 64 ? 255u : 4 * g - 1) << 24 | 0x123456u;
             EXPECT_EQ(a[y * 128 + x], expected) << x << "," << y;

@@ -1,9 +1,10 @@
+#include "engine/graphics/texture.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "engine/base/random.h"
-#include "engine/graphics/texture.h"
 #include "engine/resource/file_locator.h"
 #include "platform/files.h"
 #include "tests/engine/graphics/graphics_test_support.h"
@@ -205,7 +206,8 @@ TEST_F(TextureTest, BlitFormats) {
         std::uint8_t a;
         std::uint32_t expected;
     };
-    for (Blend b : {Blend{0, 0x07C86400u}, Blend{255, 0xFF64C8FFu}, Blend{128, 0xFF96967Fu}, Blend{1, 0xFFC76400u}}) {
+    for (Blend b :
+         {Blend{0, 0x07C86400u}, Blend{255, 0xFF64C8FFu}, Blend{128, 0xFF96967Fu}, Blend{1, 0xFFC76400u}}) {
         reset();
         const std::uint8_t src[4] = {255, 200, 100, b.a};  // blue, green, red, alpha
         ASSERT_EQ(t.Blit(1, 1, 0, 0, 1, 1, src, 1, 32), 1);
@@ -248,7 +250,8 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& data) {
 std::vector<std::uint8_t> SmallTga() {
     std::vector<std::uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20};
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) b.insert(b.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 9});
+        for (int x = 0; x < 3; ++x)
+            b.insert(b.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 9});
     return b;
 }
 
