@@ -1,10 +1,13 @@
 // PNG through libpng's simplified reader, JPEG through libjpeg; both report damaged
 // data as failure rather than ending the program.
-#include <jpeglib.h>
 #include <png.h>
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 #include "platform/picture/picture_io.h"
 

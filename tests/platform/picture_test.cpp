@@ -2,15 +2,18 @@
 // each format (libpng, libjpeg, hand-made BMP/DIB/TGA/DDS) and loads it back.
 #include "platform/picture.h"
 
-#include <jpeglib.h>
 #include <png.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/common/test_support.h"
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 namespace {
 
