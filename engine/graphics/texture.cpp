@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/random.h"
-#include "platform/files.h"
+#include "engine/graphics/grp_image.h"
 #include "platform/picture.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -98,25 +98,26 @@ int Texture::Load(plat::GpuDevice* device, const char* path, std::uint32_t offse
 int Texture::LoadGrp(plat::GpuDevice* device, const char* path, std::uint32_t offset) {
     if (!device || !path || !(EndsWith(path, ".GRP") || EndsWith(path, ".PAC"))) return 0;
     Release();
-    std::unique_ptr<plat::File> file = plat::Files().Open(path, plat::FileMode::Read);
-    if (!file) return 0;
-    std::uint8_t header[32];
-    if (!file->Seek(offset) || file->Read(header, sizeof header) != sizeof header || !file->Seek(offset))
+    // The whole picture (header, planes, tile block) from the offset; a file cut short fails.
+    std::vector<std::uint8_t> bytes;
+    GrpHeader header;
+    if (!GrpImage::ReadFile(path, offset, &bytes) || !GrpImage::ReadHeader(bytes, &header)) return 0;
+    if (!Create(device, header.width, header.height, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED))
         return 0;
-    std::uint32_t width = header[2] | header[3] << 8;
-    std::uint32_t height = header[4] | header[5] << 8;
-    std::uint32_t bitsPerPixel = header[6] | header[7] << 8;
-    if (!Create(device, width, height, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED)) return 0;
     LockedRect rect;
     if (!Lock(&rect)) {
         Release();
         return 0;
     }
-    std::uint32_t clear = bitsPerPixel == 32 ? 0x00000000u : 0xFFFFFFFFu;
+    const std::uint32_t clear = GrpImage::ClearValue(header);
     for (std::uint32_t y = 0; y < m_textureHeight; ++y) std::fill_n(PixelRow(rect, y), m_textureWidth, clear);
-    // Joins with the GRP decoder: GrpImage::Decode(file at the offset, pixels, m_textureWidth,
-    // m_textureHeight).
+    // A damaged picture takes the failure path rather than showing a blank texture.
+    int decoded = GrpImage::Decode(bytes, PixelRow(rect, 0), m_textureWidth, m_textureHeight);
     Unlock();
+    if (!decoded) {
+        Release();
+        return 0;
+    }
     return 1;
 }
 

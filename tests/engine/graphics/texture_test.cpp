@@ -7,6 +7,7 @@
 #include "engine/base/random.h"
 #include "engine/resource/file_locator.h"
 #include "platform/files.h"
+#include "tests/common/grp_fixtures.h"
 #include "tests/engine/graphics/graphics_test_support.h"
 
 namespace {
@@ -299,27 +300,19 @@ TEST_F(TextureTest, LoadsAPictureFoundByName) {
 
 namespace {
 
-// A GRP header alone (no planes) of a 5 x 3 picture with the given depth.
-std::vector<std::uint8_t> GrpHeader(std::uint16_t bitsPerPixel) {
-    std::vector<std::uint8_t> h(32, 0);
-    h[1] = 1;
-    h[2] = 5;
-    h[4] = 3;
-    h[6] = static_cast<std::uint8_t>(bitsPerPixel);
-    h[7] = static_cast<std::uint8_t>(bitsPerPixel >> 8);
-    return h;
-}
-
-TEST_F(TextureTest, LoadGrpClearsByDepthAtTheOffset) {
-    struct Row {
-        std::uint16_t bpp;
-        std::uint32_t clear;
-    };
-    for (Row r : {Row{32, 0x00000000u}, Row{24, 0xFFFFFFFFu}, Row{8, 0xFFFFFFFFu}}) {
+TEST_F(TextureTest, LoadGrpClearsByDepthAndDecodesAtTheOffset) {
+    // Content only in columns 1-3 of the bottom two rows: the rest shows the clear value.
+    grptool::Picture picture = testing_support::GeneratedPicture(5, 3);
+    for (std::uint16_t bpp : {32, 24}) {
+        grptool::EncodeOptions o;
+        o.bitsPerPixel = bpp;
+        o.hasRect = true;
+        o.left = 1, o.right = 4, o.top = 0, o.bottom = 2;
+        std::vector<std::uint8_t> grp = testing_support::EncodeOrDie(picture, o);
+        ASSERT_FALSE(grp.empty());
         // The picture sits at an offset inside a larger file, as in an archive.
-        std::vector<std::uint8_t> file(100, 0xAB);
-        std::vector<std::uint8_t> header = GrpHeader(r.bpp);
-        std::copy(header.begin(), header.end(), file.begin() + 40);
+        std::vector<std::uint8_t> file(40 + grp.size() + 16, 0xAB);
+        std::copy(grp.begin(), grp.end(), file.begin() + 40);
         WriteFile(temp->File("pics.PaC"), file);
         Texture t;
         ASSERT_EQ(t.Load(Gpu(), temp->File("pics.PaC").c_str(), 40, plat::GPU_POOL_MANAGED), 1);
@@ -327,17 +320,25 @@ TEST_F(TextureTest, LoadGrpClearsByDepthAtTheOffset) {
         EXPECT_EQ(t.m_imageHeight, 3u);
         EXPECT_EQ(t.m_textureWidth, 8u);
         EXPECT_EQ(t.m_textureHeight, 4u);
+        std::vector<std::uint32_t> expected = testing_support::ExpectedTexture(picture, o, 8, 4);
         for (std::uint32_t y = 0; y < 4; ++y)
-            for (std::uint32_t x = 0; x < 8; ++x) EXPECT_EQ(At(t, x, y), r.clear) << r.bpp;
+            for (std::uint32_t x = 0; x < 8; ++x)
+                EXPECT_EQ(At(t, x, y), expected[y * 8 + x]) << bpp << " " << x << "," << y;
+        EXPECT_EQ(At(t, 7, 3), bpp == 32 ? 0x00000000u : 0xFFFFFFFFu);
+
+        // Cut short or with a damaged plane, the picture fails and leaves the record empty.
+        std::vector<std::uint8_t> cut(grp.begin(), grp.end() - 3);
+        WriteFile(temp->File("cut.grp"), cut);
+        EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("cut.grp").c_str(), 0), 0);
+        EXPECT_EQ(t.m_texture, nullptr);
+        std::vector<std::uint8_t> bad = grp;
+        for (std::size_t i = 32; i < 40 && i < bad.size(); ++i) bad[i] = 0xFF;  // the first plane's sizes
+        WriteFile(temp->File("bad.grp"), bad);
+        EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("bad.grp").c_str(), 0), 0);
+        EXPECT_EQ(t.m_imageWidth, 0u);
     }
     Texture t;
-    // A header cut short, or an offset past the end, fails and leaves the record empty.
-    std::vector<std::uint8_t> shortFile = GrpHeader(32);
-    shortFile.resize(20);
-    WriteFile(temp->File("short.grp"), shortFile);
-    EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("short.grp").c_str(), 0), 0);
     EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("pics.PaC").c_str(), 90), 0);
-    EXPECT_EQ(t.m_texture, nullptr);
     EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("missing.grp").c_str(), 0), 0);
 }
 
