@@ -21,7 +21,10 @@ MainWindow::MainWindow() {
     plat::Displays().Current(&m_desktopMode);
 }
 
-MainWindow::~MainWindow() { Destroy(); }
+MainWindow::~MainWindow() {
+    WithdrawCursorFlag(&m_cursorShown);
+    Destroy();
+}
 
 void MainWindow::Clear() {
     m_window = plat::kNoWindow;
@@ -302,6 +305,10 @@ std::uint32_t LargestModeAspectClass() {
 
 void PublishCursorFlag(std::uint32_t* flag) {
     if (flag) g_publishedCursorFlag = flag;
+}
+
+void WithdrawCursorFlag(const std::uint32_t* flag) {
+    if (g_publishedCursorFlag == flag) g_publishedCursorFlag = nullptr;
 }
 
 int SetCursorShown(int show) {

@@ -61,5 +61,7 @@ int FindDisplayMode(std::uint32_t minWidth, std::uint32_t minHeight, std::uint32
 std::uint32_t LargestModeAspectClass();
 
 void PublishCursorFlag(std::uint32_t* flag);
+// Forgets the published flag when it is this one (its window is going away).
+void WithdrawCursorFlag(const std::uint32_t* flag);
 int SetCursorShown(int show);
 int EnsureCursorVisible();

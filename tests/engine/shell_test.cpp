@@ -151,8 +151,20 @@ TEST_F(ShellTest, CursorFlagIsOnlyUsedOncePublished) {
     EXPECT_EQ(shown, 1u);
     EXPECT_EQ(EnsureCursorVisible(), 0);
     PublishCursorFlag(nullptr);  // ignored
-    std::uint32_t other = 1;
-    PublishCursorFlag(&other);
+    EXPECT_EQ(EnsureCursorVisible(), 0);
+    WithdrawCursorFlag(&shown);
+    shown = 0;
+    EXPECT_EQ(EnsureCursorVisible(), 0);
+}
+
+TEST_F(ShellTest, ADestroyedWindowNoLongerPublishesItsCursorFlag) {
+    {
+        MainWindow window;
+        PublishCursorFlag(&window.m_cursorShown);
+        window.m_cursorShown = 0;
+        EXPECT_EQ(EnsureCursorVisible(), 1);
+    }
+    EXPECT_EQ(EnsureCursorVisible(), 0);  // would read the freed window
 }
 
 // --- The Engine ---
