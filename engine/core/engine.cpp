@@ -234,6 +234,10 @@ std::uint32_t Engine::Frame() {
         default:
             break;
     }
+    // A device recovery whose new device could not be made is tried again; no frame
+    // would report it, since without a device nothing fails.
+    if (m_graphics.RecoveryPending())
+        m_graphics.CheckDeviceLost(m_window.m_window, m_instance, m_gameSize.width, m_gameSize.height, m_vars.m_sys[0]);
     return 1;
 }
 
@@ -245,7 +249,7 @@ std::uint32_t Engine::Shutdown() {
     // released here, in that order, as each joins.
     ScriptInterpreter::Release(*this);
     m_sound.Release();
-    // The graphics system is released here when it joins.
+    m_graphics.Release(0);
     m_window.Destroy();
     return 1;
 }
@@ -402,8 +406,21 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
     }
     m_backBuffer = back;
 
-    // 8-10. Slot backup, GraphicsSystem::Init, the render targets, the transition's
-    //       screen size and the slot restore: with the graphics slot table.
+    // 8. The window has its new form before the device is rebuilt for it.
+    if (create == 0) {
+        m_graphics.BackupSlots();
+        m_graphics.Release(0);
+    }
+    // 9.
+    if (!m_graphics.Init(m_window.m_window, m_instance, back.width, back.height, m)) return 0;
+    // 10.
+    m_graphics.CreateRenderTarget(0, m_gameSize.width, m_gameSize.height, plat::GPU_FMT_A8R8G8B8);
+    m_graphics.CreateRenderTarget(1, m_gameSize.width, m_gameSize.height, plat::GPU_FMT_A8R8G8B8);
+    m_graphics.CreateRenderTarget(3, back.width, back.height, plat::GPU_FMT_X8R8G8B8);
+    m_graphics.CreateRenderTarget(9, back.width, back.height, plat::GPU_FMT_A8R8G8B8);
+    for (int target : {0, 1, 3, 9}) m_graphics.ClearRenderTarget(target);
+    // ScreenTransition::SetScreenSize (WB): with the screen transition.
+    if (create == 0) m_graphics.RestoreSlots(m_window.m_window);
 
     // 11.
     // A switched full screen draws into a back buffer of the client size, so its

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/base/frame_timer.h"
+#include "engine/graphics/graphics_system.h"
 #include "engine/input/input.h"
 #include "engine/resource/file_locator.h"
 #include "engine/resource/ini_file.h"
@@ -52,7 +53,8 @@ public:
     std::uintptr_t m_instance = 0;
     // 2. The game window.
     MainWindow m_window;
-    // 3. Graphics system: joins with the graphics slot table.
+    // 3. Graphics system (device, textures, render targets, slots).
+    GraphicsSystem m_graphics;
     // 4. Sound manager.
     SoundManager m_sound;
     // 5. Frame timer.
