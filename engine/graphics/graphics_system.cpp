@@ -83,33 +83,33 @@ int GraphicsSystem::ReleaseAll() {
 
 int GraphicsSystem::DrawImageSlot(int slot, float x, float y, float z, int textureWidth, int textureHeight,
                                   float srcLeft, float srcTop, float srcWidth, float srcHeight, float alpha,
-                                  float scaleX, float scaleY, float rotX, float rotY, float rotZ, float centerX,
-                                  float centerY) {
+                                  float scaleX, float scaleY, float rotX, float rotY, float rotZ,
+                                  float centerX, float centerY) {
     if (!InRange(slot, IMAGE_SLOT_COUNT) || !m_device.Device()) return 0;
-    return m_mesh.Draw(m_imageSlots[slot].Gpu(), x, y, z, textureWidth, textureHeight, srcLeft, srcTop, srcWidth,
-                       srcHeight, alpha, scaleX, scaleY, rotX, rotY, rotZ, centerX, centerY);
+    return m_mesh.Draw(m_imageSlots[slot].Gpu(), x, y, z, textureWidth, textureHeight, srcLeft, srcTop,
+                       srcWidth, srcHeight, alpha, scaleX, scaleY, rotX, rotY, rotZ, centerX, centerY);
 }
 
 int GraphicsSystem::DrawTextSlot(int slot, float x, float y, float z, int textureWidth, int textureHeight,
                                  float srcLeft, float srcTop, float srcWidth, float srcHeight, float alpha,
-                                 float scaleX, float scaleY, float rotX, float rotY, float rotZ, float centerX,
-                                 float centerY) {
+                                 float scaleX, float scaleY, float rotX, float rotY, float rotZ,
+                                 float centerX, float centerY) {
     if (!InRange(slot, TEXT_SLOT_COUNT) || !m_device.Device()) return 0;
-    return m_mesh.Draw(m_textSlots[slot].Gpu(), x, y, z, textureWidth, textureHeight, srcLeft, srcTop, srcWidth,
-                       srcHeight, alpha, scaleX, scaleY, rotX, rotY, rotZ, centerX, centerY);
+    return m_mesh.Draw(m_textSlots[slot].Gpu(), x, y, z, textureWidth, textureHeight, srcLeft, srcTop,
+                       srcWidth, srcHeight, alpha, scaleX, scaleY, rotX, rotY, rotZ, centerX, centerY);
 }
 
-int GraphicsSystem::DrawRenderTarget(int target, float x, float y, float z, int textureWidth, int textureHeight,
-                                     float srcLeft, float srcTop, float srcWidth, float srcHeight, float alpha,
-                                     float scaleX, float scaleY, float rotX, float rotY, float rotZ,
-                                     float centerX, float centerY) {
+int GraphicsSystem::DrawRenderTarget(int target, float x, float y, float z, int textureWidth,
+                                     int textureHeight, float srcLeft, float srcTop, float srcWidth,
+                                     float srcHeight, float alpha, float scaleX, float scaleY, float rotX,
+                                     float rotY, float rotZ, float centerX, float centerY) {
     if (!InRange(target, RENDER_TARGET_COUNT) || !m_device.Device()) return 0;
     return m_mesh.Draw(m_renderTargets[target].Gpu(), x, y, z, textureWidth, textureHeight, srcLeft, srcTop,
                        srcWidth, srcHeight, alpha, scaleX, scaleY, rotX, rotY, rotZ, centerX, centerY);
 }
 
-int GraphicsSystem::CreateImageSlot(int slot, std::uint32_t width, std::uint32_t height, plat::GpuFormat format,
-                                    plat::GpuPool pool) {
+int GraphicsSystem::CreateImageSlot(int slot, std::uint32_t width, std::uint32_t height,
+                                    plat::GpuFormat format, plat::GpuPool pool) {
     if (!InRange(slot, IMAGE_SLOT_COUNT) || !m_device.Device()) return 0;
     return m_imageSlots[slot].Create(m_device.Device(), width, height, format, pool);
 }
@@ -120,13 +120,14 @@ int GraphicsSystem::LoadImageSlot(int slot, const char* path, std::uint32_t offs
 }
 
 int GraphicsSystem::CopyImageSlot(int source, int destination) {
-    if (!InRange(source, IMAGE_SLOT_COUNT) || !InRange(destination, IMAGE_SLOT_COUNT) || source == destination ||
-        !m_device.Device())
+    if (!InRange(source, IMAGE_SLOT_COUNT) || !InRange(destination, IMAGE_SLOT_COUNT) ||
+        source == destination || !m_device.Device())
         return 0;
     Texture& src = m_imageSlots[source];
     Texture& dst = m_imageSlots[destination];
     if (!src.Gpu()) return 0;
-    if (!dst.Gpu() || dst.m_textureWidth != src.m_textureWidth || dst.m_textureHeight != src.m_textureHeight) {
+    if (!dst.Gpu() || dst.m_textureWidth != src.m_textureWidth ||
+        dst.m_textureHeight != src.m_textureHeight) {
         if (!CreateImageSlot(destination, src.m_textureWidth, src.m_textureHeight, plat::GPU_FMT_A8R8G8B8,
                              plat::GPU_POOL_MANAGED))
             return 0;
@@ -146,8 +147,8 @@ int GraphicsSystem::CopyImageSlot(int source, int destination) {
     return 1;
 }
 
-int GraphicsSystem::CreateTextSlot(int slot, std::uint32_t width, std::uint32_t height, plat::GpuFormat format,
-                                   plat::GpuPool pool) {
+int GraphicsSystem::CreateTextSlot(int slot, std::uint32_t width, std::uint32_t height,
+                                   plat::GpuFormat format, plat::GpuPool pool) {
     if (!InRange(slot, TEXT_SLOT_COUNT) || !m_device.Device()) return 0;
     return m_textSlots[slot].Create(m_device.Device(), width, height, format, pool);
 }

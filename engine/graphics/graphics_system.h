@@ -41,8 +41,8 @@ public:
     GraphicsSystem(const GraphicsSystem&) = delete;
     GraphicsSystem& operator=(const GraphicsSystem&) = delete;
 
-    int InitDevice(plat::WindowHandle window, std::uintptr_t instance, std::uint32_t width, std::uint32_t height,
-                   std::uint32_t screenMode);
+    int InitDevice(plat::WindowHandle window, std::uintptr_t instance, std::uint32_t width,
+                   std::uint32_t height, std::uint32_t screenMode);
     int Init(plat::WindowHandle window, std::uintptr_t instance, std::uint32_t width, std::uint32_t height,
              std::uint32_t screenMode);
     int Release(int releaseSlots);
@@ -56,8 +56,9 @@ public:
                      float srcTop, float srcWidth, float srcHeight, float alpha, float scaleX, float scaleY,
                      float rotX, float rotY, float rotZ, float centerX, float centerY);
     int DrawRenderTarget(int target, float x, float y, float z, int textureWidth, int textureHeight,
-                         float srcLeft, float srcTop, float srcWidth, float srcHeight, float alpha, float scaleX,
-                         float scaleY, float rotX, float rotY, float rotZ, float centerX, float centerY);
+                         float srcLeft, float srcTop, float srcWidth, float srcHeight, float alpha,
+                         float scaleX, float scaleY, float rotX, float rotY, float rotZ, float centerX,
+                         float centerY);
     // DrawMovieSlot, OpenMovie, PlayMovie, StopMovie and PollMovies join with the movie slots.
 
     int CreateImageSlot(int slot, std::uint32_t width, std::uint32_t height, plat::GpuFormat format,

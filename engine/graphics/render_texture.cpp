@@ -40,8 +40,9 @@ int RenderTexture::Create(plat::GpuDevice* device, std::uint32_t width, std::uin
                           plat::GpuFormat format) {
     Release();
     std::uint32_t tw = PowerOfTwo(width), th = PowerOfTwo(height);
-    if (!device || device->CreateTexture(tw, th, plat::GPU_USAGE_RENDERTARGET, format, plat::GPU_POOL_DEFAULT,
-                                         &m_texture) != plat::GPU_OK ||
+    if (!device ||
+        device->CreateTexture(tw, th, plat::GPU_USAGE_RENDERTARGET, format, plat::GPU_POOL_DEFAULT,
+                              &m_texture) != plat::GPU_OK ||
         !m_texture) {
         Release();
         Clear();
@@ -109,8 +110,8 @@ int RenderTexture::ReadPixels(plat::GpuDevice* device, std::unique_ptr<std::uint
     const std::uint32_t rows = m_height < m_textureHeight ? m_height : m_textureHeight;
     const std::uint32_t cols = m_width < m_textureWidth ? m_width : m_textureWidth;
     for (std::uint32_t y = 0; y < rows; ++y)
-        std::memcpy(out->get() + static_cast<std::size_t>(y) * m_width * 4, bits + static_cast<std::size_t>(y) * pitch,
-                    static_cast<std::size_t>(cols) * 4);
+        std::memcpy(out->get() + static_cast<std::size_t>(y) * m_width * 4,
+                    bits + static_cast<std::size_t>(y) * pitch, static_cast<std::size_t>(cols) * 4);
     m_texture->Unlock();
     return 1;
 }
@@ -124,8 +125,8 @@ int RenderTexture::WritePixels(plat::GpuDevice* device, const std::uint8_t* pixe
     const std::uint32_t rows = m_height < m_textureHeight ? m_height : m_textureHeight;
     const std::uint32_t cols = m_width < m_textureWidth ? m_width : m_textureWidth;
     for (std::uint32_t y = 0; y < rows; ++y)
-        std::memcpy(bits + static_cast<std::size_t>(y) * pitch, pixels + static_cast<std::size_t>(y) * m_width * 4,
-                    static_cast<std::size_t>(cols) * 4);
+        std::memcpy(bits + static_cast<std::size_t>(y) * pitch,
+                    pixels + static_cast<std::size_t>(y) * m_width * 4, static_cast<std::size_t>(cols) * 4);
     m_texture->Unlock();
     return 1;
 }
@@ -140,7 +141,8 @@ int RenderTexture::WriteAlpha(plat::GpuDevice* device, const std::uint8_t* bytes
     const std::uint32_t cols = w < m_textureWidth ? w : m_textureWidth;
     for (std::uint32_t y = 0; y < rows; ++y)
         for (std::uint32_t x = 0; x < cols; ++x)
-            bits[static_cast<std::size_t>(y) * pitch + x * 4 + 3] = bytes[static_cast<std::size_t>(y) * w + x];
+            bits[static_cast<std::size_t>(y) * pitch + x * 4 + 3] =
+                bytes[static_cast<std::size_t>(y) * w + x];
     m_texture->Unlock();
     return 1;
 }

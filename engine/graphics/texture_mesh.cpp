@@ -35,9 +35,10 @@ int TextureMesh::SetBlendMode(std::uint32_t mode) {
     return 1;
 }
 
-int TextureMesh::Draw(plat::GpuTexture* texture, float x, float y, float z, int textureWidth, int textureHeight,
-                      float srcLeft, float srcTop, float srcWidth, float srcHeight, float alpha, float scaleX,
-                      float scaleY, float rotX, float rotY, float rotZ, float centerX, float centerY) {
+int TextureMesh::Draw(plat::GpuTexture* texture, float x, float y, float z, int textureWidth,
+                      int textureHeight, float srcLeft, float srcTop, float srcWidth, float srcHeight,
+                      float alpha, float scaleX, float scaleY, float rotX, float rotY, float rotZ,
+                      float centerX, float centerY) {
     // 1. NaN fails the comparison below as well.
     if (!texture) return 0;
     if (!(alpha > 0.0f)) return 0;
@@ -59,7 +60,8 @@ int TextureMesh::Draw(plat::GpuTexture* texture, float x, float y, float z, int 
         plat::GpuRect source{static_cast<std::int32_t>(srcLeft), static_cast<std::int32_t>(srcTop),
                              static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
         plat::Matrix m;
-        BuildSpriteTransform(&m, x, y, srcWidth, srcHeight, scaleX, scaleY, rotX, rotY, rotZ, centerX, centerY);
+        BuildSpriteTransform(&m, x, y, srcWidth, srcHeight, scaleX, scaleY, rotX, rotY, rotZ, centerX,
+                             centerY);
         m_sprite->Draw(texture, source, m, colour);
         return 1;
     }
@@ -103,8 +105,8 @@ int TextureMesh::Draw(plat::GpuTexture* texture, float x, float y, float z, int 
 }
 
 int TextureMesh::BuildSpriteTransform(plat::Matrix* out, float x, float y, float width, float height,
-                                      float scaleX, float scaleY, float rotX, float rotY, float rotZ, float centerX,
-                                      float centerY) {
+                                      float scaleX, float scaleY, float rotX, float rotY, float rotZ,
+                                      float centerX, float centerY) {
     float cx = centerX < MESH_NO_CENTER ? centerX : width * 0.5f;
     float cy = centerY < MESH_NO_CENTER ? centerY : height * 0.5f;
     plat::Matrix m, t;
@@ -116,8 +118,8 @@ int TextureMesh::BuildSpriteTransform(plat::Matrix* out, float x, float y, float
     return 1;
 }
 
-int TextureMesh::RotateAbout(plat::Matrix* m, float rotX, float rotY, float rotZ, float centerX, float centerY,
-                             int translateBefore, int translateAfter) {
+int TextureMesh::RotateAbout(plat::Matrix* m, float rotX, float rotY, float rotZ, float centerX,
+                             float centerY, int translateBefore, int translateAfter) {
     plat::Matrix t;
     if (translateBefore) Append(m, *plat::MatrixTranslation(&t, -centerX, -centerY, 1.0f));
     if (rotZ != 0.0f) Append(m, *plat::MatrixRotationZ(&t, rotZ * kDegrees));

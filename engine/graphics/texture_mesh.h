@@ -27,10 +27,11 @@ public:
     // 1 when drawn; 0 without a texture, for alpha 0 or below (or not a number), in
     // sprite mode without a sprite and in world-quad mode without a device.
     int Draw(plat::GpuTexture* texture, float x, float y, float z, int textureWidth, int textureHeight,
-             float srcLeft, float srcTop, float srcWidth, float srcHeight, float alpha, float scaleX, float scaleY,
-             float rotX, float rotY, float rotZ, float centerX, float centerY);
-    static int BuildSpriteTransform(plat::Matrix* out, float x, float y, float width, float height, float scaleX,
-                                    float scaleY, float rotX, float rotY, float rotZ, float centerX, float centerY);
+             float srcLeft, float srcTop, float srcWidth, float srcHeight, float alpha, float scaleX,
+             float scaleY, float rotX, float rotY, float rotZ, float centerX, float centerY);
+    static int BuildSpriteTransform(plat::Matrix* out, float x, float y, float width, float height,
+                                    float scaleX, float scaleY, float rotX, float rotY, float rotZ,
+                                    float centerX, float centerY);
     static int RotateAbout(plat::Matrix* m, float rotX, float rotY, float rotZ, float centerX, float centerY,
                            int translateBefore, int translateAfter);
     static int ScaleAbout(plat::Matrix* m, float scaleX, float scaleY, float centerX, float centerY,

@@ -31,7 +31,8 @@ protected:
         ASSERT_EQ(t.Lock(&r), 1);
         for (std::uint32_t y = 0; y < t.m_textureHeight; ++y)
             for (std::uint32_t x = 0; x < t.m_textureWidth; ++x)
-                reinterpret_cast<std::uint32_t*>(r.bits + y * r.pitch)[x] = (x * 2654435761u) ^ (y * 40503u) ^ seed;
+                reinterpret_cast<std::uint32_t*>(r.bits + y * r.pitch)[x] =
+                    (x * 2654435761u) ^ (y * 40503u) ^ seed;
         ASSERT_EQ(t.Unlock(), 1);
     }
     static std::vector<std::uint8_t> Pixels(Texture& t) {
@@ -47,9 +48,15 @@ TEST_F(GraphicsSystemTest, NumbersOutOfRangeAndNoDeviceAreRefused) {
     const plat::GpuPool p = plat::GPU_POOL_MANAGED;
     auto draws = [&](int image, int text, int target) {
         return std::vector<std::function<int()>>{
-            [=, this] { return gs->DrawImageSlot(image, 0, 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 0, 0, 0, 9990, 9990); },
-            [=, this] { return gs->DrawTextSlot(text, 0, 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 0, 0, 0, 9990, 9990); },
-            [=, this] { return gs->DrawRenderTarget(target, 0, 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 0, 0, 0, 9990, 9990); },
+            [=, this] {
+                return gs->DrawImageSlot(image, 0, 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 0, 0, 0, 9990, 9990);
+            },
+            [=, this] {
+                return gs->DrawTextSlot(text, 0, 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 0, 0, 0, 9990, 9990);
+            },
+            [=, this] {
+                return gs->DrawRenderTarget(target, 0, 0, 0, 8, 8, 0, 0, 8, 8, 1, 1, 1, 0, 0, 0, 9990, 9990);
+            },
             [=, this] { return gs->CreateImageSlot(image, 8, 8, f, p); },
             [=, this] { return gs->LoadImageSlot(image, "x.grp", 0, p); },
             [=, this] { return gs->CopyImageSlot(image, 0); },
@@ -199,8 +206,9 @@ protected:
             std::uint32_t w, h;
             plat::GpuFormat f;
         };
-        for (Target t : {Target{0, 800, 600, plat::GPU_FMT_A8R8G8B8}, Target{1, 800, 600, plat::GPU_FMT_A8R8G8B8},
-                         Target{3, 960, 600, plat::GPU_FMT_X8R8G8B8}, Target{9, 960, 600, plat::GPU_FMT_A8R8G8B8}}) {
+        for (Target t :
+             {Target{0, 800, 600, plat::GPU_FMT_A8R8G8B8}, Target{1, 800, 600, plat::GPU_FMT_A8R8G8B8},
+              Target{3, 960, 600, plat::GPU_FMT_X8R8G8B8}, Target{9, 960, 600, plat::GPU_FMT_A8R8G8B8}}) {
             ASSERT_NE(gs->m_renderTargets[t.n].Gpu(), nullptr) << t.n;
             EXPECT_EQ(gs->m_renderTargets[t.n].m_width, t.w) << t.n;
             EXPECT_EQ(gs->m_renderTargets[t.n].m_height, t.h) << t.n;
@@ -271,7 +279,8 @@ TEST_F(RecoveryTest, RecoveryTable) {
             if (first) {
                 EXPECT_EQ(gs->m_imageBackup.get(), first);
             }
-            EXPECT_EQ(gs->DrawImageSlot(3, 0, 0, 0, 512, 256, 0, 0, 300, 200, 1, 1, 1, 0, 0, 0, 9990, 9990), 0);
+            EXPECT_EQ(gs->DrawImageSlot(3, 0, 0, 0, 512, 256, 0, 0, 300, 200, 1, 1, 1, 0, 0, 0, 9990, 9990),
+                      0);
             plat::GpuFaultInjection().deviceCreations = 0;
             // The next attempt waits a second after the failed one.
             clock.Advance(999);

@@ -26,7 +26,8 @@ protected:
         for (std::uint32_t y = 0; y < t.m_textureHeight; ++y)
             for (std::uint32_t x = 0; x < t.m_textureWidth; ++x) {
                 bool right = x >= w / 2, bottom = y >= h / 2;
-                std::uint32_t c = !bottom ? (!right ? 0xFF0000u : 0x00FF00u) : (!right ? 0x0000FFu : 0xFFFFFFu);
+                std::uint32_t c =
+                    !bottom ? (!right ? 0xFF0000u : 0x00FF00u) : (!right ? 0x0000FFu : 0xFFFFFFu);
                 reinterpret_cast<std::uint32_t*>(r.bits + y * r.pitch)[x] =
                     static_cast<std::uint32_t>(alpha) << 24 | c;
             }
@@ -34,14 +35,16 @@ protected:
     }
     // Draws with scale 1, no rotation and no centre unless given.
     int Draw(Texture& t, float x, float y, float alpha, float rotZ = 0, float scale = 1) {
-        return mesh.Draw(t.Gpu(), x, y, 0, static_cast<int>(t.m_textureWidth), static_cast<int>(t.m_textureHeight),
-                         0, 0, static_cast<float>(t.m_imageWidth), static_cast<float>(t.m_imageHeight), alpha,
-                         scale, scale, 0, 0, rotZ, MESH_NO_CENTER, MESH_NO_CENTER);
+        return mesh.Draw(t.Gpu(), x, y, 0, static_cast<int>(t.m_textureWidth),
+                         static_cast<int>(t.m_textureHeight), 0, 0, static_cast<float>(t.m_imageWidth),
+                         static_cast<float>(t.m_imageHeight), alpha, scale, scale, 0, 0, rotZ, MESH_NO_CENTER,
+                         MESH_NO_CENTER);
     }
     std::vector<std::uint8_t> Capture() {
         std::vector<std::uint8_t> out(m_width * m_height * 3);
-        EXPECT_EQ(device.CaptureBackBuffer(out.data(), 0, 0, static_cast<int>(m_width), static_cast<int>(m_height)),
-                  1);
+        EXPECT_EQ(
+            device.CaptureBackBuffer(out.data(), 0, 0, static_cast<int>(m_width), static_cast<int>(m_height)),
+            1);
         return out;
     }
     std::uint32_t Px(const std::vector<std::uint8_t>& out, int x, int y) {
@@ -221,8 +224,8 @@ TEST_F(MeshTest, WorldQuadCoordinatesClippingAndScale) {
     EXPECT_FLOAT_EQ(mesh.m_quad[0].v, 1.0f);
     EXPECT_FLOAT_EQ(mesh.m_quad[3].u, 900.0f / 1024);
     EXPECT_FLOAT_EQ(mesh.m_quad[3].v, 1000.0f / 1024);
-    EXPECT_FLOAT_EQ(mesh.m_quad[0].x, 62);   // the cut width is 124
-    EXPECT_FLOAT_EQ(mesh.m_quad[0].y, 12);   // the cut height is 24
+    EXPECT_FLOAT_EQ(mesh.m_quad[0].x, 62);  // the cut width is 124
+    EXPECT_FLOAT_EQ(mesh.m_quad[0].y, 12);  // the cut height is 24
     // A given centre replaces the middle.
     ASSERT_EQ(mesh.Draw(t.Gpu(), 0, 0, 0, 1024, 1024, 0, 0, 64, 32, 1, 1, 1, 0, 0, 0, 10, 9989.0f), 1);
     EXPECT_FLOAT_EQ(mesh.m_quad[0].x, 10);
