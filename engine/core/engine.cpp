@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "scenario/message/message_window.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/system_defaults.h"
 #include "engine/base/forbidden.h"
@@ -188,7 +189,8 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     // 11.
     m_window.PlaceAt(0, 1, nullptr, nullptr);
     m_window.Show(1);
-    // 12. Message window images and the choice layout: with the message window.
+    // 12. SelectLayout::Load follows when the choice menu joins.
+    MessageWindow::LoadImages(*this);
     // 13.
     if (!ScriptInterpreter::Start(*this)) {
         EnsureCursorVisible();
@@ -245,6 +247,8 @@ std::uint32_t Engine::Shutdown() {
     // The mini-game and the full-screen movie are released here as each joins.
     m_vars.FreeNameLists();
     m_fileMacros.Clear();
+    // The font list joins with the font dialog.
+    m_textBox.m_listedWords.Free();
     // Fonts, the temporary slot and the system file, and the transition capture are
     // released here, in that order, as each joins.
     ScriptInterpreter::Release(*this);

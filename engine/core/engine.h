@@ -16,6 +16,7 @@
 #include "scenario/script/file_macro.h"
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
+#include "screens/system_screen.h"
 
 struct DisplaySize {
     std::uint16_t width = 0;
@@ -121,8 +122,11 @@ public:
     MessageTextBox m_textBox;
     // 22. The loaded script.
     ScriptProgram m_script;
-    // 23-35: transition, flash and shake, choice layout, ring menu, system screen pages,
-    // backlog, slot layouts, gallery, character viewer, photo index, wait and
+    // 23-26: transition, flash and shake, choice layout and ring menu join here, in this
+    // order, with their components.
+    // 27. Twelve system screen pages; page 1 is the message window's.
+    SystemScreen m_pages[kSystemScreenPages];
+    // 28-35: backlog, slot layouts, gallery, character viewer, photo index, wait and
     // confirmation box join here, in this order, with their components.
     // 36. Character parameters.
     CharaParamTable m_charaParams;

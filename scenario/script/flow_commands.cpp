@@ -1,15 +1,86 @@
-#include "scenario/script/script_interpreter.h"
+#include <cstring>
 
+#include "engine/base/text_field.h"
+#include "engine/core/engine.h"
+#include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
 #include "engine/base/forbidden.h"
 
+namespace {
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+void PayloadText(const ScriptCommand& c, std::size_t offset, char* out, std::size_t outSize) {
+    const std::size_t size = sizeof c.payload;
+    std::size_t n = offset < size ? strnlen(reinterpret_cast<const char*>(c.payload) + offset, size - offset) : 0;
+    if (n > outSize - 1) n = outSize - 1;
+    if (n) std::memcpy(out, c.payload + offset, n);
+    out[n] = 0;
+}
+
+// Target kinds of jumps, calls and conditional jumps.
+constexpr std::uint8_t TARGET_LABEL = 1;
+constexpr std::uint8_t TARGET_SCRIPT = 2;
+
+void JumpTo(Engine& e, std::uint8_t fields, std::uint8_t kind, const char* text) {
+    char target[1024];
+    GetField(text, 0, ',', target, sizeof target);
+    if (kind == TARGET_LABEL) {
+        e.m_script.JumpToLabel(target);
+    } else if (kind == TARGET_SCRIPT) {
+        if (!ScriptInterpreter::LoadScript(e, target)) return;
+        if (fields > 1) {
+            char label[1024];
+            GetField(text, 1, ',', label, sizeof label);
+            // A missing label leaves the new script at record 0.
+            e.m_script.JumpToLabel(label);
+        }
+    }
+}
+
+}  // namespace
+
 namespace ScriptInterpreter {
 
-std::uint32_t ExecFlowCommand(Engine& engine, ScriptCommand command) {
-    (void)engine;
-    (void)command;
-    // The flow commands (group 16) join here; until then every command takes the unknown-command result.
-    return 1;
+std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
+    static char text[sizeof c.payload + 1];
+    switch (c.command) {
+        case 1:
+        case 2:
+            PayloadText(c, 2, text, sizeof text);
+            if (c.command == 2 && !e.m_script.PushFrame())
+                DebugPrintf("call to %s refused: %d calls deep already, its return goes back to the last saved\n",
+                            text, ScriptProgram::CALL_STACK_DEPTH);
+            JumpTo(e, c.payload[0], c.payload[1], text);
+            return 1;
+        case 3:
+            // GalleryData::ClearMarker with the script name joins here with the gallery.
+            Return(e);
+            return 1;
+        case 4:
+        case 5: {
+            const bool holds = e.m_vars.Compare(c.payload[0], c.payload[1], U16(c.payload + 3), c.payload[2],
+                                                U16(c.payload + 5)) != 0;
+            if (!holds) return 1;
+            if (c.command == 5) {
+                Return(e);
+                return 1;
+            }
+            PayloadText(c, 8, text, sizeof text);
+            if (c.payload[7] == TARGET_LABEL)
+                e.m_script.JumpToLabel(text);
+            else if (c.payload[7] == TARGET_SCRIPT)
+                LoadScript(e, text);
+            return 1;
+        }
+        case 40:
+            e.m_vars.ClearBanks(1);
+            return 1;
+        // 16:20 and 16:22 join here with the choice menu, 16:41, 16:42, 16:50, 16:51 and
+        // 16:91 with the script-built button menu, 16:92 with the ring select menu.
+        default:
+            return 1;
+    }
 }
 
 }  // namespace ScriptInterpreter

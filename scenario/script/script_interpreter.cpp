@@ -143,7 +143,7 @@ std::uint32_t Dispatch(Engine& e, const ScriptCommand& command) {
 }
 
 void EndSkipMode(Engine& e) {
-    // The skip flag itself is cleared here once it joins with the message window.
+    e.m_textBox.m_skipMode = 0;
     e.m_buttonList.SetCheckedById(0x200101, 0);
 }
 

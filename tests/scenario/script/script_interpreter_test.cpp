@@ -203,7 +203,8 @@ TEST_F(InterpreterTest, CommandsWithoutTheirHandlerTakeTheUnknownResult) {
         std::uint16_t group;
         std::uint32_t result;
     } cases[] = {
-        {d.messageCommand, 0, 0}, {d.flowCommand, 16, 1},   {d.pictureCommand, 32, 1},
+        // An unknown message command goes on: nothing would resume a script waiting there.
+        {d.messageCommand, 0, 1}, {d.flowCommand, 16, 1},   {d.pictureCommand, 32, 1},
         {d.soundCommand, 48, 1},  {d.systemCommand, 64, 0}, {d.variableCommand, 80, 1},
     };
     for (const Case& c : cases) {

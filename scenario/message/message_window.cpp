@@ -1,0 +1,607 @@
+#include "scenario/message/message_window.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/text_field.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "scenario/message/message_text_box.h"
+#include "screens/system_screen.h"
+#include "engine/base/forbidden.h"
+
+namespace {
+
+const char kSection[] = "MESSAGEWINDOW";
+
+struct ButtonKey {
+    const char* key;
+    std::uint32_t id;
+};
+
+// In the order they are read; the list holds the window's buttons in this order.
+const ButtonKey kButtonKeys[18] = {
+    {"TWB_CLOSE", TWB_CLOSE_ID},     {"TWB_AUTO", TWB_AUTO_ID},
+    {"TWB_SKIP", TWB_SKIP_ID},       {"TWB_JUMP", TWB_JUMP_ID},
+    {"TWB_RETURN", TWB_RETURN_ID},   {"TWB_BACKLOG", TWB_BACKLOG_ID},
+    {"TWB_SYSTEM", TWB_SYSTEM_ID},   {"TWB_SYSTEM2", TWB_SYSTEM_ID},
+    {"TWB_VOICE", TWB_VOICE_ID},     {"TWB_SAVE", TWB_SAVE_ID},
+    {"TWB_LOAD", TWB_LOAD_ID},       {"TWB_QSAVE", TWB_QSAVE_ID},
+    {"TWB_QLOAD", TWB_QLOAD_ID},     {"TWB_MENU", TWB_MENU_ID},
+    {"TWB_TITLE", TWB_TITLE_ID},     {"TWB_EXIT", TWB_EXIT_ID},
+    {"TWB_SCENE_BACK", TWB_SCENE_BACK_ID}, {"TWB_SHOTCAMERA", TWB_SHOTCAMERA_ID},
+};
+
+const char kIndent[] = "　";
+
+bool BarTypeSlides(std::uint16_t type) { return type >= 2 && type <= 5; }
+
+void ReadU16(IniFile& ini, const char* key, std::uint16_t* out) { ini.GetU16(kSection, key, out); }
+
+void ReadI16(IniFile& ini, const char* key, std::int16_t* out) {
+    std::uint16_t v = static_cast<std::uint16_t>(*out);
+    if (ini.GetU16(kSection, key, &v)) *out = static_cast<std::int16_t>(v);
+}
+
+void ReadNonNegative(IniFile& ini, const char* key, std::uint32_t* out) {
+    std::int32_t v = 0;
+    if (ini.GetInt(kSection, key, &v)) *out = v < 0 ? 0u : static_cast<std::uint32_t>(v);
+}
+
+std::size_t CharLength(const char* p) { return IsSjisLeadByte(static_cast<unsigned char>(p[0])) && p[1] ? 2 : 1; }
+
+bool AsciiEqualN(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+        if (x == 0) return true;
+    }
+    return true;
+}
+
+float WindowY(const Engine& e) { return e.AdjustWideY(static_cast<float>(e.m_textBox.m_windowY)); }
+
+// Where the bar stands when shown and where it waits when hidden, by its type.
+void BarPlaces(const Engine& e, std::int16_t* shownX, std::int16_t* shownY, std::int16_t* hiddenX,
+               std::int16_t* hiddenY) {
+    const MessageTextBox& tb = e.m_textBox;
+    const std::int32_t W = e.m_gameSize.width, H = e.m_gameSize.height;
+    const std::int32_t w = tb.m_barWidth, h = tb.m_barHeight;
+    std::int32_t sx = 0, sy = 0, hx = 0, hy = 0;
+    switch (tb.m_barType) {
+        case 2:  // top left, from above
+            hy = -h;
+            break;
+        case 3:  // top right, from the right edge
+            sx = W - w;
+            hx = W;
+            break;
+        case 4:  // bottom right, from the bottom edge
+            sx = hx = W - w;
+            sy = H - h;
+            hy = H;
+            break;
+        case 5:  // bottom left, from the left edge
+            sy = hy = H - h;
+            hx = -w;
+            break;
+        default:
+            break;
+    }
+    *shownX = static_cast<std::int16_t>(sx);
+    *shownY = static_cast<std::int16_t>(sy);
+    *hiddenX = static_cast<std::int16_t>(hx);
+    *hiddenY = static_cast<std::int16_t>(hy);
+}
+
+void QueueSlide(GraphicObject& o, float x, float y, float alpha, std::uint32_t ms, std::uint32_t now) {
+    o.BeginKey();
+    o.SetKeyPosition(MOTION_LINEAR, x, MOTION_LINEAR, y, MOTION_NONE, 0.0f);
+    o.SetKeyAlpha(MOTION_LINEAR, alpha);
+    o.SetKeyDuration(ms);
+    o.PushKey();
+    o.SetTimeBase(now);
+}
+
+// Enabled when the button stands in the window, or on the bar while the bar is asked to show.
+bool OnShownPlace(Engine& e, std::uint32_t id) {
+    return e.m_buttonList.FindGroupById(id) != BAR_BUTTON_GROUP || e.m_textBox.m_barTarget != 0;
+}
+
+}  // namespace
+
+namespace MessageWindow {
+
+std::uint32_t LoadImages(Engine& e) {
+    // The six window pictures (slots 2048-2055) join here with the graphics slot table.
+    LoadConfig(e);
+    // Text slots 0 and 1 and their text textures join here with the graphics slot table.
+    return 1;
+}
+
+std::uint32_t LoadConfig(Engine& e) {
+    MessageTextBox& tb = e.m_textBox;
+    IniFile& ini = e.m_system;
+    ReadI16(ini, "MW_DRAW_POS_X", &tb.m_windowX);
+    ReadI16(ini, "MW_DRAW_POS_Y", &tb.m_windowY);
+    std::int32_t width = tb.m_windowPicture.m_current.m_rect[RECT_WIDTH];
+    std::int32_t height = tb.m_windowPicture.m_current.m_rect[RECT_HEIGHT];
+    ini.GetInt(kSection, "MW_DRAW_WIDTH", &width);
+    ini.GetInt(kSection, "MW_DRAW_HEIGHT", &height);
+    char face[256];
+    if (ini.GetString(kSection, "TEXT_FONT_NAME", face, sizeof face))
+        CopyCharsBounded(tb.m_fontFace, sizeof tb.m_fontFace, face);
+    ReadU16(ini, "TEXT_FONT", &tb.m_fontSize);
+    ReadU16(ini, "TEXT_FONT_WEIGHT", &tb.m_fontWeight);
+    std::uint16_t body = tb.m_bodyBytes, head = tb.m_headBytes, tail = tb.m_tailBytes, bracket = tb.m_bracketBytes;
+    ReadU16(ini, "TEXT_MAX", &body);
+    ReadU16(ini, "TEXT_FRONT_H", &head);
+    ReadU16(ini, "TEXT_BACK_H", &tail);
+    ReadU16(ini, "TEXT_BRACKETS_H", &bracket);
+    ini.GetHex(kSection, "TEXT_COLOR", &tb.m_textColour);
+    ini.GetHex(kSection, "TEXT_READ_COLOR", &tb.m_readTextColour);
+    ReadU16(ini, "TEXT_DRAW_POS_X", &tb.m_textX);
+    ReadU16(ini, "TEXT_DRAW_POS_Y", &tb.m_textY);
+    ReadU16(ini, "TEXT_DRAW_NEXT", &tb.m_lineHeight);
+    ini.GetU8(kSection, "NP_DRAW_FLAG", &tb.m_namePlateFlag);
+    ini.GetU8(kSection, "NAME_DRAW_TYPE", &tb.m_nameDrawType);
+    ReadU16(ini, "NP_DRAW_POS_X", &tb.m_namePlateX);
+    ReadU16(ini, "NP_DRAW_POS_Y", &tb.m_namePlateY);
+    ReadU16(ini, "NAME_DRAW_PLUS_X", &tb.m_namePlusX);
+    ReadU16(ini, "NAME_DRAW_PLUS_Y", &tb.m_namePlusY);
+    ReadU16(ini, "NP_DRAW_WIDTH", &tb.m_namePlateWidth);
+    ReadU16(ini, "NP_DRAW_HEIGHT", &tb.m_namePlateHeight);
+    ini.GetU8(kSection, "CW_DRAW_PAT", &tb.m_clickWaitFrames);
+    ReadU16(ini, "CW_DRAW_POS_X", &tb.m_clickWaitX);
+    ReadU16(ini, "CW_DRAW_POS_Y", &tb.m_clickWaitY);
+    ReadU16(ini, "CW_DRAW_WIDTH", &tb.m_clickWaitWidth);
+    ReadU16(ini, "CW_DRAW_HEIGHT", &tb.m_clickWaitHeight);
+    ReadNonNegative(ini, "CW_DRAW_TIME", &tb.m_clickWaitTime);
+    ini.GetU8(kSection, "FACE_WINDOW_FLAG", &e.m_vars.m_sys[15]);
+    ReadNonNegative(ini, "FACE_CMP_SIZE", &tb.m_faceCompareLength);
+    ReadU16(ini, "FACE_POS_X", &tb.m_faceX);
+    ReadU16(ini, "FACE_POS_Y", &tb.m_faceY);
+
+    GraphicObject& w = tb.m_windowPicture;
+    w.Reset(1);
+    w.SetPosition(tb.m_windowX, WindowY(e), 0.0f);
+    w.SetSourceRect(0, 0, width, height);
+    w.SetAlphaValue(0.0f);
+    tb.SetGlyphClassPattern(body, head, tail, bracket);
+    if (tb.m_playerFontFace[0] != 0) CopyCharsBounded(tb.m_fontFace, sizeof tb.m_fontFace, tb.m_playerFontFace);
+    if (tb.m_playerFontSize != 0 && tb.m_playerFontSize <= 0xFFFF)
+        tb.m_fontSize = static_cast<std::uint16_t>(tb.m_playerFontSize);
+    LoadButtons(e);
+    // FontList::Enumerate with the main window joins here with the font dialog.
+    tb.m_listedWords.LoadSection("_vulgarword", "VULGARWORD");
+    ini.GetHex(kSection, "VULGAR_WORD_COLOR", &tb.m_listedWordColour);
+    return 1;
+}
+
+std::uint32_t LoadButtons(Engine& e) {
+    MessageTextBox& tb = e.m_textBox;
+    IniFile& ini = e.m_system;
+    ReadU16(ini, "TEXT_BUTTON_TYPE", &tb.m_barType);
+    ReadU16(ini, "TWM_WIDTH", &tb.m_barWidth);
+    ReadU16(ini, "TWM_HEIGHT", &tb.m_barHeight);
+    GraphicObject& bar = tb.m_barPicture;
+    bar.Reset(1);
+    BarPlaces(e, &tb.m_barX, &tb.m_barY, &tb.m_barHiddenX, &tb.m_barHiddenY);
+    const bool slides = BarTypeSlides(tb.m_barType);
+    tb.m_barRect = BarRect{slides ? tb.m_barX : std::int16_t{0}, slides ? tb.m_barY : std::int16_t{0},
+                           static_cast<std::int16_t>(tb.m_barWidth), static_cast<std::int16_t>(tb.m_barHeight)};
+    bar.SetPosition(tb.m_barHiddenX, tb.m_barHiddenY, 0.0f);
+    bar.SetSourceRect(0, 0, tb.m_barWidth, tb.m_barHeight);
+    bar.SetAlphaValue(0.0f);
+    tb.m_barTarget = 0;
+    tb.m_barSettled = 0;
+
+    ButtonList& list = e.m_buttonList;
+    list.CutBack(0);
+    for (std::int32_t place = 0; place < 2; ++place) {
+        for (const ButtonKey& k : kButtonKeys) {
+            char value[256];
+            if (!ini.GetString(kSection, k.key, value, sizeof value)) continue;
+            std::int32_t f[8] = {};
+            for (int i = 0; i < 8; ++i) GetFieldInt(value, i, ',', &f[i]);
+            if (f[0] == 0 || f[1] != place) continue;
+            if (!list.ResetCurrent()) break;  // the list is full
+            list.Add(f[2], f[3], f[4], f[5], f[6], f[7], SW_ONE, 1, 1, WINDOW_BUTTON_SLOT,
+                     static_cast<std::uint16_t>(WINDOW_BUTTON_GROUP + place), k.id, 1,
+                     place == 0 ? &tb.m_windowPicture : &bar, 0);
+            if (k.id == TWB_SHOTCAMERA_ID)
+                list.SetSounds(99, "", "", 1);
+            else
+                list.SetSounds(0, nullptr, nullptr, 1);
+        }
+        if (place == 0)
+            tb.m_windowButtons = static_cast<std::uint16_t>(list.InUse());
+        else
+            tb.m_windowButtonsWithBar = static_cast<std::uint16_t>(list.InUse());
+    }
+    return 1;
+}
+
+std::uint32_t SetVisible(Engine& e, std::uint32_t show, std::uint32_t immediate) {
+    MessageTextBox& tb = e.m_textBox;
+    show = show ? 1 : 0;
+    if (show == tb.m_windowShown) return 0;
+    tb.m_windowShown = show;
+    GraphicObject& w = tb.m_windowPicture;
+    const float x = tb.m_windowX;
+    const float y = WindowY(e);
+    if (immediate) {
+        w.Reset(0);
+        w.SetPosition(x, show ? y : y + WINDOW_SLIDE_DROP, 0.0f);
+        w.SetAlphaValue(show ? 1.0f : 0.0f);
+        tb.m_windowSettled = show;
+        return 1;
+    }
+    if (show) {
+        const GraphicElement& c = w.m_current;
+        if (c.m_position[0] == x && c.m_position[1] == y && c.m_alpha == 1.0f) {
+            // A hide queued in this frame must not run later.
+            w.ClearKeys();
+            tb.m_windowSettled = 1;
+            return 1;
+        }
+        w.Reset(0);
+        w.SetPosition(x, y + WINDOW_SLIDE_DROP, 0.0f);
+        w.SetAlphaValue(0.0f);
+        w.BeginKey();
+        w.SetKeyPosition(MOTION_NONE, x, MOTION_LINEAR, y, MOTION_NONE, 0.0f);
+        w.SetKeyAlpha(MOTION_LINEAR, 1.0f);
+        w.SetKeyDuration(WINDOW_SLIDE_MS);
+        w.PushKey();
+        w.SetTimeBase(e.m_frameTime);
+        return 1;
+    }
+    w.Reset(0);
+    w.SetPosition(x, y, 0.0f);
+    w.SetAlphaValue(1.0f);
+    w.BeginKey();
+    w.SetKeyPosition(MOTION_NONE, x, MOTION_LINEAR, y + WINDOW_SLIDE_DROP, MOTION_NONE, 0.0f);
+    w.SetKeyAlpha(MOTION_LINEAR, 0.0f);
+    w.SetKeyDuration(WINDOW_SLIDE_MS);
+    w.PushKey();
+    w.SetTimeBase(e.m_frameTime);
+    return 1;
+}
+
+std::uint32_t HideAll(Engine& e) {
+    SetVisible(e, 0, 1);
+    SetButtonBarVisible(e, 0, 1);
+    return 1;
+}
+
+std::uint32_t SetButtonBarVisible(Engine& e, std::uint32_t show, std::uint32_t immediate) {
+    MessageTextBox& tb = e.m_textBox;
+    if (!BarTypeSlides(tb.m_barType)) return 0;
+    show = show ? 1 : 0;
+    if (show == tb.m_barTarget) return 0;
+    tb.m_barTarget = show;
+    GraphicObject& bar = tb.m_barPicture;
+    const float endX = show ? tb.m_barX : tb.m_barHiddenX;
+    const float endY = show ? tb.m_barY : tb.m_barHiddenY;
+    const float endAlpha = show ? 1.0f : 0.0f;
+    if (immediate) {
+        bar.Reset(0);
+        bar.SetPosition(endX, endY, 0.0f);
+        bar.SetAlphaValue(endAlpha);
+        tb.m_barSettled = show;
+        return 1;
+    }
+    const float fromX = show ? tb.m_barHiddenX : tb.m_barX;
+    const float fromY = show ? tb.m_barHiddenY : tb.m_barY;
+    float x = bar.m_current.m_position[0];
+    float y = bar.m_current.m_position[1];
+    float alpha = bar.m_current.m_alpha;
+    std::uint32_t ms = BAR_SLIDE_MS;
+    const float full = std::hypot(endX - fromX, endY - fromY);
+    if (x == fromX && y == fromY) {
+        alpha = show ? 0.0f : 1.0f;
+    } else if (full > 0.0f) {
+        // Caught part way: the rest of the slide in the rest of the time.
+        float left = std::hypot(endX - x, endY - y) / full;
+        if (left > 1.0f) left = 1.0f;
+        ms = static_cast<std::uint32_t>(static_cast<float>(BAR_SLIDE_MS) * left + 0.5f);
+    }
+    bar.Reset(0);
+    bar.SetPosition(x, y, 0.0f);
+    bar.SetAlphaValue(alpha);
+    QueueSlide(bar, endX, endY, endAlpha, ms, e.m_frameTime);
+    tb.m_barSettled = 0;
+    return 1;
+}
+
+std::uint32_t UpdateButtonBar(Engine& e, std::uint32_t force) {
+    MessageTextBox& tb = e.m_textBox;
+    if (force == 1 || (force == 0 && tb.m_windowShown && tb.m_windowSettled)) {
+        const BarRect& r = tb.m_barRect;
+        const std::int32_t px = g_input.mouseX, py = g_input.mouseY;
+        const bool inside = r.x <= px && px < r.x + r.width && r.y <= py && py < r.y + r.height;
+        SetButtonBarVisible(e, inside ? 1 : 0, 0);
+    }
+    if (tb.m_barPicture.Update(e.m_frameTime, 0) == UPDATE_REST) tb.m_barSettled = tb.m_barTarget;
+    return 1;
+}
+
+void UpdateSaveLoadButtons(Engine& e) {
+    const std::uint32_t allowed = e.m_vars.m_sys[104] != 0 ? 1 : 0;
+    for (std::uint32_t id : {TWB_QSAVE_ID, TWB_QLOAD_ID, TWB_SAVE_ID, TWB_LOAD_ID})
+        e.m_buttonList.SetVisibleById(id, allowed);
+}
+
+void UpdateSceneBackButton(Engine& e) {
+    // The gallery's replay flag joins here with the gallery; until then no replay runs.
+    const std::uint32_t replaying = 0;
+    e.m_buttonList.SetVisibleById(TWB_SCENE_BACK_ID, replaying);
+}
+
+void UpdateReturnButton(Engine& e) {
+    // Whether the temporary slot 998 exists joins here with save data; until then none is written.
+    const bool tempSlotExists = false;
+    e.m_buttonList.SetVisibleById(TWB_RETURN_ID, tempSlotExists && OnShownPlace(e, TWB_RETURN_ID) ? 1 : 0);
+}
+
+void UpdateVoiceButton(Engine& e) {
+    const bool voice = e.m_textBox.m_voicePresent != 0;
+    e.m_buttonList.SetVisibleById(TWB_VOICE_ID, voice && OnShownPlace(e, TWB_VOICE_ID) ? 1 : 0);
+}
+
+std::uint32_t ShowMessage(Engine& e, char* text, std::size_t textSize, char* name, std::size_t nameSize,
+                          const char* voice) {
+    MessageTextBox& tb = e.m_textBox;
+    // 1.
+    char keptFace[kPageFaceSize];
+    std::memcpy(keptFace, tb.m_page.m_face, sizeof keptFace);
+    keptFace[sizeof keptFace - 1] = 0;
+    // 2.
+    tb.SetMessage(text, textSize, name, nameSize, voice);
+    // 3.
+    PickFaceForSpeaker(e, voice);
+    SetFaceImage(e, tb.m_page.m_face, sizeof tb.m_page.m_face, keptFace);
+    // 4.
+    SetVisible(e, 1, 0);
+    // 5. Backlog::CapturePage joins here with the backlog store.
+    // 6.
+    RedrawText(e, 0);
+    // 7.
+    if (CoverVulgarWords(e) && e.m_vars.m_sys[44] == 1) SetSkipMode(e, 0);
+    // 8.
+    tb.m_clickWaitDue = plat::TimeGetTime() + tb.m_clickWaitTime;
+    // 9.
+    SystemScreen& page = e.m_pages[MESSAGE_PAGE];
+    page.m_state = PAGE_STATE_SHOWN;
+    page.m_subCommand = 1;
+    page.m_idleState = PAGE_STATE_REVEALING;
+    page.m_cancelState = PAGE_STATE_CLOSE;
+    page.m_savedUiSubMode = e.m_uiSubMode;
+    page.m_savedPageWord = e.m_pageWord;
+    // 10.
+    e.m_uiSubMode = 0x100;
+    e.m_pageWord = MESSAGE_PAGE;
+    return 1;
+}
+
+std::uint32_t CurrentTextColour(const Engine& e) {
+    if (e.m_vars.m_sys[29] != 0 && e.m_script.m_currentRead != 0) return e.m_textBox.m_readTextColour;
+    return e.m_textBox.m_textColour;
+}
+
+std::uint32_t RedrawText(Engine& e, std::uint32_t keepVoice) {
+    MessageTextBox& tb = e.m_textBox;
+    // Rendering the name and lines in CurrentTextColour into text slot 0 and the outline
+    // into slot 1 (DrawName, DrawLines, PrepareTextLayer) joins here with the graphics slot table.
+    if (keepVoice == 0) {
+        tb.m_voicePresent = 0;
+        if (tb.m_page.m_voice[0] != 0) {
+            tb.m_voicePresent = 1;
+            // Engine::PlayVoice joins here with the sound channels; a voice that fails drops from the page.
+        }
+    }
+    return 1;
+}
+
+std::uint32_t FindListedWords(const MessageTextBox& tb, std::vector<ListedWordBox>* out) {
+    const StringList& words = tb.m_listedWords;
+    const int lines = tb.m_lineCount < kPageLines ? tb.m_lineCount : kPageLines;
+    if (words.m_count <= 0 || words.m_lines == nullptr || lines <= 0) return 0;
+    const std::int32_t half = tb.m_fontSize / 2;
+    const std::int32_t lh = tb.m_lineHeight;
+    std::uint32_t found = 0;
+    for (int i = 0; i < lines; ++i) {
+        const char* line = tb.m_page.m_text[i];
+        const std::size_t length = strnlen(line, kPageLineSize);
+        // The line with the next one joined, so a word broken across them is found too.
+        char search[2 * kPageLineSize];
+        std::memcpy(search, line, length);
+        std::size_t searchLength = length;
+        std::size_t skipped = 0;
+        if (i + 1 < lines) {
+            const char* next = tb.m_page.m_text[i + 1];
+            std::size_t nextLength = strnlen(next, kPageLineSize);
+            if (nextLength >= 2 && std::memcmp(next, kIndent, 2) == 0) skipped = 2;
+            std::memcpy(search + searchLength, next + skipped, nextLength - skipped);
+            searchLength += nextLength - skipped;
+        }
+        search[searchLength] = 0;
+        for (int k = 0; k < words.m_count; ++k) {
+            const char* word = words.m_lines[k];
+            const std::size_t wordLength = word ? std::strlen(word) : 0;
+            if (wordLength == 0) continue;
+            for (std::size_t at = 0; at < length; at += CharLength(search + at)) {
+                if (at + wordLength > searchLength || std::memcmp(search + at, word, wordLength) != 0) continue;
+                found = 1;
+                if (!out) continue;
+                const std::int32_t y = TEXT_SLOT_LINES_Y + i * lh;
+                const std::size_t here = at + wordLength <= length ? wordLength : length - at;
+                out->push_back({static_cast<std::int32_t>(at) * half, y, static_cast<std::int32_t>(here) * half, lh});
+                if (here < wordLength)
+                    out->push_back({static_cast<std::int32_t>(skipped) * half, y + lh,
+                                    static_cast<std::int32_t>(wordLength - here) * half, lh});
+            }
+        }
+    }
+    return found;
+}
+
+std::uint32_t CoverVulgarWords(Engine& e) {
+    std::vector<ListedWordBox> boxes;
+    const std::uint32_t found = FindListedWords(e.m_textBox, &boxes);
+    if (found && e.m_vars.m_sys[28] != 0) {
+        // Filling the boxes in VULGAR_WORD_COLOR in text slot 0 joins here with the graphics slot table.
+    }
+    return found;
+}
+
+void SetSkipMode(Engine& e, std::uint32_t on) {
+    e.m_textBox.m_skipMode = on ? 1 : 0;
+    e.m_buttonList.SetCheckedById(TWB_SKIP_ID, on ? 1 : 0);
+}
+
+void SetAutoMode(Engine& e, std::uint32_t on) {
+    e.m_textBox.m_autoMode = on ? 1 : 0;
+    e.m_buttonList.SetCheckedById(TWB_AUTO_ID, on ? 1 : 0);
+}
+
+std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
+    MessageTextBox& tb = e.m_textBox;
+    const std::uint8_t* sys = e.m_vars.m_sys;
+    SystemScreen& page = e.m_pages[MESSAGE_PAGE];
+    // 1.
+    bool rightClick = g_input.buttons[MOUSE_RIGHT].state == INPUT_PRESSED;
+    // 2.
+    if (Input::IsWheel(1)) advance = 1;
+    // 3.
+    if (Input::IsWheel(0)) {
+        SetSkipMode(e, 0);
+        // BacklogScreen::Open with $sys[61] joins here with the backlog screen.
+    }
+    // 4.
+    if (tb.m_forcedAuto || tb.m_forcedAutoSkippable) {
+        advance = 0;
+        rightClick = false;
+    } else if (rightClick && (page.m_state == PAGE_STATE_REVEALING || page.m_state == PAGE_STATE_COMPLETE)) {
+        switch (sys[60]) {
+            case 0:
+                // ConfigScreen::Open (0) joins here with the configuration screen.
+                advance = 1;
+                break;
+            case 1:
+                SetVisible(e, tb.m_windowShown ? 0 : 1, 0);
+                break;
+            case 2:
+                SetSkipMode(e, 1);
+                break;
+            case 3:
+                // Off goes through Engine::CancelAutoWait (1) when the waits join.
+                SetAutoMode(e, tb.m_autoMode ? 0 : 1);
+                break;
+            default:
+                break;
+        }
+    }
+    // 5.
+    if (e.m_input.m_keys[VK_SPACE] == INPUT_PRESSED) SetVisible(e, tb.m_windowShown ? 0 : 1, 0);
+    // 6.
+    bool sliding = false;
+    if (tb.m_windowShown != tb.m_windowSettled) {
+        if (tb.m_windowPicture.Update(e.m_frameTime, 0) != UPDATE_REST)
+            sliding = true;
+        else
+            tb.m_windowSettled = tb.m_windowShown;
+    }
+    // 7.
+    if (advance == 1 && sys[164] != 0) {
+        // Engine::StopVoiceNow joins here with the sound channels.
+    }
+    // 8.
+    if (!sliding) page.Step(e, advance, e.m_frameTime);
+    // 9.
+    if (tb.m_skipMode) {
+        tb.m_windowShown = 0;
+        tb.RevealStep(1);
+        SetVisible(e, 1, 1);
+        e.m_script.m_resume = 1;
+    }
+    // 10.
+    UpdateButtonBar(e, 0);
+    UpdateSaveLoadButtons(e);
+    UpdateSceneBackButton(e);
+    UpdateReturnButton(e);
+    UpdateVoiceButton(e);
+    return 1;
+}
+
+std::uint32_t PickFaceFromPictures(MessageTextBox& tb, const char* voice, const char* const pictures[10]) {
+    char* face = tb.m_page.m_face;
+    if (tb.m_facePending) {
+        CopyCharsBounded(face, kPageFaceSize, tb.m_pendingFace);
+        tb.m_facePending = 0;
+        tb.m_pendingFace[0] = 0;
+        return 1;
+    }
+    // A compare length of 0 would match every picture: no face then.
+    const std::size_t n = tb.m_faceCompareLength;
+    if (voice == nullptr || voice[0] == 0 || n == 0 || pictures == nullptr) return 0;
+    for (int g = 0; g < 10; ++g) {
+        const char* picture = pictures[g];
+        if (picture == nullptr || picture[0] == 0) continue;
+        if (!AsciiEqualN(voice, picture, n)) continue;
+        char name[kPageFaceSize + 1 + 64];
+        std::snprintf(name, sizeof name, "f%s", picture);
+        CopyCharsBounded(face, kPageFaceSize, name);
+        return 1;
+    }
+    return 0;
+}
+
+std::uint32_t PickFaceForSpeaker(Engine& e, const char* voice) {
+    // The pictures of the first objects of groups 5-14 of scene layer 0 join here with the scene layers.
+    const char* const pictures[10] = {};
+    return PickFaceFromPictures(e.m_textBox, voice, pictures);
+}
+
+void SpliceClothes(const Engine& e, char* face, std::size_t faceSize) {
+    const std::uint8_t variant = e.m_vars.m_sys[14];
+    if (face == nullptr || faceSize == 0 || variant == 0 || variant > 10) return;
+    const char* code = e.m_clothesNames[variant - 1];
+    const std::size_t codeSize = sizeof e.m_clothesNames[0];
+    const std::size_t length = strnlen(face, faceSize);
+    const std::size_t at = static_cast<std::size_t>(e.m_clothesChange[0]) + 1;  // after the "f"
+    // Only bytes of the name are overwritten, so the name keeps its terminator.
+    for (std::size_t k = 0; k < e.m_clothesChange[1] && k < codeSize && code[k] != 0; ++k) {
+        if (at + k >= length) break;
+        face[at + k] = code[k];
+    }
+}
+
+std::uint32_t SetFaceImage(Engine& e, char* newFace, std::size_t newFaceSize, const char* oldFace) {
+    if (newFace == nullptr || newFaceSize == 0) return 0;
+    if (e.m_vars.m_sys[14] != 0) SpliceClothes(e, newFace, newFaceSize);
+    const char* old = oldFace ? oldFace : "";
+    if (std::strncmp(newFace, old, newFaceSize) == 0) {
+        // An empty name releases slot 2067: joins with the graphics slot table.
+        return newFace[0] != 0 ? 1 : 0;
+    }
+    // Slot 2067 is released and the new face loaded into it as a character picture here when
+    // the graphics slot table joins.
+    return 1;
+}
+
+void ClearFace(Engine& e) {
+    e.m_textBox.m_facePending = 0;
+    e.m_textBox.m_pendingFace[0] = 0;
+    // Releasing slot 2067 joins here with the graphics slot table.
+}
+
+std::uint32_t SetPendingFace(Engine& e, const char* name) { return e.m_textBox.SetPendingFace(name) ? 1 : 0; }
+
+}  // namespace MessageWindow

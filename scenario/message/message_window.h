@@ -1,0 +1,101 @@
+#pragma once
+// The message window of the game screen: its set-up from section MESSAGEWINDOW of
+// "_system", its buttons and button bar, showing and hiding it, showing a message and
+// the per-frame input while a message is shown. The window has no object of its own:
+// its data lies in the Engine's MessageTextBox, and its operations take the Engine.
+// Main thread only.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Engine;
+class MessageTextBox;
+
+// Command codes of the window's buttons.
+constexpr std::uint32_t TWB_CLOSE_ID = 0x200204;
+constexpr std::uint32_t TWB_AUTO_ID = 0x200102;
+constexpr std::uint32_t TWB_SKIP_ID = 0x200101;
+constexpr std::uint32_t TWB_JUMP_ID = 0x200103;
+constexpr std::uint32_t TWB_RETURN_ID = 0x200104;
+constexpr std::uint32_t TWB_BACKLOG_ID = 0x200303;
+constexpr std::uint32_t TWB_SYSTEM_ID = 0x200304;
+constexpr std::uint32_t TWB_VOICE_ID = 0x200201;
+constexpr std::uint32_t TWB_SAVE_ID = 0x200301;
+constexpr std::uint32_t TWB_LOAD_ID = 0x200302;
+constexpr std::uint32_t TWB_QSAVE_ID = 0x200202;
+constexpr std::uint32_t TWB_QLOAD_ID = 0x200203;
+constexpr std::uint32_t TWB_MENU_ID = 0x200305;
+constexpr std::uint32_t TWB_TITLE_ID = 0x2002FE;
+constexpr std::uint32_t TWB_EXIT_ID = 0x2002FF;
+constexpr std::uint32_t TWB_SCENE_BACK_ID = 0x2002FB;
+constexpr std::uint32_t TWB_SHOTCAMERA_ID = 0x200205;
+
+// Button groups: the window's own and the bar's.
+constexpr std::uint16_t WINDOW_BUTTON_GROUP = 256;
+constexpr std::uint16_t BAR_BUTTON_GROUP = 257;
+
+// Image slot of the button pictures.
+constexpr std::uint32_t WINDOW_BUTTON_SLOT = 2053;
+
+// How far below its place the window waits while hidden, and the slide times (ms).
+constexpr float WINDOW_SLIDE_DROP = 50.0f;
+constexpr std::uint32_t WINDOW_SLIDE_MS = 100;
+constexpr std::uint32_t BAR_SLIDE_MS = 200;
+
+// First row of the rendered text in text slot 0, and the row of the name.
+constexpr std::int32_t TEXT_SLOT_LINES_Y = 100;
+constexpr std::int32_t TEXT_SLOT_NAME_Y = 10;
+
+// A box over a listed word in text slot 0.
+struct ListedWordBox {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+namespace MessageWindow {
+
+std::uint32_t LoadImages(Engine& engine);
+std::uint32_t LoadConfig(Engine& engine);
+std::uint32_t LoadButtons(Engine& engine);
+
+// 0 when show equals the shown flag, else 1.
+std::uint32_t SetVisible(Engine& engine, std::uint32_t show, std::uint32_t immediate);
+std::uint32_t HideAll(Engine& engine);
+// 0 for the bar types 0 and 1 and when show equals the bar's target state, else 1.
+std::uint32_t SetButtonBarVisible(Engine& engine, std::uint32_t show, std::uint32_t immediate);
+std::uint32_t UpdateButtonBar(Engine& engine, std::uint32_t force);
+
+void UpdateSaveLoadButtons(Engine& engine);
+void UpdateSceneBackButton(Engine& engine);
+void UpdateReturnButton(Engine& engine);
+void UpdateVoiceButton(Engine& engine);
+
+// text and name are the caller's buffers: the name markers are replaced in them. 1.
+std::uint32_t ShowMessage(Engine& engine, char* text, std::size_t textSize, char* name, std::size_t nameSize,
+                          const char* voice);
+std::uint32_t RedrawText(Engine& engine, std::uint32_t keepVoice);
+// The colour the page is drawn in: the read colour for read text when the player asks.
+std::uint32_t CurrentTextColour(const Engine& engine);
+// 1 when a listed word occurs in the page.
+std::uint32_t CoverVulgarWords(Engine& engine);
+// The boxes that cover every listed word of the page, in text slot 0 pixels; 1 when any.
+std::uint32_t FindListedWords(const MessageTextBox& box, std::vector<ListedWordBox>* out);
+
+// The per-frame input while a message is shown. 1.
+std::uint32_t HandleInput(Engine& engine, std::uint32_t advance);
+void SetSkipMode(Engine& engine, std::uint32_t on);
+void SetAutoMode(Engine& engine, std::uint32_t on);
+
+std::uint32_t PickFaceForSpeaker(Engine& engine, const char* voice);
+// The face chosen from the pending name or the pictures of the ten character groups
+// (null or empty: no picture); 1 when the page got a face.
+std::uint32_t PickFaceFromPictures(MessageTextBox& box, const char* voice, const char* const pictures[10]);
+// Writes the clothes variant's code into the face name, never past its end.
+void SpliceClothes(const Engine& engine, char* face, std::size_t faceSize);
+std::uint32_t SetFaceImage(Engine& engine, char* newFace, std::size_t newFaceSize, const char* oldFace);
+void ClearFace(Engine& engine);
+std::uint32_t SetPendingFace(Engine& engine, const char* name);
+
+}  // namespace MessageWindow
