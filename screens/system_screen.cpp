@@ -4,6 +4,8 @@
 
 #include "engine/core/engine.h"
 #include "scenario/message/message_window.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 SystemScreen::SystemScreen() { Reset(); }

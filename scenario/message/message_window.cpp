@@ -11,6 +11,8 @@
 #include "platform/messages.h"
 #include "scenario/message/message_text_box.h"
 #include "screens/system_screen.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -24,15 +26,24 @@ struct ButtonKey {
 
 // In the order they are read; the list holds the window's buttons in this order.
 const ButtonKey kButtonKeys[18] = {
-    {"TWB_CLOSE", TWB_CLOSE_ID},     {"TWB_AUTO", TWB_AUTO_ID},
-    {"TWB_SKIP", TWB_SKIP_ID},       {"TWB_JUMP", TWB_JUMP_ID},
-    {"TWB_RETURN", TWB_RETURN_ID},   {"TWB_BACKLOG", TWB_BACKLOG_ID},
-    {"TWB_SYSTEM", TWB_SYSTEM_ID},   {"TWB_SYSTEM2", TWB_SYSTEM_ID},
-    {"TWB_VOICE", TWB_VOICE_ID},     {"TWB_SAVE", TWB_SAVE_ID},
-    {"TWB_LOAD", TWB_LOAD_ID},       {"TWB_QSAVE", TWB_QSAVE_ID},
-    {"TWB_QLOAD", TWB_QLOAD_ID},     {"TWB_MENU", TWB_MENU_ID},
-    {"TWB_TITLE", TWB_TITLE_ID},     {"TWB_EXIT", TWB_EXIT_ID},
-    {"TWB_SCENE_BACK", TWB_SCENE_BACK_ID}, {"TWB_SHOTCAMERA", TWB_SHOTCAMERA_ID},
+    {"TWB_CLOSE", TWB_CLOSE_ID},
+    {"TWB_AUTO", TWB_AUTO_ID},
+    {"TWB_SKIP", TWB_SKIP_ID},
+    {"TWB_JUMP", TWB_JUMP_ID},
+    {"TWB_RETURN", TWB_RETURN_ID},
+    {"TWB_BACKLOG", TWB_BACKLOG_ID},
+    {"TWB_SYSTEM", TWB_SYSTEM_ID},
+    {"TWB_SYSTEM2", TWB_SYSTEM_ID},
+    {"TWB_VOICE", TWB_VOICE_ID},
+    {"TWB_SAVE", TWB_SAVE_ID},
+    {"TWB_LOAD", TWB_LOAD_ID},
+    {"TWB_QSAVE", TWB_QSAVE_ID},
+    {"TWB_QLOAD", TWB_QLOAD_ID},
+    {"TWB_MENU", TWB_MENU_ID},
+    {"TWB_TITLE", TWB_TITLE_ID},
+    {"TWB_EXIT", TWB_EXIT_ID},
+    {"TWB_SCENE_BACK", TWB_SCENE_BACK_ID},
+    {"TWB_SHOTCAMERA", TWB_SHOTCAMERA_ID},
 };
 
 const char kIndent[] = "　";
@@ -51,7 +62,9 @@ void ReadNonNegative(IniFile& ini, const char* key, std::uint32_t* out) {
     if (ini.GetInt(kSection, key, &v)) *out = v < 0 ? 0u : static_cast<std::uint32_t>(v);
 }
 
-std::size_t CharLength(const char* p) { return IsSjisLeadByte(static_cast<unsigned char>(p[0])) && p[1] ? 2 : 1; }
+std::size_t CharLength(const char* p) {
+    return IsSjisLeadByte(static_cast<unsigned char>(p[0])) && p[1] ? 2 : 1;
+}
 
 bool AsciiEqualN(const char* a, const char* b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -139,7 +152,8 @@ std::uint32_t LoadConfig(Engine& e) {
         CopyCharsBounded(tb.m_fontFace, sizeof tb.m_fontFace, face);
     ReadU16(ini, "TEXT_FONT", &tb.m_fontSize);
     ReadU16(ini, "TEXT_FONT_WEIGHT", &tb.m_fontWeight);
-    std::uint16_t body = tb.m_bodyBytes, head = tb.m_headBytes, tail = tb.m_tailBytes, bracket = tb.m_bracketBytes;
+    std::uint16_t body = tb.m_bodyBytes, head = tb.m_headBytes, tail = tb.m_tailBytes,
+                  bracket = tb.m_bracketBytes;
     ReadU16(ini, "TEXT_MAX", &body);
     ReadU16(ini, "TEXT_FRONT_H", &head);
     ReadU16(ini, "TEXT_BACK_H", &tail);
@@ -174,7 +188,8 @@ std::uint32_t LoadConfig(Engine& e) {
     w.SetSourceRect(0, 0, width, height);
     w.SetAlphaValue(0.0f);
     tb.SetGlyphClassPattern(body, head, tail, bracket);
-    if (tb.m_playerFontFace[0] != 0) CopyCharsBounded(tb.m_fontFace, sizeof tb.m_fontFace, tb.m_playerFontFace);
+    if (tb.m_playerFontFace[0] != 0)
+        CopyCharsBounded(tb.m_fontFace, sizeof tb.m_fontFace, tb.m_playerFontFace);
     if (tb.m_playerFontSize != 0 && tb.m_playerFontSize <= 0xFFFF)
         tb.m_fontSize = static_cast<std::uint16_t>(tb.m_playerFontSize);
     LoadButtons(e);
@@ -194,8 +209,9 @@ std::uint32_t LoadButtons(Engine& e) {
     bar.Reset(1);
     BarPlaces(e, &tb.m_barX, &tb.m_barY, &tb.m_barHiddenX, &tb.m_barHiddenY);
     const bool slides = BarTypeSlides(tb.m_barType);
-    tb.m_barRect = BarRect{slides ? tb.m_barX : std::int16_t{0}, slides ? tb.m_barY : std::int16_t{0},
-                           static_cast<std::int16_t>(tb.m_barWidth), static_cast<std::int16_t>(tb.m_barHeight)};
+    tb.m_barRect =
+        BarRect{slides ? tb.m_barX : std::int16_t{0}, slides ? tb.m_barY : std::int16_t{0},
+                static_cast<std::int16_t>(tb.m_barWidth), static_cast<std::int16_t>(tb.m_barHeight)};
     bar.SetPosition(tb.m_barHiddenX, tb.m_barHiddenY, 0.0f);
     bar.SetSourceRect(0, 0, tb.m_barWidth, tb.m_barHeight);
     bar.SetAlphaValue(0.0f);
@@ -437,12 +453,14 @@ std::uint32_t FindListedWords(const MessageTextBox& tb, std::vector<ListedWordBo
             const std::size_t wordLength = word ? std::strlen(word) : 0;
             if (wordLength == 0) continue;
             for (std::size_t at = 0; at < length; at += CharLength(search + at)) {
-                if (at + wordLength > searchLength || std::memcmp(search + at, word, wordLength) != 0) continue;
+                if (at + wordLength > searchLength || std::memcmp(search + at, word, wordLength) != 0)
+                    continue;
                 found = 1;
                 if (!out) continue;
                 const std::int32_t y = TEXT_SLOT_LINES_Y + i * lh;
                 const std::size_t here = at + wordLength <= length ? wordLength : length - at;
-                out->push_back({static_cast<std::int32_t>(at) * half, y, static_cast<std::int32_t>(here) * half, lh});
+                out->push_back(
+                    {static_cast<std::int32_t>(at) * half, y, static_cast<std::int32_t>(here) * half, lh});
                 if (here < wordLength)
                     out->push_back({static_cast<std::int32_t>(skipped) * half, y + lh,
                                     static_cast<std::int32_t>(wordLength - here) * half, lh});

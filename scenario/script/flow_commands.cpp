@@ -4,6 +4,8 @@
 #include "engine/core/engine.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -12,7 +14,8 @@ std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0
 
 void PayloadText(const ScriptCommand& c, std::size_t offset, char* out, std::size_t outSize) {
     const std::size_t size = sizeof c.payload;
-    std::size_t n = offset < size ? strnlen(reinterpret_cast<const char*>(c.payload) + offset, size - offset) : 0;
+    std::size_t n =
+        offset < size ? strnlen(reinterpret_cast<const char*>(c.payload) + offset, size - offset) : 0;
     if (n > outSize - 1) n = outSize - 1;
     if (n) std::memcpy(out, c.payload + offset, n);
     out[n] = 0;
@@ -49,8 +52,9 @@ std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
         case 2:
             PayloadText(c, 2, text, sizeof text);
             if (c.command == 2 && !e.m_script.PushFrame())
-                DebugPrintf("call to %s refused: %d calls deep already, its return goes back to the last saved\n",
-                            text, ScriptProgram::CALL_STACK_DEPTH);
+                DebugPrintf(
+                    "call to %s refused: %d calls deep already, its return goes back to the last saved\n",
+                    text, ScriptProgram::CALL_STACK_DEPTH);
             JumpTo(e, c.payload[0], c.payload[1], text);
             return 1;
         case 3:

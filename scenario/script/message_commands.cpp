@@ -5,6 +5,8 @@
 #include "scenario/message/message_window.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -21,7 +23,8 @@ const char* const kBrackets[3][2] = {{"「", "」"}, {"『", "』"}, {"（", "�
 // The payload from offset as a terminated text (a payload may fill its 4096 bytes).
 void PayloadText(const ScriptCommand& c, std::size_t offset, char* out, std::size_t outSize) {
     const std::size_t size = sizeof c.payload;
-    std::size_t n = offset < size ? strnlen(reinterpret_cast<const char*>(c.payload) + offset, size - offset) : 0;
+    std::size_t n =
+        offset < size ? strnlen(reinterpret_cast<const char*>(c.payload) + offset, size - offset) : 0;
     if (n > outSize - 1) n = outSize - 1;
     if (n) std::memcpy(out, c.payload + offset, n);
     out[n] = 0;

@@ -1,3 +1,5 @@
+#include "scenario/message/message_window.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "platform/messages.h"
-#include "scenario/message/message_window.h"
 #include "screens/system_screen.h"
 #include "tests/engine/game_folder_fixture.h"
 
@@ -181,7 +182,7 @@ TEST_F(MessageWindowTest, WindowButtonsComeFirstThenTheBarsInKeyOrder) {
     Make();
     const MessageTextBox& tb = engine->m_textBox;
     // Window: CLOSE, SKIP, SAVE, SHOTCAMERA (key order, not file order); bar: AUTO, VOICE, QSAVE.
-    const std::uint32_t ids[] = {TWB_CLOSE_ID, TWB_SKIP_ID, TWB_SAVE_ID, TWB_SHOTCAMERA_ID,
+    const std::uint32_t ids[] = {TWB_CLOSE_ID, TWB_SKIP_ID,  TWB_SAVE_ID, TWB_SHOTCAMERA_ID,
                                  TWB_AUTO_ID,  TWB_VOICE_ID, TWB_QSAVE_ID};
     ASSERT_EQ(engine->m_buttonList.m_count, 7);
     EXPECT_EQ(tb.m_windowButtons, 4);
@@ -208,9 +209,12 @@ struct BarCase {
 TEST_F(MessageWindowTest, BarPlacesByType) {
     // Game size 800 x 600, bar 200 x 40.
     const BarCase cases[] = {
-        {0, 0, 0, 0, 0, 0, 0},           {1, 0, 0, 0, 0, 0, 0},
-        {2, 0, 0, 0, -40, 0, 0},         {3, 600, 0, 800, 0, 600, 0},
-        {4, 600, 560, 600, 600, 600, 560}, {5, 0, 560, -200, 560, 0, 560},
+        {0, 0, 0, 0, 0, 0, 0},
+        {1, 0, 0, 0, 0, 0, 0},
+        {2, 0, 0, 0, -40, 0, 0},
+        {3, 600, 0, 800, 0, 600, 0},
+        {4, 600, 560, 600, 600, 600, 560},
+        {5, 0, 560, -200, 560, 0, 560},
         {7, 0, 0, 0, 0, 0, 0},
     };
     for (const BarCase& c : cases) {
@@ -453,7 +457,8 @@ TEST_F(MessageWindowTest, RightClickAndWheelAndSpaceByTheSettings) {
         std::uint32_t skip;
         std::uint32_t autoAfter;
     } cases[] = {
-        {"byte 60 = 0 opens the configuration and advances", 0, true, 0, false, 0, 0, PAGE_STATE_COMPLETE, 1, 0, 0},
+        {"byte 60 = 0 opens the configuration and advances", 0, true, 0, false, 0, 0, PAGE_STATE_COMPLETE, 1,
+         0, 0},
         {"byte 60 = 1 hides the window", 1, true, 0, false, 0, 0, PAGE_STATE_REVEALING, 0, 0, 0},
         {"byte 60 = 2 starts skip mode", 2, true, 0, false, 0, 0, PAGE_STATE_REVEALING, 1, 1, 0},
         {"byte 60 = 3 starts auto mode", 3, true, 0, false, 0, 0, PAGE_STATE_REVEALING, 1, 0, 1},

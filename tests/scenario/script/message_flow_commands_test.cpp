@@ -230,9 +230,8 @@ TEST_F(CommandTest, ConditionalJumpsAndReturns) {
         const char* endScript;
         const char* line0;
     } cases[] = {
-        {"cond", 3, "cond", "　yes"},    {"cond", 4, "cond", "　no"},
-        {"lit", 3, "lit", "　no"},       {"toscript", 4, "cond", "　no"},
-        {"toscript", 3, "toscript", "　stay"},
+        {"cond", 3, "cond", "　yes"},    {"cond", 4, "cond", "　no"},           {"lit", 3, "lit", "　no"},
+        {"toscript", 4, "cond", "　no"}, {"toscript", 3, "toscript", "　stay"},
     };
     for (const Case& c : cases) {
         engine->m_vars.m_tmp[5] = c.tmp5;
