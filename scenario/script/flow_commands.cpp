@@ -46,7 +46,7 @@ void JumpTo(Engine& e, std::uint8_t fields, std::uint8_t kind, const char* text)
 namespace ScriptInterpreter {
 
 std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
-    static char text[sizeof c.payload + 1];
+    char text[sizeof c.payload + 1];
     switch (c.command) {
         case 1:
         case 2:

@@ -32,7 +32,7 @@ void PayloadText(const ScriptCommand& c, std::size_t offset, char* out, std::siz
 
 // Field index of the text, cut to limit bytes on a character boundary.
 void Field(const char* text, int index, std::size_t limit, char* out, std::size_t outSize) {
-    static char field[4097];
+    char field[4097];
     GetField(text, index, ',', field, sizeof field);
     CopyCharsBounded(out, limit + 1 < outSize ? limit + 1 : outSize, field);
 }
@@ -48,7 +48,7 @@ namespace ScriptInterpreter {
 
 std::uint32_t ExecMessageCommand(Engine& e, ScriptCommand c) {
     MessageTextBox& tb = e.m_textBox;
-    static char payload[sizeof c.payload + 1];
+    char payload[sizeof c.payload + 1];
     PayloadText(c, 0, payload, sizeof payload);
     switch (c.command) {
         case 0:

@@ -270,6 +270,18 @@ TEST_F(CommandTest, ACallPastTwentyDeepIsRefusedAloudAndStillJumps) {
     EXPECT_EQ(Line(0), Sjis("　there"));
 }
 
+TEST_F(CommandTest, SkipModeStopsAtACommandNeverRunBefore) {
+    Script("s", "0:40 u8 1 2 3\n0:40 u8 1 2 3\n");
+    Load("s");
+    engine->m_vars.m_sys[40] = 0;
+    engine->m_vars.SetRead(engine->m_script.m_position.scriptNumber, 0);
+    engine->m_textBox.m_skipMode = 1;
+    ScriptInterpreter::Step(*engine);
+    EXPECT_EQ(engine->m_textBox.m_skipMode, 1u);
+    ScriptInterpreter::Step(*engine);
+    EXPECT_EQ(engine->m_textBox.m_skipMode, 0u);
+}
+
 TEST_F(CommandTest, MapFillOpensEveryChoice) {
     Script("m", "16:40\n16:99\n0:0 z\"x\"\n");
     Load("m");
