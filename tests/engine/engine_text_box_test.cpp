@@ -47,11 +47,12 @@ TEST_F(EngineTextBoxTest, InitFillsOnlyEmptyDefaultNames) {
 }
 
 TEST_F(EngineTextBoxTest, InitSetsUpTheMessageWindow) {
-    Pack("srp.pac", {{"_SYSTEM", "[MESSAGEWINDOW]\r\n"
-                                 "MW_DRAW_POS_X=30\r\n"
-                                 "TWB_CLOSE=1,0,700,10,0,0,24,24\r\n"
-                                 "TWB_AUTO=1,1,10,5,24,0,24,24\r\n"
-                                 "[END]\r\n"}});
+    Pack("srp.pac", {{"_SYSTEM",
+                      "[MESSAGEWINDOW]\r\n"
+                      "MW_DRAW_POS_X=30\r\n"
+                      "TWB_CLOSE=1,0,700,10,0,0,24,24\r\n"
+                      "TWB_AUTO=1,1,10,5,24,0,24,24\r\n"
+                      "[END]\r\n"}});
     Make();
     ASSERT_EQ(engine->Init(0), 1u);
     EXPECT_EQ(engine->m_textBox.m_windowX, 30);

@@ -391,9 +391,10 @@ TEST_F(MessageWindowTest, ListedWordBoxesFollowTheLinesAndSplitAtTheBreak) {
     EXPECT_EQ(boxes[2].width, 20);
     EXPECT_EQ(MessageWindow::CoverVulgarWords(*engine), 1u);
 
-    // Bytes that straddle two characters are no word: "ばか" is not inside "\x82\xce\x82\xa9" shifted.
+    // "ャAホ" holds the bytes of "アホ" from its second byte on, across characters: no word.
     tb.m_lineCount = 1;
-    std::snprintf(tb.m_page.m_text[0], kPageLineSize, "x%s", Sjis("ぱかい").c_str());
+    std::snprintf(tb.m_page.m_text[0], kPageLineSize, "%sA%s", Sjis("ャ").c_str(), Sjis("ホ").c_str());
+    ASSERT_NE(std::string(tb.m_page.m_text[0]).find(Sjis("アホ")), std::string::npos);
     boxes.clear();
     EXPECT_EQ(MessageWindow::FindListedWords(tb, &boxes), 0u);
     tb.m_lineCount = 0;
