@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "scenario/message/message_window.h"
+#include "scenario/scene/game_screen.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/system_defaults.h"
 #include "engine/base/forbidden.h"
@@ -225,7 +226,7 @@ std::uint32_t Engine::Frame() {
     // 5.
     switch (m_mode) {
         case MODE_GAME:
-            // GameScreen::Frame: with the game screen.
+            GameScreen::Frame(*this);
             break;
         case MODE_MINIGAME:
             // Engine::MiniGameFrame and EndMiniGame: with the mini-game.

@@ -13,6 +13,7 @@
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/message/message_text_box.h"
 #include "scenario/scene/button_list.h"
+#include "scenario/scene/scene_layer.h"
 #include "scenario/script/file_macro.h"
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
@@ -62,7 +63,8 @@ public:
     FrameTimer m_frameTimer;
     // 6. Keyboard and mouse state.
     Input m_input;
-    // 7. Four scene layers: join with the scene layers.
+    // 7. Four scene layers; the scenario shows layer 0.
+    SceneLayer m_layers[kSceneLayers];
 
     // 8. Shell fields.
     Engine* m_self = nullptr;
@@ -74,6 +76,8 @@ public:
     // 9. Game-state fields.
     std::uint16_t m_uiSubMode = 0x100;
     std::uint16_t m_pageWord = 1;
+    // 1: a picture batch yielded; the script resumes when the scene is at rest.
+    std::uint32_t m_pictureBatchPending = 0;
     // 10. Display options (from $sys[5]).
     std::uint32_t m_drawType = 0;
     std::uint32_t m_thumbnailCaptureType = 0;

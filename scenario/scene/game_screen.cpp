@@ -1,0 +1,256 @@
+#include "scenario/scene/game_screen.h"
+
+#include "engine/base/text_field.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "platform/messages.h"
+#include "scenario/scene/scene_layer.h"
+#include "scenario/scene/slot_drawing.h"
+#include "scenario/script/script_interpreter.h"
+
+#include "engine/base/forbidden.h"
+
+namespace {
+
+const GameScreenHandlers kDefaultHandlers = {
+    nullptr,  // GameScreen::DispatchUiCommand: with the UI command dispatcher.
+    {
+        {UI_SUBMODE_MESSAGE, nullptr},  // MessageWindow::HandleInput (advance): with the message window.
+        {UI_SUBMODE_CHOICE, nullptr},   // Engine::UpdateChoices (advance): with the choice menu.
+        {UI_SUBMODE_BACKLOG, nullptr},  // SystemScreen::Step (7, advance, frame time): with the pages.
+        {UI_SUBMODE_SAVE, nullptr},     // SystemScreen::Step (8, advance, frame time): with the pages.
+        {UI_SUBMODE_LOAD, nullptr},     // SystemScreen::Step (9, advance, frame time): with the pages.
+        {UI_SUBMODE_CONFIG, nullptr},   // SystemScreen::Step (10, advance, frame time): with the pages.
+        {UI_SUBMODE_BUTTON_MENU,
+         nullptr},                      // SystemScreen::Step (4, ...), ModeMenu::UpdateHover (4): with them.
+        {UI_SUBMODE_EXTRA, nullptr},    // SystemScreen::Step (5, ...), ModeMenu::UpdateHover (5): with them.
+        {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
+        {UI_SUBMODE_WAIT, nullptr},     // Engine::UpdateWait (frame time, advance): with the waits.
+        {UI_SUBMODE_CONFIRM, nullptr},  // ConfirmBox::Update: with the confirmation box.
+        {UI_SUBMODE_MOVIE, nullptr},    // Engine::UpdateMovie (advance): with the movie commands.
+    },
+};
+
+const GameScreenHandlers* g_handlers = &kDefaultHandlers;
+
+// The transition's full-screen sprite at rest: the game picture at the origin, unscaled,
+// its source the wide base size. The transition's own sprite replaces it when it joins.
+GraphicElement FullScreenSpriteElement(const Engine& e) {
+    GraphicElement el;
+    el.Reset(1);
+    el.m_rect[RECT_WIDTH] = e.m_wideBase.width;
+    el.m_rect[RECT_HEIGHT] = e.m_wideBase.height;
+    return el;
+}
+
+// The zoomed game picture: render target 3 scaled into the back buffer.
+void PresentZoomed(Engine& e) {
+    GraphicsSystem& g = e.m_graphics;
+    const std::uint8_t* sys = e.m_vars.m_sys;
+    g.EndRenderTarget(3);
+    GraphicElement el = FullScreenSpriteElement(e);
+    el.m_scale[0] *= e.m_zoomX;
+    el.m_scale[1] *= e.m_zoomY;
+    const bool window = sys[0] == 0;
+    const bool normal = sys[1] == 0, wide = sys[1] == 1;
+    const RenderTexture& target = g.m_renderTargets[3];
+    auto setSize = [&](std::uint32_t w, std::uint32_t h) {
+        el.m_rect[RECT_WIDTH] = static_cast<std::int32_t>(w);
+        el.m_rect[RECT_HEIGHT] = static_cast<std::int32_t>(h);
+    };
+    if (window && normal)
+        setSize(e.m_normalFullScreen.size.width, e.m_normalFullScreen.size.height);
+    else if (window && wide)
+        setSize(e.m_wideFullScreen.size.width, e.m_wideFullScreen.size.height);
+    else if (!window && wide)
+        setSize(target.m_width, target.m_height);
+    else if (!window && normal && sys[6] == 1 && e.m_drawOffsetX != 0)
+        setSize(target.m_width, target.m_height);
+    const std::int32_t ox = e.m_drawOffsetX, oy = e.m_drawOffsetY;
+    e.m_drawOffsetX = e.m_drawOffsetY = 0;
+    DrawRenderTargetWithElement(e, 3, el, 0.0f, 0.0f);
+    e.m_drawOffsetX = ox;
+    e.m_drawOffsetY = oy;
+}
+
+}  // namespace
+
+const GameScreenHandlers& DefaultGameScreenHandlers() { return kDefaultHandlers; }
+
+void SetGameScreenHandlers(const GameScreenHandlers* handlers) {
+    g_handlers = handlers ? handlers : &kDefaultHandlers;
+}
+
+namespace GameScreen {
+
+std::uint32_t Frame(Engine& e) {
+    // 1.
+    ScriptInterpreter::RunFrame(e);
+    // 2.
+    Update(e);
+    // 3. The full-screen movie shows in a window of its own; its playing flag joins with
+    //    the full-screen movie player and skips this draw.
+    const bool fullScreenMovie = false;
+    if (!fullScreenMovie) Draw(e);
+    // 4.
+    return 1;
+}
+
+std::uint32_t Update(Engine& e) {
+    MessageTextBox& box = e.m_textBox;
+    ButtonList& buttons = e.m_buttonList;
+    // 1.
+    if (e.m_closeRequested) {
+        // ConfirmBox::Open (type 1, yes state 0xFFFF, ask 1): with the confirmation box.
+        box.m_skipMode = 0;
+        buttons.SetCheckedById(BUTTON_ID_SKIP, 0);
+        e.m_closeRequested = 0;
+    }
+    // 2.
+    std::uint32_t advance = g_input.buttons[MOUSE_LEFT].state == INPUT_PRESSED ? 1 : 0;
+    // 3. A click on a button never also advances.
+    buttons.m_handled = 0;
+    if (e.m_uiSubMode != UI_SUBMODE_NONE && g_handlers->dispatchUiCommand) {
+        buttons.m_handled = g_handlers->dispatchUiCommand(e);
+        if (buttons.m_handled) advance = 0;
+    }
+    // 4.
+    if (box.m_forcedAutoSkippable) {
+        if (advance == 1) {
+            box.m_forcedAuto = 0;
+            box.m_forcedAutoSkippable = 0;
+            buttons.SetCheckedById(BUTTON_ID_AUTO, 0);
+            ScriptInterpreter::Return(e);
+            e.m_script.m_resume = 1;
+        }
+        advance = 0;
+    }
+    // 5.
+    if (box.m_forcedAuto) advance = 0;
+    // 6. Skip mode advances in every frame; a click ends it and still advances once.
+    if (box.m_skipMode) {
+        if (advance == 1) {
+            box.m_skipMode = 0;
+            buttons.SetCheckedById(BUTTON_ID_SKIP, 0);
+        } else {
+            advance = 1;
+        }
+    }
+    // 7.
+    if (e.m_input.m_keys[VK_RETURN] == INPUT_PRESSED) advance = 1;
+    if (e.m_input.m_keys[VK_CONTROL] != INPUT_UP) advance = 1;
+    // 8.
+    RunSubModeHandler(e, advance);
+    // 9. Engine::UpdateCalendar and Engine::UpdateEcstacyNavi (frame time): with the calendar and gauge.
+    //    ConfirmBox::UpdateAnimation (frame time): with the confirmation box.
+    //    GraphicsSystem::PollMovies (0): with the movie slots.
+    const std::uint32_t moving = UpdateSceneLayers(e, advance);
+    //    ScreenEffect::Update: with flash and shake.
+    //    ScreenTransition::Update (frame time, advance) gives running: with the screen transition.
+    const std::uint32_t running = 0;
+    // 10. A picture batch resumes once the scene is at rest, never under the confirmation box.
+    if (running == 0 && e.m_pictureBatchPending && e.m_uiSubMode != UI_SUBMODE_CONFIRM && moving == 0) {
+        e.m_script.m_resume = 1;
+        e.m_pictureBatchPending = 0;
+    }
+    // 11. Engine::UpdateSound: with the sound channels.
+    return 1;
+}
+
+std::uint32_t RunSubModeHandler(Engine& e, std::uint32_t advance) {
+    for (const UiSubModeEntry& entry : g_handlers->subModes) {
+        if (entry.subMode != e.m_uiSubMode) continue;
+        if (!entry.handler) return 0;
+        entry.handler(e, advance);
+        return 1;
+    }
+    return 0;
+}
+
+std::uint32_t UpdateSceneLayers(Engine& e, std::uint32_t force) {
+    std::uint32_t moving = 0;
+    for (int layer = 0; layer < kSceneLayers; ++layer) {
+        for (int group = 0; group < kSceneGroups; ++group) {
+            ImageSet& set = e.m_layers[layer].m_groups[group];
+            const std::uint32_t u = set.Update(e.m_frameTime, force);
+            if (u == UPDATE_MOVING) moving = 1;
+            if (u != UPDATE_FRAME_CHANGED) continue;
+            const std::uint32_t category = group < kScenePictureGroups ? RES_PICTURE : RES_CHARACTER;
+            for (int i = 0; i < kImageSetObjects; ++i) {
+                if (!set.TakeChanged(i, 1)) continue;
+                const char* frame = set.GetCurrentFrameName(i);
+                if (!frame || frame[0] == 0) continue;
+                // The frame name lives in the object, which the load may reset.
+                char name[kFrameNameSize];
+                CopyCharsBounded(name, sizeof name, frame);
+                SceneLayer::SetObjectImage(e, name, layer, group, i, category, 0, 1, 1, 0);
+            }
+        }
+    }
+    return moving;
+}
+
+std::uint32_t DrawScene(Engine& e, std::uint32_t captureIndex) {
+    GraphicsSystem& g = e.m_graphics;
+    const std::uint8_t transitions = e.m_vars.m_sys[10];
+    // 1. The scene is drawn at the origin of its target, and the transition places the
+    //    capture at the draw offset. Left in the back buffer (draw type 0 without
+    //    transitions) nothing would move it, so it is drawn at the offset itself.
+    const std::int32_t ox = e.m_drawOffsetX, oy = e.m_drawOffsetY;
+    const bool inPlace = e.m_drawType == 0 && transitions == 0;
+    if (!inPlace) e.m_drawOffsetX = e.m_drawOffsetY = 0;
+    // 2.
+    std::uint32_t result = 0;
+    if (e.m_drawType == 0) {
+        SceneLayer::Draw(e, 0);
+        // ScreenEffect::Draw: with flash and shake.
+        if (transitions != 0) {
+            if (captureIndex < static_cast<std::uint32_t>(RENDER_TARGET_COUNT))
+                g.m_renderTargets[captureIndex].CaptureBackBuffer(g.m_device.Device());
+            g.m_device.Clear();
+        }
+        result = 1;
+    } else if (e.m_drawType == 1) {
+        if (g.BeginRenderTarget(static_cast<int>(captureIndex), 1)) {
+            SceneLayer::Draw(e, 0);
+            // ScreenEffect::Draw: with flash and shake.
+            g.EndRenderTarget(static_cast<int>(captureIndex));
+            result = 1;
+        }
+    }
+    // 3.
+    e.m_drawOffsetX = ox;
+    e.m_drawOffsetY = oy;
+    return result;
+}
+
+std::uint32_t Draw(Engine& e) {
+    GraphicsSystem& g = e.m_graphics;
+    const std::uint8_t* sys = e.m_vars.m_sys;
+    // 1.
+    g.m_device.BeginScene(1);
+    // 2. The transition's current capture index joins with the screen transition; it
+    //    starts at 0.
+    DrawScene(e, 0);
+    // 3.
+    e.m_textBox.m_decorationRedraw = 1;
+    // 4.
+    const bool zoomed = e.m_zoom && g.BeginRenderTarget(3, 1);
+    // 5. With $sys[6] 0, MessageWindow::DrawDecoration (0): with the message window.
+    // 6. With draw type 1, or 0 and $sys[10] on, Engine::DrawTransition: with the screen transition.
+    // 7. With $sys[6] 1, MessageWindow::DrawDecoration (0), then (2): with the message window.
+    // 8. Engine::DrawCalendar: with the calendar and gauge.
+    // 9. MessageWindow::Draw: with the message window.
+    // 10. MessageWindow::DrawDecoration (1): with the message window.
+    // 11. Engine::DrawSystemScreens: with the system screen pages.
+    // 12. ConfirmBox::Draw: with the confirmation box.
+    // 13.
+    if (e.m_zoom && zoomed) PresentZoomed(e);
+    // 14.
+    if (!g.m_device.EndScene(static_cast<int>(e.m_presentAfterDraw)))
+        g.CheckDeviceLost(e.m_window.m_window, e.m_instance, e.m_gameSize.width, e.m_gameSize.height, sys[0]);
+    // 15.
+    return 1;
+}
+
+}  // namespace GameScreen
