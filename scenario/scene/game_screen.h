@@ -60,3 +60,6 @@ std::uint32_t DrawScene(Engine& e, std::uint32_t captureIndex);
 std::uint32_t RunSubModeHandler(Engine& e, std::uint32_t advance);
 
 }  // namespace GameScreen
+
+// Engine::PlayMovie, Engine::UpdateMovie, Engine::PlayLayerMovie and Engine::StopLayerMovie
+// join here with the movie slots and the full-screen movie player.
