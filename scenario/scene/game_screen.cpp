@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "platform/messages.h"
+#include "scenario/message/message_window.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/script/script_interpreter.h"
@@ -15,7 +16,7 @@ namespace {
 const GameScreenHandlers kDefaultHandlers = {
     nullptr,  // GameScreen::DispatchUiCommand: with the UI command dispatcher.
     {
-        {UI_SUBMODE_MESSAGE, nullptr},  // MessageWindow::HandleInput (advance): with the message window.
+        {UI_SUBMODE_MESSAGE, [](Engine& e, std::uint32_t advance) { MessageWindow::HandleInput(e, advance); }},
         {UI_SUBMODE_CHOICE, nullptr},   // Engine::UpdateChoices (advance): with the choice menu.
         {UI_SUBMODE_BACKLOG, nullptr},  // SystemScreen::Step (7, advance, frame time): with the pages.
         {UI_SUBMODE_SAVE, nullptr},     // SystemScreen::Step (8, advance, frame time): with the pages.

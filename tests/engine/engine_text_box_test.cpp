@@ -64,6 +64,8 @@ TEST_F(EngineTextBoxTest, InitSetsUpTheMessageWindow) {
 TEST_F(EngineTextBoxTest, SkipModeMakesEveryLoopTurnAFrame) {
     Make();
     ASSERT_EQ(engine->Init(0), 1u);
+    // Only the due rule: a mode word with no handler, so no script command ends skip mode.
+    engine->m_mode = 0;
     EXPECT_EQ(engine->Frame(), 0u);
     engine->m_textBox.m_skipMode = 1;
     EXPECT_EQ(engine->Frame(), 1u);

@@ -51,6 +51,9 @@ const GameScreenHandlers kRecording = {
      {UI_SUBMODE_MOVIE, RecordHandler}},
 };
 
+// No dispatcher and no handlers: only the game screen's own rules act.
+const GameScreenHandlers kQuiet = {nullptr, {}};
+
 class GameScreenTest : public SceneFixture {
 protected:
     void SetUp() override {
@@ -198,6 +201,7 @@ TEST_F(GameScreenTest, PictureBatchResume) {
         {"a click under the box", 1, UI_SUBMODE_CONFIRM, 0, INPUT_PRESSED, 0, 1},
         {"nothing pending", 0, 0x100, -1, 0, 0, 0},
     };
+    SetGameScreenHandlers(&kQuiet);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Bare();
