@@ -189,6 +189,20 @@ TEST_F(ImageLoadingTest, CompositesKeepEveryPartAndStopAtTheDepthLimit) {
     EXPECT_EQ(LoadCompositeImage(*engine, IMAGE_SLOT_COUNT, "base"), 0u);
 }
 
+// A composite of two GRP pictures: the second is blended over the first where it is
+// not clear.
+TEST_F(ImageLoadingTest, CompositeOfGrpPictures) {
+    Write("script/_filemacro.txt", "[FILEMACRO]\r\nfm_grp=g_base/g_top\r\n[END]\r\n");
+    WriteGrp("chr/g_base.grp", SolidPicture(8, 4, kBlue));
+    WriteGrp("chr/g_top.grp", Half(false, kGreen));
+    StartEngine();
+    ASSERT_EQ(LoadImageToSlot(*engine, "fm_grp", 150, 2), 1u);
+    EXPECT_EQ(Width(150), 8u);
+    EXPECT_EQ(SlotPixel(150, 1, 1), kBlue);
+    EXPECT_EQ(SlotPixel(150, 6, 1), kGreen);
+    EXPECT_EQ(SlotPixel(150, 6, 3), kGreen);
+}
+
 // The splice stays inside the name, the variant code and its own length, whatever the
 // configuration and the setting byte hold.
 TEST_F(ImageLoadingTest, ClothesSpliceIsBounded) {
