@@ -5,6 +5,7 @@
 #include "engine/base/random.h"
 #include "engine/core/engine.h"
 #include "engine/shell/message_handler_table.h"
+#include "scenario/scene/game_screen.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -45,7 +46,10 @@ plat::LResult OnClose(plat::WindowHandle, plat::WParam, plat::LParam) {
 }
 
 plat::LResult OnPaint(plat::WindowHandle window, plat::WParam, plat::LParam) {
-    // Redrawing by the mode word (the game screen, the mini-game) joins with them.
+    Engine* engine = TheEngine();
+    // The full-screen movie paints itself once it exists; the mini-game's redraw joins
+    // with the mini-game.
+    if (engine && (engine->m_mode == MODE_GAME || engine->m_mode == MODE_DISPLAY_TEST)) GameScreen::Draw(*engine);
     plat::Windows().ValidateWindow(window);
     return 0;
 }

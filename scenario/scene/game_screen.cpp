@@ -3,6 +3,7 @@
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/shell/program.h"
 #include "platform/messages.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/scene_layer.h"
@@ -102,10 +103,13 @@ std::uint32_t Update(Engine& e) {
     ButtonList& buttons = e.m_buttonList;
     // 1.
     if (e.m_closeRequested) {
-        // ConfirmBox::Open (type 1, yes state 0xFFFF, ask 1): with the confirmation box.
+        // ConfirmBox::Open (type 1, yes state 0xFFFF, ask 1) takes this over with the
+        // confirmation box; until then the window's close button asks the quit question,
+        // so that it still ends the game.
         box.m_skipMode = 0;
         buttons.SetCheckedById(BUTTON_ID_SKIP, 0);
         e.m_closeRequested = 0;
+        AskQuit(e);
     }
     // 2.
     std::uint32_t advance = g_input.buttons[MOUSE_LEFT].state == INPUT_PRESSED ? 1 : 0;

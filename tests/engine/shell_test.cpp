@@ -358,3 +358,23 @@ TEST_F(EngineTest, LoopSleepsLongerWhenNoFrameIsDue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, CloseButtonDuringPlayAsksOnTheNextFrame) {
+    ASSERT_EQ(engine->Init(0), 1u);
+    RegisterMessageHandler(WM_CLOSE, OnClose);
+    windows.PostMessage(engine->m_window.m_window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(MainLoopTurn(*engine));
+    EXPECT_TRUE(boxes.Records().empty());  // the shell only raised the flag
+
+    boxes.Answer(IDYES);
+    clock.Advance(34);
+    EXPECT_EQ(engine->Frame(), 1u);
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].text, Sjis("[ 庭 ]を終了してもよろしいですか？"));
+    EXPECT_EQ(engine->m_closeRequested, 0u);
+    EXPECT_EQ(engine->m_running, 0u);
+}
+
+}  // namespace
