@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
@@ -10,6 +11,9 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "scenario/message/message_text_box.h"
+#include "scenario/scene/image_loading.h"
+#include "scenario/scene/scene_layer.h"
+#include "scenario/scene/slot_drawing.h"
 #include "screens/system_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -47,6 +51,19 @@ const ButtonKey kButtonKeys[18] = {
 };
 
 const char kIndent[] = "　";
+
+struct WindowPicture {
+    int slot;
+    const char* name;
+};
+
+const WindowPicture kPictures[6] = {
+    {WINDOW_BASE_SLOT, "sys_window_base"},   {WINDOW_FRAME_SLOT, "sys_window_frame"},
+    {CLICK_WAIT_SLOT, "sys_click_wait"},     {static_cast<int>(WINDOW_BUTTON_SLOT), "sys_window_button"},
+    {BUTTON_BAR_SLOT, "sys_window_menu"},    {SCREEN_FRAME_SLOT, "sys_screen_frame"},
+};
+
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 bool BarTypeSlides(std::uint16_t type) { return type >= 2 && type <= 5; }
 
@@ -132,9 +149,19 @@ bool OnShownPlace(Engine& e, std::uint32_t id) {
 namespace MessageWindow {
 
 std::uint32_t LoadImages(Engine& e) {
-    // The six window pictures (slots 2048-2055) join here with the graphics slot table.
+    for (const WindowPicture& p : kPictures) LoadImageToSlot(e, p.name, p.slot, RES_SYSTEM);
     LoadConfig(e);
-    // Text slots 0 and 1 and their text textures join here with the graphics slot table.
+    MessageTextBox& tb = e.m_textBox;
+    GraphicsSystem& g = e.m_graphics;
+    for (int slot : {MESSAGE_TEXT_SLOT, MESSAGE_OUTLINE_SLOT}) {
+        g.CreateTextSlot(slot, e.m_gameSize.width, e.m_gameSize.height, plat::GPU_FMT_A8R8G8B8,
+                         plat::GPU_POOL_MANAGED);
+        TextTexture& t = g.m_textSlots[slot];
+        // Without a configured face the texture keeps its own default face.
+        t.Setup(e.m_window.m_window, tb.m_fontFace[0] ? tb.m_fontFace : t.m_face, tb.m_fontSize, 0,
+                tb.m_fontWeight);
+    }
+    tb.m_imagesLoaded = 1;
     return 1;
 }
 
@@ -411,10 +438,62 @@ std::uint32_t CurrentTextColour(const Engine& e) {
     return e.m_textBox.m_textColour;
 }
 
+std::uint32_t DrawName(Engine& e) {
+    const MessageTextBox& tb = e.m_textBox;
+    const char* name = tb.m_page.m_name;
+    if (name[0] == 0) return 0;
+    std::int32_t x = 0;
+    if (tb.m_nameDrawType == 1) {
+        const std::int32_t bytes = static_cast<std::int32_t>(strnlen(name, kPageNameSize));
+        x = (static_cast<std::int32_t>(tb.m_namePlateWidth) - bytes * tb.m_fontSize / 2) / 2;
+    }
+    return e.m_graphics.m_textSlots[MESSAGE_TEXT_SLOT].DrawText(x, TEXT_SLOT_NAME_Y, name) ? 1 : 0;
+}
+
+std::uint32_t DrawLines(Engine& e) {
+    MessageTextBox& tb = e.m_textBox;
+    TextTexture& t = e.m_graphics.m_textSlots[MESSAGE_TEXT_SLOT];
+    const int lines = tb.m_lineCount < kPageLines ? tb.m_lineCount : kPageLines;
+    for (int i = 0; i < lines; ++i) {
+        char line[kPageLineSize];
+        CopyCharsBounded(line, sizeof line, tb.m_page.m_text[i]);
+        t.DrawText(0, TEXT_SLOT_LINES_Y + i * tb.m_lineHeight, line);
+    }
+    return 1;
+}
+
+std::uint32_t PrepareTextLayer(Engine& e) {
+    GraphicsSystem& g = e.m_graphics;
+    TextTexture& text = g.m_textSlots[MESSAGE_TEXT_SLOT];
+    TextTexture& outline = g.m_textSlots[MESSAGE_OUTLINE_SLOT];
+    std::unique_ptr<std::uint8_t[]> pixels;
+    if (!text.CopyPixels(&pixels)) return 0;
+    const int w = static_cast<int>(text.m_imageWidth), h = static_cast<int>(text.m_imageHeight);
+    // Format 132 copies the pixels as they are, alpha included.
+    if (!outline.Blit(0, 0, 0, 0, w, h, pixels.get(), w, 132)) return 0;
+    return outline.DilateAlpha(100, 1) ? 1 : 0;
+}
+
+std::uint32_t ClearTextSlots(Engine& e) {
+    GraphicsSystem& g = e.m_graphics;
+    const int a = g.m_textSlots[MESSAGE_TEXT_SLOT].SetAlpha(0);
+    const int b = g.m_textSlots[MESSAGE_OUTLINE_SLOT].SetAlpha(0);
+    return a && b ? 1 : 0;
+}
+
 std::uint32_t RedrawText(Engine& e, std::uint32_t keepVoice) {
     MessageTextBox& tb = e.m_textBox;
-    // Rendering the name and lines in CurrentTextColour into text slot 0 and the outline
-    // into slot 1 (DrawName, DrawLines, PrepareTextLayer) joins here with the graphics slot table.
+    TextTexture& text = e.m_graphics.m_textSlots[MESSAGE_TEXT_SLOT];
+    if (text.Gpu()) {
+        text.SetAlpha(0);
+        text.SetSize(tb.m_fontSize);
+        const std::uint32_t c = CurrentTextColour(e);
+        text.SetColor(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                      static_cast<std::uint8_t>(c));
+        DrawName(e);
+        DrawLines(e);
+        PrepareTextLayer(e);
+    }
     if (keepVoice == 0) {
         tb.m_voicePresent = 0;
         if (tb.m_page.m_voice[0] != 0) {
@@ -474,7 +553,11 @@ std::uint32_t CoverVulgarWords(Engine& e) {
     std::vector<ListedWordBox> boxes;
     const std::uint32_t found = FindListedWords(e.m_textBox, &boxes);
     if (found && e.m_vars.m_sys[28] != 0) {
-        // Filling the boxes in VULGAR_WORD_COLOR in text slot 0 joins here with the graphics slot table.
+        TextTexture& t = e.m_graphics.m_textSlots[MESSAGE_TEXT_SLOT];
+        const std::uint32_t c = e.m_textBox.m_listedWordColour;
+        for (const ListedWordBox& b : boxes)
+            t.FillRectRgb(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                          static_cast<std::uint8_t>(c), b.x, b.y, b.width, b.height);
     }
     return found;
 }
@@ -558,6 +641,177 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
     return 1;
 }
 
+int TextPieces(const MessageTextBox& tb, float windowX, float windowY, TextPiece out[2]) {
+    const float tx = static_cast<float>(tb.m_textX) + std::trunc(windowX);
+    const float ty = static_cast<float>(tb.m_textY) + std::trunc(windowY);
+    if (tb.PageComplete()) {
+        const GraphicElement& w = tb.m_windowPicture.m_current;
+        out[0] = {0, TEXT_SLOT_LINES_Y, w.m_rect[RECT_WIDTH], w.m_rect[RECT_HEIGHT], tx, ty};
+        return 1;
+    }
+    int n = 0;
+    if (tb.m_widestLine != 0) out[n++] = {0, TEXT_SLOT_LINES_Y, tb.m_widestLine, tb.m_currentLineY, tx, ty};
+    if (tb.m_currentShown != 0)
+        out[n++] = {0, TEXT_SLOT_LINES_Y + tb.m_currentLineY, tb.m_currentShown, tb.m_currentLineHeight, tx,
+                    ty + static_cast<float>(tb.m_currentLineY)};
+    return n;
+}
+
+void StepClickWait(MessageTextBox& tb, std::uint32_t now) {
+    // Wrap-safe: the due time may lie past the 32-bit millisecond wrap.
+    if (static_cast<std::int32_t>(now - tb.m_clickWaitDue) < 0) return;
+    tb.m_clickWaitDue = now + tb.m_clickWaitTime;
+    ++tb.m_clickWaitFrame;
+    if (tb.m_clickWaitFrame >= tb.m_clickWaitFrames) tb.m_clickWaitFrame = 0;
+}
+
+std::uint32_t DrawWindowQuad(Engine& e, float x, float y, std::int32_t srcX, std::int32_t srcY,
+                             std::int32_t width, std::int32_t height, float alpha) {
+    TextureMesh& mesh = e.m_graphics.m_mesh;
+    const std::uint32_t saved = mesh.m_baseColor;
+    mesh.m_baseColor = kOpaqueBlack;
+    GraphicElement el;
+    el.Reset(1);
+    el.m_position[0] = x;
+    el.m_position[1] = y;
+    el.m_rect[RECT_X] = srcX;
+    el.m_rect[RECT_Y] = srcY;
+    el.m_rect[RECT_WIDTH] = width;
+    el.m_rect[RECT_HEIGHT] = height;
+    el.m_alpha = alpha;
+    const std::uint32_t drawn = DrawTextWithElement(e, MESSAGE_OUTLINE_SLOT, el);
+    mesh.m_baseColor = saved;
+    return drawn;
+}
+
+namespace {
+
+// Outline first, then the text over it.
+void DrawTextRect(Engine& e, float x, float y, std::int32_t srcX, std::int32_t srcY, std::int32_t width,
+                  std::int32_t height, float alpha) {
+    DrawWindowQuad(e, x, y, srcX, srcY, width, height, alpha);
+    GraphicElement el;
+    el.Reset(1);
+    el.m_position[0] = x;
+    el.m_position[1] = y;
+    el.m_rect[RECT_X] = srcX;
+    el.m_rect[RECT_Y] = srcY;
+    el.m_rect[RECT_WIDTH] = width;
+    el.m_rect[RECT_HEIGHT] = height;
+    el.m_alpha = alpha;
+    DrawTextWithElement(e, MESSAGE_TEXT_SLOT, el);
+}
+
+}  // namespace
+
+std::uint32_t Draw(Engine& e) {
+    MessageTextBox& tb = e.m_textBox;
+    // 1.
+    if (!tb.m_windowShown && !tb.m_windowSettled) return 0;
+    const std::uint8_t* sys = e.m_vars.m_sys;
+    GraphicsSystem& g = e.m_graphics;
+    const GraphicElement& win = tb.m_windowPicture.m_current;
+    const float wx = win.m_position[0], wy = win.m_position[1];
+    // 2.
+    if (sys[55] != 0) {
+        TextureMesh& mesh = g.m_mesh;
+        const std::uint32_t saved = mesh.m_baseColor;
+        mesh.m_baseColor = kOpaqueBlack | static_cast<std::uint32_t>(sys[51]) << 16 |
+                           static_cast<std::uint32_t>(sys[52]) << 8 | sys[53];
+        GraphicElement base = win;
+        base.m_alpha = static_cast<float>(sys[50]) / 255.0f;
+        DrawImageWithElement(e, WINDOW_BASE_SLOT, base, 0);
+        mesh.m_baseColor = saved;
+    }
+    // 3.
+    DrawImageWithElement(e, WINDOW_FRAME_SLOT, win, 0);
+    // 4. The face fades with the window it stands in.
+    const Texture& face = g.m_imageSlots[FACE_SLOT];
+    if (sys[15] != 0 && face.Gpu()) {
+        const auto w = static_cast<std::int32_t>(face.m_imageWidth);
+        const auto h = static_cast<std::int32_t>(face.m_imageHeight);
+        GraphicElement el;
+        el.Reset(1);
+        el.m_position[0] = wx + static_cast<float>(tb.m_faceX) - static_cast<float>(w / 2);
+        el.m_position[1] = wy + static_cast<float>(tb.m_faceY) - static_cast<float>(h);
+        el.m_rect[RECT_WIDTH] = w;
+        el.m_rect[RECT_HEIGHT] = h;
+        el.m_alpha = win.m_alpha;
+        DrawImageWithElement(e, FACE_SLOT, el, 0);
+    }
+    // 5.
+    TextPiece pieces[2];
+    const int count = TextPieces(tb, wx, wy, pieces);
+    for (int i = 0; i < count; ++i) {
+        const TextPiece& p = pieces[i];
+        DrawTextRect(e, p.x, p.y, p.srcX, p.srcY, p.width, p.height, win.m_alpha);
+    }
+    // 6.
+    if (tb.m_page.m_name[0] != 0)
+        DrawTextRect(e, wx + static_cast<float>(tb.m_namePlateX + tb.m_namePlusX),
+                     wy + static_cast<float>(tb.m_namePlateY + tb.m_namePlusY), 0, TEXT_SLOT_NAME_Y,
+                     tb.m_namePlateWidth, tb.m_namePlateHeight, win.m_alpha);
+    // 7.
+    if (tb.PageComplete()) {
+        GraphicElement el = win;
+        el.m_position[0] = wx + static_cast<float>(tb.m_clickWaitX);
+        el.m_position[1] = wy + static_cast<float>(tb.m_clickWaitY);
+        el.m_rect[RECT_X] = tb.m_clickWaitFrame * tb.m_clickWaitWidth;
+        el.m_rect[RECT_Y] = 0;
+        el.m_rect[RECT_WIDTH] = tb.m_clickWaitWidth;
+        el.m_rect[RECT_HEIGHT] = tb.m_clickWaitHeight;
+        DrawImageWithElement(e, CLICK_WAIT_SLOT, el, 0);
+        StepClickWait(tb, e.m_frameTime);
+    }
+    // 8.
+    DrawButtonRange(e, 0, tb.m_windowButtons);
+    // 9. Engine::DrawEcstacyNavi joins here with the gauge.
+    // 10.
+    if (tb.m_barTarget || tb.m_barSettled) {
+        DrawImageWithElement(e, BUTTON_BAR_SLOT, tb.m_barPicture.m_current, 0);
+        DrawButtonRange(e, tb.m_windowButtons, tb.m_windowButtonsWithBar);
+    }
+    return 1;
+}
+
+std::int32_t DecorationArrangement(const Engine& e) {
+    if (e.m_vars.m_sys[1] != 0) return e.m_drawOffsetY != 0 ? 1 : -1;
+    return e.m_drawOffsetX != 0 ? 2 : 0;
+}
+
+std::uint32_t DrawDecoration(Engine& e, std::uint32_t arrangement) {
+    MessageTextBox& tb = e.m_textBox;
+    if (!tb.m_decorationRedraw) return 0;
+    if (DecorationArrangement(e) != static_cast<std::int32_t>(arrangement)) return 0;
+    const auto h = static_cast<std::int32_t>(e.m_graphics.m_imageSlots[SCREEN_FRAME_SLOT].m_imageHeight);
+    GraphicElement el;
+    el.Reset(1);
+    auto drawAt = [&](float x, float y, std::int32_t width, std::int32_t height) {
+        el.m_position[0] = x;
+        el.m_position[1] = y;
+        el.m_rect[RECT_WIDTH] = width;
+        el.m_rect[RECT_HEIGHT] = height;
+        DrawImageWithElement(e, SCREEN_FRAME_SLOT, el, 0);
+    };
+    const std::int32_t wbWidth = e.m_wideBase.width;
+    drawAt(0.0f, static_cast<float>(e.m_wideBase.height), wbWidth, h);
+    if (arrangement == 1) drawAt(0.0f, static_cast<float>(-h), wbWidth, h);
+    if (arrangement == 2) {
+        const std::int32_t dx = e.m_drawOffsetX, dy = e.m_drawOffsetY;
+        TextureMesh& mesh = e.m_graphics.m_mesh;
+        const std::uint32_t saved = mesh.m_baseColor;
+        e.m_drawOffsetX = e.m_drawOffsetY = 0;
+        mesh.m_baseColor = kOpaqueBlack;
+        drawAt(0.0f, 0.0f, dx, e.m_normalBase.height);
+        drawAt(static_cast<float>(e.m_normalBase.width + dx), 0.0f, dx, e.m_normalBase.height);
+        mesh.m_baseColor = saved;
+        e.m_drawOffsetX = dx;
+        e.m_drawOffsetY = dy;
+    }
+    tb.m_decorationRedraw = 0;
+    return 1;
+}
+
 std::uint32_t PickFaceFromPictures(MessageTextBox& tb, const char* voice, const char* const pictures[10]) {
     char* face = tb.m_page.m_face;
     if (tb.m_facePending) {
@@ -582,8 +836,15 @@ std::uint32_t PickFaceFromPictures(MessageTextBox& tb, const char* voice, const 
 }
 
 std::uint32_t PickFaceForSpeaker(Engine& e, const char* voice) {
-    // The pictures of the first objects of groups 5-14 of scene layer 0 join here with the scene layers.
-    const char* const pictures[10] = {};
+    // The picture names of the first objects of the ten character groups of layer 0.
+    char names[kSceneCharacters][sizeof SceneSlotEntry{}.name];
+    const char* pictures[kSceneCharacters] = {};
+    for (int k = 0; k < kSceneCharacters; ++k) {
+        const SceneSlotEntry& entry = e.m_layers[0].m_entries[kScenePictureGroups + k][0];
+        std::memcpy(names[k], entry.name, sizeof names[k]);
+        names[k][sizeof names[k] - 1] = 0;
+        pictures[k] = names[k];
+    }
     return PickFaceFromPictures(e.m_textBox, voice, pictures);
 }
 
@@ -605,19 +866,25 @@ std::uint32_t SetFaceImage(Engine& e, char* newFace, std::size_t newFaceSize, co
     if (newFace == nullptr || newFaceSize == 0) return 0;
     if (e.m_vars.m_sys[14] != 0) SpliceClothes(e, newFace, newFaceSize);
     const char* old = oldFace ? oldFace : "";
+    Texture& slot = e.m_graphics.m_imageSlots[FACE_SLOT];
     if (std::strncmp(newFace, old, newFaceSize) == 0) {
-        // An empty name releases slot 2067: joins with the graphics slot table.
-        return newFace[0] != 0 ? 1 : 0;
+        if (newFace[0] != 0) return 1;
+        slot.Release();
+        return 0;
     }
-    // Slot 2067 is released and the new face loaded into it as a character picture here when
-    // the graphics slot table joins.
+    slot.Release();
+    if (newFace[0] == 0) return 1;
+    char name[kPageFaceSize];
+    CopyCharsBounded(name, sizeof name, newFace);
+    // A missing face leaves the slot empty.
+    LoadImageToSlot(e, name, FACE_SLOT, RES_CHARACTER);
     return 1;
 }
 
 void ClearFace(Engine& e) {
     e.m_textBox.m_facePending = 0;
     e.m_textBox.m_pendingFace[0] = 0;
-    // Releasing slot 2067 joins here with the graphics slot table.
+    e.m_graphics.m_imageSlots[FACE_SLOT].Release();
 }
 
 std::uint32_t SetPendingFace(Engine& e, const char* name) { return e.m_textBox.SetPendingFace(name) ? 1 : 0; }

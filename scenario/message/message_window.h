@@ -34,8 +34,18 @@ constexpr std::uint32_t TWB_SHOTCAMERA_ID = 0x200205;
 constexpr std::uint16_t WINDOW_BUTTON_GROUP = 256;
 constexpr std::uint16_t BAR_BUTTON_GROUP = 257;
 
-// Image slot of the button pictures.
+// Image slots of the window's pictures.
+constexpr int WINDOW_BASE_SLOT = 2048;
+constexpr int WINDOW_FRAME_SLOT = 2049;
+constexpr int CLICK_WAIT_SLOT = 2051;
 constexpr std::uint32_t WINDOW_BUTTON_SLOT = 2053;
+constexpr int BUTTON_BAR_SLOT = 2054;
+constexpr int SCREEN_FRAME_SLOT = 2055;
+constexpr int FACE_SLOT = 2067;
+
+// Text slots of the rendered page and of its outline.
+constexpr int MESSAGE_TEXT_SLOT = 0;
+constexpr int MESSAGE_OUTLINE_SLOT = 1;
 
 // How far below its place the window waits while hidden, and the slide times (ms).
 constexpr float WINDOW_SLIDE_DROP = 50.0f;
@@ -52,6 +62,17 @@ struct ListedWordBox {
     std::int32_t y = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
+};
+
+// One piece of the page drawn from the text slots: its source rectangle there and
+// where it goes, relative to the draw offset.
+struct TextPiece {
+    std::int32_t srcX = 0;
+    std::int32_t srcY = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    float x = 0;
+    float y = 0;
 };
 
 namespace MessageWindow {
@@ -76,6 +97,10 @@ void UpdateVoiceButton(Engine& engine);
 std::uint32_t ShowMessage(Engine& engine, char* text, std::size_t textSize, char* name, std::size_t nameSize,
                           const char* voice);
 std::uint32_t RedrawText(Engine& engine, std::uint32_t keepVoice);
+std::uint32_t DrawName(Engine& engine);
+std::uint32_t DrawLines(Engine& engine);
+std::uint32_t PrepareTextLayer(Engine& engine);
+std::uint32_t ClearTextSlots(Engine& engine);
 // The colour the page is drawn in: the read colour for read text when the player asks.
 std::uint32_t CurrentTextColour(const Engine& engine);
 // 1 when a listed word occurs in the page.
@@ -87,6 +112,21 @@ std::uint32_t FindListedWords(const MessageTextBox& box, std::vector<ListedWordB
 std::uint32_t HandleInput(Engine& engine, std::uint32_t advance);
 void SetSkipMode(Engine& engine, std::uint32_t on);
 void SetAutoMode(Engine& engine, std::uint32_t on);
+
+// Draws nothing (0) while the window is neither shown nor settled.
+std::uint32_t Draw(Engine& engine);
+// Text slot 1 in opaque black: the outline under the text.
+std::uint32_t DrawWindowQuad(Engine& engine, float x, float y, std::int32_t srcX, std::int32_t srcY,
+                             std::int32_t width, std::int32_t height, float alpha);
+// 1 when the decoration was drawn for this arrangement.
+std::uint32_t DrawDecoration(Engine& engine, std::uint32_t arrangement);
+// The arrangement of the decoration this frame; -1 for none.
+std::int32_t DecorationArrangement(const Engine& engine);
+// The pieces of the page the window shows at (windowX, windowY): the whole page, or the
+// finished lines and the uncovered part of the current one. Returns how many (0-2).
+int TextPieces(const MessageTextBox& box, float windowX, float windowY, TextPiece out[2]);
+// The click-wait animation at frame time now: the next frame once the due time is reached.
+void StepClickWait(MessageTextBox& box, std::uint32_t now);
 
 std::uint32_t PickFaceForSpeaker(Engine& engine, const char* voice);
 // The face chosen from the pending name or the pictures of the ten character groups

@@ -241,12 +241,19 @@ std::uint32_t Draw(Engine& e) {
     e.m_textBox.m_decorationRedraw = 1;
     // 4.
     const bool zoomed = e.m_zoom && g.BeginRenderTarget(3, 1);
-    // 5. With $sys[6] 0, MessageWindow::DrawDecoration (0): with the message window.
+    // 5.
+    if (sys[6] == 0) MessageWindow::DrawDecoration(e, 0);
     // 6. With draw type 1, or 0 and $sys[10] on, Engine::DrawTransition: with the screen transition.
-    // 7. With $sys[6] 1, MessageWindow::DrawDecoration (0), then (2): with the message window.
+    // 7.
+    if (sys[6] == 1) {
+        MessageWindow::DrawDecoration(e, 0);
+        MessageWindow::DrawDecoration(e, 2);
+    }
     // 8. Engine::DrawCalendar: with the calendar and gauge.
-    // 9. MessageWindow::Draw: with the message window.
-    // 10. MessageWindow::DrawDecoration (1): with the message window.
+    // 9.
+    MessageWindow::Draw(e);
+    // 10.
+    MessageWindow::DrawDecoration(e, 1);
     // 11. Engine::DrawSystemScreens: with the system screen pages.
     // 12. ConfirmBox::Draw: with the confirmation box.
     // 13.

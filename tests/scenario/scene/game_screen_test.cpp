@@ -337,7 +337,7 @@ TEST_F(GameScreenTest, DrawRecoversALostDevice) {
     EXPECT_EQ(e.m_graphics.m_imageBackup, nullptr);
     EXPECT_EQ(e.m_graphics.m_imageSlots[0].m_imageWidth, 800u);
     EXPECT_EQ(SlotPixel(0, 3, 3), 0xFF00FF00u);
-    EXPECT_EQ(e.m_textBox.m_decorationRedraw, 1u);
+    EXPECT_EQ(e.m_textBox.m_decorationRedraw, 0u);  // drawn once, at arrangement 0
     // The next frame presents.
     EXPECT_EQ(GameScreen::Draw(e), 1u);
     EXPECT_EQ(e.m_graphics.m_device.m_lost, 0u);
