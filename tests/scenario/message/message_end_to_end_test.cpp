@@ -1,0 +1,126 @@
+// The main road end to end: the Engine runs an assembled start script headless, and
+// clicks take its text through the message window page by page.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/shell/message_handler_table.h"
+#include "scenario/message/message_window.h"
+#include "tests/engine/game_folder_fixture.h"
+#include "tools/sct/sct_assembler.h"
+
+namespace {
+
+using testing_support::Sjis;
+
+class EngineMessageTest : public testing_support::GameFolderFixture {
+protected:
+    void SetUp() override {
+        GameFolderFixture::SetUp();
+        ClearMessageHandlers();
+        g_windowActive = 1;
+        g_input = ProgramInput{};
+    }
+    void TearDown() override {
+        if (engine) engine->m_graphics.Release(1);
+        engine.reset();
+        ClearMessageHandlers();
+        g_input = ProgramInput{};
+        GameFolderFixture::TearDown();
+    }
+    void Start(const std::string& source) {
+        std::string error;
+        std::vector<std::uint8_t> bytes = sct::AssembleToBytes(source, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        Write("script/start.sct", std::string(bytes.begin(), bytes.end()));
+        Pack("srp.pac", {{"_system", Sjis("[GAMESYSTEM]\r\n"
+                                          "PLAYER_NAME01=ユウ\r\n"
+                                          "[MESSAGEWINDOW]\r\n"
+                                          "MW_DRAW_POS_X=20\r\n"
+                                          "MW_DRAW_POS_Y=420\r\n"
+                                          "MW_DRAW_WIDTH=760\r\n"
+                                          "MW_DRAW_HEIGHT=170\r\n"
+                                          "TEXT_FONT=20\r\n"
+                                          "TEXT_DRAW_NEXT=30\r\n"
+                                          "[END]\r\n")}});
+        engine = std::make_unique<Engine>();
+        std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "message");
+        ASSERT_EQ(engine->Init(0), 1u);
+    }
+    // One due frame, 40 ms after the last.
+    void Frame() {
+        clock.Advance(40);
+        engine->Frame();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    // Press in one frame, release over the next two.
+    void Click() {
+        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_DOWN;
+        Frame();
+        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
+        Frames(2);
+    }
+    // The alpha of every pixel of a text slot in the rows [top, top + height).
+    std::vector<std::uint8_t> Alphas(int slot, int top, int height) {
+        TextTexture& t = engine->m_graphics.m_textSlots[slot];
+        std::vector<std::uint8_t> out;
+        LockedRect r;
+        if (!t.Lock(&r)) return out;
+        for (int y = top; y < top + height; ++y)
+            for (std::uint32_t x = 0; x < t.m_imageWidth; ++x) out.push_back(r.bits[y * r.pitch + x * 4 + 3]);
+        t.Unlock();
+        return out;
+    }
+
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(EngineMessageTest, ClicksBringTheSecondPageIntoTheTextSlot) {
+    Start("0:0 z\"最初のページです。\"\n"
+          "*next\n"
+          "0:2 z\"＄α,二ページ目の最初の行\"\n"
+          "0:0 z\"三ページ目\"\n");
+    const MessageTextBox& tb = engine->m_textBox;
+    Frames(10);
+    ASSERT_EQ(engine->m_uiSubMode, 0x100);
+    EXPECT_EQ(std::string(tb.m_page.m_text[0]), Sjis("　最初のページです。"));
+    // The first click completes the page, the second goes on to the next.
+    Click();
+    EXPECT_TRUE(tb.PageComplete());
+    Click();
+    Frames(10);
+    const std::string line = Sjis("「二ページ目の最初の行」");
+    ASSERT_EQ(std::string(tb.m_page.m_text[0]), line);
+    EXPECT_EQ(std::string(tb.m_page.m_name), Sjis("ユウ"));
+
+    // The line as the text texture draws it, in a slot of its own.
+    GraphicsSystem& g = engine->m_graphics;
+    const TextTexture& text = g.m_textSlots[MESSAGE_TEXT_SLOT];
+    ASSERT_EQ(g.CreateTextSlot(5, text.m_imageWidth, text.m_imageHeight, plat::GPU_FMT_A8R8G8B8,
+                               plat::GPU_POOL_MANAGED),
+              1);
+    TextTexture& reference = g.m_textSlots[5];
+    ASSERT_EQ(reference.Setup(engine->m_window.m_window, text.m_face, 20, 0, 0), 1);
+    reference.SetAlpha(0);
+    ASSERT_EQ(reference.DrawText(0, TEXT_SLOT_LINES_Y, line.c_str()), 1);
+    const std::vector<std::uint8_t> expected = Alphas(5, TEXT_SLOT_LINES_Y, 30);
+    const std::vector<std::uint8_t> drawn = Alphas(MESSAGE_TEXT_SLOT, TEXT_SLOT_LINES_Y, 30);
+    ASSERT_FALSE(expected.empty());
+    std::size_t inked = 0;
+    for (std::uint8_t a : expected) inked += a != 0;
+    EXPECT_GT(inked, 100u);
+    EXPECT_EQ(drawn, expected);
+    // The outline slot holds the dilated copy: wider than the text itself.
+    std::size_t outlined = 0;
+    for (std::uint8_t a : Alphas(MESSAGE_OUTLINE_SLOT, TEXT_SLOT_LINES_Y, 30)) outlined += a != 0;
+    EXPECT_GT(outlined, inked);
+}
+
+}  // namespace
