@@ -58,9 +58,9 @@ struct WindowPicture {
 };
 
 const WindowPicture kPictures[6] = {
-    {WINDOW_BASE_SLOT, "sys_window_base"},   {WINDOW_FRAME_SLOT, "sys_window_frame"},
-    {CLICK_WAIT_SLOT, "sys_click_wait"},     {static_cast<int>(WINDOW_BUTTON_SLOT), "sys_window_button"},
-    {BUTTON_BAR_SLOT, "sys_window_menu"},    {SCREEN_FRAME_SLOT, "sys_screen_frame"},
+    {WINDOW_BASE_SLOT, "sys_window_base"}, {WINDOW_FRAME_SLOT, "sys_window_frame"},
+    {CLICK_WAIT_SLOT, "sys_click_wait"},   {static_cast<int>(WINDOW_BUTTON_SLOT), "sys_window_button"},
+    {BUTTON_BAR_SLOT, "sys_window_menu"},  {SCREEN_FRAME_SLOT, "sys_screen_frame"},
 };
 
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
@@ -651,9 +651,11 @@ int TextPieces(const MessageTextBox& tb, float windowX, float windowY, TextPiece
     }
     int n = 0;
     if (tb.m_widestLine != 0) out[n++] = {0, TEXT_SLOT_LINES_Y, tb.m_widestLine, tb.m_currentLineY, tx, ty};
-    if (tb.m_currentShown != 0)
-        out[n++] = {0, TEXT_SLOT_LINES_Y + tb.m_currentLineY, tb.m_currentShown, tb.m_currentLineHeight, tx,
-                    ty + static_cast<float>(tb.m_currentLineY)};
+    if (tb.m_currentShown != 0) {
+        const std::int32_t y = tb.m_currentLineY;
+        out[n++] = {0,  TEXT_SLOT_LINES_Y + y,     tb.m_currentShown, tb.m_currentLineHeight,
+                    tx, ty + static_cast<float>(y)};
+    }
     return n;
 }
 

@@ -83,10 +83,11 @@ protected:
 };
 
 TEST_F(EngineMessageTest, ClicksBringTheSecondPageIntoTheTextSlot) {
-    Start("0:0 z\"最初のページです。\"\n"
-          "*next\n"
-          "0:2 z\"＄α,二ページ目の最初の行\"\n"
-          "0:0 z\"三ページ目\"\n");
+    Start(
+        "0:0 z\"最初のページです。\"\n"
+        "*next\n"
+        "0:2 z\"＄α,二ページ目の最初の行\"\n"
+        "0:0 z\"三ページ目\"\n");
     const MessageTextBox& tb = engine->m_textBox;
     Frames(10);
     ASSERT_EQ(engine->m_uiSubMode, 0x100);
