@@ -487,6 +487,8 @@ std::uint32_t RedrawText(Engine& e, std::uint32_t keepVoice) {
     if (text.Gpu()) {
         text.SetAlpha(0);
         text.SetSize(tb.m_fontSize);
+        // A device rebuild restores text slots at weight 0; the weight is ours to set again.
+        text.m_weight = tb.m_fontWeight;
         const std::uint32_t c = CurrentTextColour(e);
         text.SetColor(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                       static_cast<std::uint8_t>(c));

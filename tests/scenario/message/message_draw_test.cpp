@@ -242,6 +242,19 @@ TEST_F(MessageDrawTest, RenderingPlacesNameAndLinesAndCoversListedWords) {
     EXPECT_EQ(FirstInkedColumn(TEXT_SLOT_LINES_Y, 30), -1);
 }
 
+TEST_F(MessageDrawTest, TextKeepsItsWeightAfterADeviceRebuild) {
+    engine->m_textBox.m_fontWeight = 700;
+    ShowComplete("あい");
+    GraphicsSystem& g = engine->m_graphics;
+    ASSERT_EQ(g.BackupSlots(), 1);
+    g.Release(0);
+    ASSERT_EQ(g.InitDevice(engine->m_window.m_window, 0, 800, 600, 0), 1);
+    ASSERT_EQ(g.RestoreSlots(engine->m_window.m_window), 1);
+    EXPECT_EQ(g.m_textSlots[MESSAGE_TEXT_SLOT].m_weight, 0u);
+    ShowComplete("うえ");
+    EXPECT_EQ(g.m_textSlots[MESSAGE_TEXT_SLOT].m_weight, 700u);
+}
+
 // The face goes into slot 2067 as a character picture and is drawn with its bottom
 // centre at the face position; the same name keeps it, an empty one releases it.
 TEST_F(MessageDrawTest, FaceLoadsReleasesAndDrawsAtItsPlace) {
