@@ -669,11 +669,11 @@ void StepClickWait(MessageTextBox& tb, std::uint32_t now) {
     if (tb.m_clickWaitFrame >= tb.m_clickWaitFrames) tb.m_clickWaitFrame = 0;
 }
 
-std::uint32_t DrawWindowQuad(Engine& e, float x, float y, std::int32_t srcX, std::int32_t srcY,
-                             std::int32_t width, std::int32_t height, float alpha) {
-    TextureMesh& mesh = e.m_graphics.m_mesh;
-    const std::uint32_t saved = mesh.m_baseColor;
-    mesh.m_baseColor = kOpaqueBlack;
+namespace {
+
+// A resting element that shows a rectangle of a text slot at (x, y).
+GraphicElement TextRectElement(float x, float y, std::int32_t srcX, std::int32_t srcY, std::int32_t width,
+                               std::int32_t height, float alpha) {
     GraphicElement el;
     el.Reset(1);
     el.m_position[0] = x;
@@ -683,7 +683,18 @@ std::uint32_t DrawWindowQuad(Engine& e, float x, float y, std::int32_t srcX, std
     el.m_rect[RECT_WIDTH] = width;
     el.m_rect[RECT_HEIGHT] = height;
     el.m_alpha = alpha;
-    const std::uint32_t drawn = DrawTextWithElement(e, MESSAGE_OUTLINE_SLOT, el);
+    return el;
+}
+
+}  // namespace
+
+std::uint32_t DrawWindowQuad(Engine& e, float x, float y, std::int32_t srcX, std::int32_t srcY,
+                             std::int32_t width, std::int32_t height, float alpha) {
+    TextureMesh& mesh = e.m_graphics.m_mesh;
+    const std::uint32_t saved = mesh.m_baseColor;
+    mesh.m_baseColor = kOpaqueBlack;
+    const std::uint32_t drawn =
+        DrawTextWithElement(e, MESSAGE_OUTLINE_SLOT, TextRectElement(x, y, srcX, srcY, width, height, alpha));
     mesh.m_baseColor = saved;
     return drawn;
 }
@@ -694,16 +705,7 @@ namespace {
 void DrawTextRect(Engine& e, float x, float y, std::int32_t srcX, std::int32_t srcY, std::int32_t width,
                   std::int32_t height, float alpha) {
     DrawWindowQuad(e, x, y, srcX, srcY, width, height, alpha);
-    GraphicElement el;
-    el.Reset(1);
-    el.m_position[0] = x;
-    el.m_position[1] = y;
-    el.m_rect[RECT_X] = srcX;
-    el.m_rect[RECT_Y] = srcY;
-    el.m_rect[RECT_WIDTH] = width;
-    el.m_rect[RECT_HEIGHT] = height;
-    el.m_alpha = alpha;
-    DrawTextWithElement(e, MESSAGE_TEXT_SLOT, el);
+    DrawTextWithElement(e, MESSAGE_TEXT_SLOT, TextRectElement(x, y, srcX, srcY, width, height, alpha));
 }
 
 }  // namespace
