@@ -20,8 +20,6 @@ bool ReadFileBytes(const char* path, std::uint64_t offset, std::uint64_t size, s
     return true;
 }
 
-bool FileSize(const char* path, std::uint64_t* size) { return path && Files().Size(path, size); }
-
 bool WriteFileAtomic(const char* path, std::span<const std::uint8_t> bytes) {
     if (!path || !*path) return false;
     const std::string temp = std::string(path) + ".tmp";

@@ -14,9 +14,6 @@ namespace plat {
 // asked for; out is then empty.
 bool ReadFileBytes(const char* path, std::uint64_t offset, std::uint64_t size, std::vector<std::uint8_t>* out);
 
-// Size of the file in bytes; false when it cannot be examined.
-bool FileSize(const char* path, std::uint64_t* size);
-
 // Writes bytes to a temporary file beside path and renames it over path, so a failed or
 // interrupted write leaves any previous file whole. False on any failure (no file is left
 // behind then).

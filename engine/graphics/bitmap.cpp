@@ -4,26 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/byte_order.h"
 #include "platform/file_io.h"
 #include "engine/base/forbidden.h"
 
 namespace {
-
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void Put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::size_t RowSize(std::uint32_t width, std::uint32_t bytesPerPixel) {
     return (static_cast<std::size_t>(width) * bytesPerPixel + 3) / 4 * 4;
@@ -82,10 +67,10 @@ int Bitmap::LoadBmp(const char* path, int flip) {
 int Bitmap::LoadBmpBytes(std::span<const std::uint8_t> file, int flip) {
     if (file.size() < BMP_HEADER_SIZE) return 0;
     const std::uint8_t* h = file.data();
-    const std::uint32_t offBits = U32(h + 10);
-    const std::int32_t width = static_cast<std::int32_t>(U32(h + 18));
-    const std::int32_t height = static_cast<std::int32_t>(U32(h + 22));
-    const std::uint16_t bitCount = U16(h + 28);
+    const std::uint32_t offBits = GetU32(h + 10);
+    const std::int32_t width = static_cast<std::int32_t>(GetU32(h + 18));
+    const std::int32_t height = static_cast<std::int32_t>(GetU32(h + 22));
+    const std::uint16_t bitCount = GetU16(h + 28);
     // Only the uncompressed bottom-up rows this program writes and reads; sizes must fit
     // the 16-bit dimensions of a Bitmap and the rows must all be in the file.
     if (bitCount != 24 && bitCount != 32) return 0;
@@ -126,13 +111,13 @@ bool Bitmap::EncodeBmp(int x, int y, int w, int h, int flip, std::vector<std::ui
     std::uint8_t* p = out->data();
     p[0] = 'B';
     p[1] = 'M';
-    Put32(p + 2, static_cast<std::uint32_t>(out->size()));
-    Put32(p + 10, BMP_HEADER_SIZE);
-    Put32(p + 14, 40);
-    Put32(p + 18, width);
-    Put32(p + 22, height);
-    Put16(p + 26, 1);
-    Put16(p + 28, 24);
+    PutU32(p + 2, static_cast<std::uint32_t>(out->size()));
+    PutU32(p + 10, BMP_HEADER_SIZE);
+    PutU32(p + 14, 40);
+    PutU32(p + 18, width);
+    PutU32(p + 22, height);
+    PutU16(p + 26, 1);
+    PutU16(p + 28, 24);
     std::uint8_t* dst = p + BMP_HEADER_SIZE;
     for (std::uint32_t k = 0; k < height; ++k, dst += rowSize) {
         const std::uint32_t row = static_cast<std::uint32_t>(y0) + (flip ? height - 1 - k : k);

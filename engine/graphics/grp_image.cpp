@@ -4,17 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "platform/file_io.h"
 #include "engine/base/forbidden.h"
 
 namespace {
-
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 std::uint64_t Load64(const std::uint8_t* p) {
     std::uint64_t v;
@@ -49,7 +43,7 @@ struct HuffmanTree {
     void Build(const std::uint8_t* frequencies) {
         std::uint64_t weight[HUFFMAN_NODES];
         bool hasParent[HUFFMAN_NODES] = {};
-        for (int v = 0; v < 256; ++v) weight[v] = U32(frequencies + 4 * v);
+        for (int v = 0; v < 256; ++v) weight[v] = GetU32(frequencies + 4 * v);
         for (int node = 256; node < HUFFMAN_NODES; ++node) {
             int min1 = -1, min2 = -1;
             for (int i = 0; i < node; ++i) {
@@ -199,8 +193,8 @@ void GrpPlaneBuffers::Free() {
 std::int64_t RleDecode(std::span<const std::uint8_t> stream, std::uint8_t* out, std::size_t capacity) {
     if (stream.empty()) return 0;
     if (stream.size() < GRP_RLE_HEADER_SIZE) return GRP_BAD_STREAM;
-    const std::uint32_t decodedSize = U32(stream.data());
-    const std::uint32_t dataCount = U32(stream.data() + 4);
+    const std::uint32_t decodedSize = GetU32(stream.data());
+    const std::uint32_t dataCount = GetU32(stream.data() + 4);
     if (dataCount > stream.size() - GRP_RLE_HEADER_SIZE) return GRP_BAD_STREAM;
     if (!out) return decodedSize;
     const std::uint8_t* data = stream.data() + GRP_RLE_HEADER_SIZE;
@@ -265,7 +259,7 @@ void RleDecodeToChannel(std::uint32_t* pixels, std::ptrdiff_t start, std::span<c
 
 std::int64_t HuffmanDecode(std::span<const std::uint8_t> stream, std::uint8_t* out, std::size_t capacity) {
     if (stream.size() < GRP_HUFFMAN_BITS_OFFSET) return GRP_BAD_STREAM;
-    const std::uint32_t decodedSize = U32(stream.data());
+    const std::uint32_t decodedSize = GetU32(stream.data());
     if (!out) return decodedSize;
     const std::size_t limit = std::min<std::size_t>(decodedSize, capacity);
     if (limit == 0) return 0;
@@ -341,9 +335,9 @@ std::int64_t HuffmanDecode(std::span<const std::uint8_t> stream, std::uint8_t* o
 
 std::int64_t LzDecode(std::span<const std::uint8_t> stream, std::uint8_t* out, std::size_t capacity) {
     if (stream.size() < GRP_LZ_HEADER_SIZE) return GRP_BAD_STREAM;
-    const std::uint32_t decodedSize = U32(stream.data());
-    const std::uint32_t streamSize = U32(stream.data() + 4);
-    const std::uint32_t escape = U32(stream.data() + 8);
+    const std::uint32_t decodedSize = GetU32(stream.data());
+    const std::uint32_t streamSize = GetU32(stream.data() + 4);
+    const std::uint32_t escape = GetU32(stream.data() + 8);
     if (streamSize < GRP_LZ_HEADER_SIZE || streamSize > stream.size()) return GRP_BAD_STREAM;
     if (!out) return decodedSize;
     const std::size_t limit = std::min<std::size_t>(decodedSize, capacity);
@@ -402,17 +396,17 @@ bool GrpImage::ReadHeader(std::span<const std::uint8_t> data, GrpHeader* header)
     if (data.size() < GRP_HEADER_SIZE) return false;
     const std::uint8_t* p = data.data();
     header->type = p[1];
-    header->width = U16(p + 2);
-    header->height = U16(p + 4);
-    header->bitsPerPixel = U16(p + 6);
-    header->left = U16(p + 8);
-    header->right = U16(p + 10);
-    header->top = U16(p + 12);
-    header->bottom = U16(p + 14);
-    header->alphaSize = U32(p + 16);
-    header->redSize = U32(p + 20);
-    header->greenSize = U32(p + 24);
-    header->blueSize = U32(p + 28);
+    header->width = GetU16(p + 2);
+    header->height = GetU16(p + 4);
+    header->bitsPerPixel = GetU16(p + 6);
+    header->left = GetU16(p + 8);
+    header->right = GetU16(p + 10);
+    header->top = GetU16(p + 12);
+    header->bottom = GetU16(p + 14);
+    header->alphaSize = GetU32(p + 16);
+    header->redSize = GetU32(p + 20);
+    header->greenSize = GetU32(p + 24);
+    header->blueSize = GetU32(p + 28);
     return true;
 }
 
@@ -531,11 +525,11 @@ int GrpImage::Decode(std::span<const std::uint8_t> data, std::uint32_t* pixels, 
         if (pos + GRP_TILE_BLOCK_SIZE > data.size()) return 0;
         const std::uint8_t* t = data.data() + pos;
         GrpTileBlock tiles;
-        tiles.edge = U32(t);
-        tiles.rightPresent = U32(t + 8);
-        tiles.rightWidth = U32(t + 12);
-        tiles.bottomPresent = U32(t + 20);
-        tiles.bottomHeight = U32(t + 24);
+        tiles.edge = GetU32(t);
+        tiles.rightPresent = GetU32(t + 8);
+        tiles.rightWidth = GetU32(t + 12);
+        tiles.bottomPresent = GetU32(t + 20);
+        tiles.bottomHeight = GetU32(t + 24);
         const std::int64_t needed = TileBytes(tiles, at.cw, at.ch);
         if (needed < 0) return 0;
         for (int i = firstPlane; i < 4; ++i)

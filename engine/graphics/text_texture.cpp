@@ -4,14 +4,14 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/text_field.h"
+
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
 
 constexpr const char* kDefaultFace = "ＭＳ ゴシック";
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ int TextTexture::DrawText(int x, int y, const char* text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
         std::uint32_t code = *p++;
-        if (IsLeadByte(static_cast<unsigned char>(code)) && *p) code = code << 8 | *p++;
+        if (IsSjisLeadByte(static_cast<unsigned char>(code)) && *p) code = code << 8 | *p++;
         plat::GlyphMetrics m;
         std::uint32_t needed = m_font->GlyphGray8(code, &m, nullptr, 0);
         if (needed != plat::kGlyphError && needed > 0) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/path.h"
 #include "engine/base/text_field.h"
 #include "engine/shell/main_window.h"
@@ -45,11 +46,6 @@ const ResourceCategory kCategories[RES_CATEGORY_COUNT] = {
 
 const char kDiscPrompt[] = "ゲームディスクをドライブに入れてください。";
 const char kSaveFolderError[] = "セーブファイルを作成できませんでした";
-
-std::uint32_t ReadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 unsigned char Lower(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
@@ -98,7 +94,7 @@ std::uint32_t FileLocator::PacLookup(const char* archivePath, const char* name, 
     if (file->Read(head, sizeof head) != sizeof head) return 0;
     const std::uint32_t count = static_cast<std::uint32_t>(head[0] | head[1] << 8);
     const std::uint32_t nameLength = head[2];
-    const std::uint32_t base = ReadU32(head + 3);
+    const std::uint32_t base = GetU32(head + 3);
     if (nameLength == 0) return 0;
     const std::size_t nameSize = std::strlen(name);
     const std::size_t entrySize = nameLength + 8;
@@ -114,8 +110,8 @@ std::uint32_t FileLocator::PacLookup(const char* archivePath, const char* name, 
             const char* entryName = reinterpret_cast<const char*>(e);
             const std::size_t entryLength = strnlen(entryName, nameLength);
             if (!SameName(entryName, entryLength, name, nameSize)) continue;
-            const std::uint64_t offset = static_cast<std::uint64_t>(base) + ReadU32(e + nameLength);
-            const std::uint32_t size = ReadU32(e + nameLength + 4);
+            const std::uint64_t offset = static_cast<std::uint64_t>(base) + GetU32(e + nameLength);
+            const std::uint32_t size = GetU32(e + nameLength + 4);
             if (offset > 0xFFFFFFFFu || offset + size > fileSize) return 0;  // entry past the end
             *outOffset = static_cast<std::uint32_t>(offset);
             *outSize = size;

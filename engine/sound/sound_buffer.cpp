@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/byte_order.h"
 #include "engine/sound/memory_file.h"
 #include "engine/sound/sound_device.h"
 #include "platform/files.h"
@@ -11,12 +12,6 @@
 #include "engine/base/forbidden.h"
 
 namespace {
-
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // Reads the whole of n bytes, or fails.
 bool ReadAll(plat::File& file, void* dest, std::uint32_t n) { return n == 0 || file.Read(dest, n) == n; }
@@ -84,11 +79,11 @@ int SoundBuffer::LoadWav(SoundDevice* device, const char* path, std::uint32_t of
     if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0 || std::memcmp(h + 12, "fmt ", 4) != 0 ||
         std::memcmp(h + 36, "data", 4) != 0)
         return 0;
-    const std::uint16_t formatTag = U16(h + 20);
-    const std::uint16_t channels = U16(h + 22);
-    const std::uint32_t rate = U32(h + 24);
-    const std::uint16_t bits = U16(h + 34);
-    const std::uint32_t dataSize = U32(h + 40);
+    const std::uint16_t formatTag = GetU16(h + 20);
+    const std::uint16_t channels = GetU16(h + 22);
+    const std::uint32_t rate = GetU32(h + 24);
+    const std::uint16_t bits = GetU16(h + 34);
+    const std::uint32_t dataSize = GetU32(h + 40);
     // The data must lie inside the file: a header that promises more is refused rather
     // than read short.
     const std::uint64_t length = file->Size();
@@ -258,7 +253,7 @@ std::int32_t SoundBuffer::SampleAt(std::uint32_t offset) {
     if (m_bytesPerSample == 1 && offset < n1) {
         value = static_cast<std::int8_t>(d[offset]);
     } else if (m_bytesPerSample == 2 && offset < n1 && n1 - offset >= 2) {
-        value = static_cast<std::int16_t>(U16(d + offset));
+        value = static_cast<std::int16_t>(GetU16(d + offset));
     }
     Unlock(p1, n1, p2, n2);
     return value;

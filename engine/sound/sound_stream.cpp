@@ -2,16 +2,12 @@
 
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/sound/sound_device.h"
 #include "platform/thread.h"
 #include "engine/base/forbidden.h"
 
 namespace {
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // Holds the stream's lock for one scope.
 class Hold {
@@ -108,8 +104,8 @@ int SoundStream::Open(const char* path, std::uint32_t offset, std::uint16_t kind
         if (ok && kind == kKindWav)
             ok = std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVE", 4) == 0 &&
                  std::memcmp(h + 12, "fmt ", 4) == 0 && std::memcmp(h + 36, "data", 4) == 0;
-        std::uint32_t dataSize = ok ? U32(h + (kind == kKindWav ? 40 : 5)) : 0;
-        std::uint32_t loopStart = ok && kind == kKindRaw ? U32(h + 1) : 0;
+        std::uint32_t dataSize = ok ? GetU32(h + (kind == kKindWav ? 40 : 5)) : 0;
+        std::uint32_t loopStart = ok && kind == kKindRaw ? GetU32(h + 1) : 0;
         // The header is untrusted: the data ends where the file does, an empty piece is
         // refused, and a loop point outside the data loops from its start.
         const std::int64_t available =

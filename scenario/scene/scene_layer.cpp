@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/core/engine.h"
 #include "scenario/scene/image_loading.h"
 #include "scenario/scene/slot_drawing.h"
@@ -9,17 +10,6 @@
 #include "engine/base/forbidden.h"
 
 namespace {
-
-void PutI32(std::uint8_t* p, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-std::int32_t GetI32(const std::uint8_t* p) {
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return static_cast<std::int32_t>(u);
-}
 
 bool ValidGroup(int group) { return group >= 0 && group < kSceneGroups; }
 bool ValidObject(int object) { return object >= 0 && object < kSceneSlotsPerGroup; }

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "scenario/script/script_interpreter.h"
@@ -9,17 +10,6 @@
 #include "engine/base/forbidden.h"
 
 namespace {
-
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-void PayloadText(const ScriptCommand& c, std::size_t offset, char* out, std::size_t outSize) {
-    const std::size_t size = sizeof c.payload;
-    std::size_t n =
-        offset < size ? strnlen(reinterpret_cast<const char*>(c.payload) + offset, size - offset) : 0;
-    if (n > outSize - 1) n = outSize - 1;
-    if (n) std::memcpy(out, c.payload + offset, n);
-    out[n] = 0;
-}
 
 // Target kinds of jumps, calls and conditional jumps.
 constexpr std::uint8_t TARGET_LABEL = 1;
@@ -63,8 +53,8 @@ std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
             return 1;
         case 4:
         case 5: {
-            const bool holds = e.m_vars.Compare(c.payload[0], c.payload[1], U16(c.payload + 3), c.payload[2],
-                                                U16(c.payload + 5)) != 0;
+            const bool holds = e.m_vars.Compare(c.payload[0], c.payload[1], GetU16(c.payload + 3), c.payload[2],
+                                                GetU16(c.payload + 5)) != 0;
             if (!holds) return 1;
             if (c.command == 5) {
                 Return(e);

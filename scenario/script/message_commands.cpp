@@ -20,16 +20,6 @@ constexpr std::size_t kNameBuffer = 256;
 
 const char* const kBrackets[3][2] = {{"「", "」"}, {"『", "』"}, {"（", "）"}};
 
-// The payload from offset as a terminated text (a payload may fill its 4096 bytes).
-void PayloadText(const ScriptCommand& c, std::size_t offset, char* out, std::size_t outSize) {
-    const std::size_t size = sizeof c.payload;
-    std::size_t n =
-        offset < size ? strnlen(reinterpret_cast<const char*>(c.payload) + offset, size - offset) : 0;
-    if (n > outSize - 1) n = outSize - 1;
-    if (n) std::memcpy(out, c.payload + offset, n);
-    out[n] = 0;
-}
-
 // Field index of the text, cut to limit bytes on a character boundary.
 void Field(const char* text, int index, std::size_t limit, char* out, std::size_t outSize) {
     char field[4097];

@@ -4,12 +4,11 @@
 #include <memory>
 #include <utility>
 
+#include "engine/base/byte_order.h"
 #include "platform/files.h"
 #include "engine/base/forbidden.h"
 
 namespace {
-
-std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 // Bytes of a script in memory.
 class SpanSource {
@@ -66,7 +65,7 @@ bool ParseScript(Source& src, ParsedScript* out) {
     for (std::int32_t i = 0; i < count; ++i) {
         std::uint8_t lengthBytes[2];
         if (src.Read(lengthBytes, 2) != 2) return false;
-        const std::uint32_t length = ReadU16(lengthBytes);
+        const std::uint32_t length = GetU16(lengthBytes);
         if (length < sct_format::MIN_RECORD_LENGTH || length > sct_format::MAX_RECORD_LENGTH) return false;
         if (length > src.Remaining()) return false;
         const std::size_t at = out->blocks.size();
@@ -77,10 +76,10 @@ bool ParseScript(Source& src, ParsedScript* out) {
         block[1] = lengthBytes[1];
         UnscrambleRecordBody(block + 6, static_cast<std::int32_t>(length) - 4);
         out->offsets.push_back(at);
-        if (!out->hasNumber && ReadU16(block + 2) == sct_format::GROUP_VARIABLE &&
-            ReadU16(block + 4) == sct_format::COMMAND_SCRIPT_NUMBER) {
+        if (!out->hasNumber && GetU16(block + 2) == sct_format::GROUP_VARIABLE &&
+            GetU16(block + 4) == sct_format::COMMAND_SCRIPT_NUMBER) {
             out->hasNumber = true;
-            out->number = ReadU16(block + 6);
+            out->number = GetU16(block + 6);
         }
     }
     return true;
@@ -186,10 +185,10 @@ std::int32_t ScriptProgram::FindLabel(const char* name) const {
                 continue;
             }
             const std::uint8_t* block = Block(static_cast<std::int32_t>(cursor[c]));
-            const std::size_t payloadLength = ReadU16(block) - 4u;
+            const std::size_t payloadLength = GetU16(block) - 4u;
             // The block's zero padding ends every payload, so p[nameLength] is inside it.
-            if (ReadU16(block + 2) == sct_format::GROUP_FLOW &&
-                ReadU16(block + 4) == sct_format::COMMAND_LABEL && nameLength <= payloadLength &&
+            if (GetU16(block + 2) == sct_format::GROUP_FLOW &&
+                GetU16(block + 4) == sct_format::COMMAND_LABEL && nameLength <= payloadLength &&
                 std::memcmp(block + 6, name, nameLength) == 0 && block[6 + nameLength] == 0)
                 return static_cast<std::int32_t>(cursor[c]);
             cursor[c] += step[c];
@@ -228,9 +227,9 @@ std::uint32_t ScriptProgram::PopFrame() {
 
 void ScriptProgram::ExpandRecord(const std::uint8_t* block, std::uint16_t* outGroup,
                                  std::uint16_t* outCommand, std::uint8_t* outPayload) {
-    const std::uint32_t length = ReadU16(block);
-    *outGroup = ReadU16(block + 2);
-    *outCommand = ReadU16(block + 4);
+    const std::uint32_t length = GetU16(block);
+    *outGroup = GetU16(block + 2);
+    *outCommand = GetU16(block + 4);
     // Loading admits only 4 <= L <= 4100, so the payload fits.
     if (length > 4) std::memcpy(outPayload, block + 6, length - 4);
 }
@@ -239,7 +238,7 @@ std::uint32_t ScriptProgram::GetCommand(std::int32_t index, ScriptCommand* out) 
     if (out == nullptr || index < 0 || index >= m_recordCount || !HasRecords()) return 0;
     *out = ScriptCommand{};
     const std::uint8_t* block = Block(index);
-    out->length = ReadU16(block);
+    out->length = GetU16(block);
     ExpandRecord(block, &out->group, &out->command, out->payload);
     return 1;
 }
@@ -248,4 +247,13 @@ std::uint32_t ScriptProgram::FetchCurrent(ScriptCommand* out, std::uint32_t adva
     const std::uint32_t r = GetCommand(static_cast<std::int32_t>(m_position.pc), out);
     if (advance) ++m_position.pc;
     return r;
+}
+
+void PayloadText(const ScriptCommand& c, std::size_t offset, char* out, std::size_t outSize) {
+    const std::size_t size = sizeof c.payload;
+    std::size_t n =
+        offset < size ? strnlen(reinterpret_cast<const char*>(c.payload) + offset, size - offset) : 0;
+    if (n > outSize - 1) n = outSize - 1;
+    if (n) std::memcpy(out, c.payload + offset, n);
+    out[n] = 0;
 }

@@ -15,6 +15,10 @@ struct ScriptCommand {
     std::uint8_t payload[4096] = {};
 };
 
+// The payload from offset as a terminated text, cut to the out buffer (a payload may
+// fill its 4096 bytes without a zero).
+void PayloadText(const ScriptCommand& command, std::size_t offset, char* out, std::size_t outSize);
+
 // The interpreter's place in the scenario (a save file stores it, 140 bytes).
 struct ScriptPosition {
     char scriptName[128] = {};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/common/test_support.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST(FileIo, ReadsRangesAndRefusesShortOnes) {
     EXPECT_FALSE(plat::ReadFileBytes(dir.Path().c_str(), 0, 0, &out)) << "a folder is not a file";
 
     std::uint64_t size = 0;
-    ASSERT_TRUE(plat::FileSize(path.c_str(), &size));
+    ASSERT_TRUE(plat::Files().Size(path.c_str(), &size));
     EXPECT_EQ(size, 8u);
 }
 
