@@ -409,7 +409,6 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
             back = DisplaySize{static_cast<std::uint16_t>(cw), static_cast<std::uint16_t>(ch)};
         }
     }
-    m_backBuffer = back;
 
     // 8. The window has its new form before the device is rebuilt for it.
     if (create == 0) {

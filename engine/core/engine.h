@@ -112,8 +112,6 @@ public:
     std::uint32_t m_zoom = 0;
     float m_zoomX = 1.0f;
     float m_zoomY = 1.0f;
-    // Back-buffer size chosen by the last CreateMainWindow (handed to the graphics system).
-    DisplaySize m_backBuffer{800, 600};
 
     // 15. File macros.
     FileMacroList m_fileMacros;

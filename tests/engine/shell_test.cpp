@@ -214,8 +214,8 @@ TEST_F(EngineTest, WindowSizingVectors) {
         engine->m_vars.m_sys[6] = c.fullType;
         engine->m_resetDisplay = c.reset;
         ASSERT_EQ(engine->CreateMainWindow(c.mode, 1, 0), 1u) << c.name;
-        EXPECT_EQ(engine->m_backBuffer.width, c.backW) << c.name;
-        EXPECT_EQ(engine->m_backBuffer.height, c.backH) << c.name;
+        EXPECT_EQ(engine->m_graphics.m_backBufferWidth, c.backW) << c.name;
+        EXPECT_EQ(engine->m_graphics.m_backBufferHeight, c.backH) << c.name;
         EXPECT_EQ(engine->m_drawOffsetX, c.drawX) << c.name;
         EXPECT_EQ(engine->m_drawOffsetY, c.drawY) << c.name;
         EXPECT_EQ(g_mouseMapping.offsetX, c.mouseX) << c.name;
