@@ -11,6 +11,7 @@
 #include "engine/shell/main_window.h"
 #include "engine/sound/sound_manager.h"
 #include "scenario/audio/chara_param_table.h"
+#include "scenario/audio/sound_channel.h"
 #include "scenario/message/message_text_box.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/scene/scene_layer.h"
@@ -119,7 +120,10 @@ public:
     ButtonList m_buttonList;
     // 18. Script variables and the settings bank.
     ScriptVariables m_vars;
-    // 19-20: sound channels and volume slots join here with their components.
+    // 19. Six sound channels: music, voice, three effects, system effects.
+    SoundChannel m_channels[kSoundChannels];
+    // 20. Volumes of effect channels 2-4 while a voice sounds.
+    VolumeSlot m_volumeSlots[kVolumeSlots];
     // 21. Message text box.
     MessageTextBox m_textBox;
     // 22. The loaded script.
