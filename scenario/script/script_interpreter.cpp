@@ -85,8 +85,7 @@ std::uint32_t Return(Engine& e) {
 }
 
 std::uint32_t RestartFromBeginning(Engine& e) {
-    // 1. Pages 2-11 are free again; the open ones but page 2 are closed first once the
-    //    system screens can close.
+    // 1. Closing the open pages 3-11 first joins with the system screens.
     for (int page = 2; page < kSystemScreenPages; ++page) e.m_pages[page].m_state = PAGE_STATE_FREE;
     // 2.
     Release(e);
