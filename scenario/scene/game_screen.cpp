@@ -1,5 +1,6 @@
 #include "scenario/scene/game_screen.h"
 
+#include "engine/base/forbidden.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -10,14 +11,13 @@
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/script/script_interpreter.h"
 
-#include "engine/base/forbidden.h"
-
 namespace {
 
 const GameScreenHandlers kDefaultHandlers = {
     nullptr,  // GameScreen::DispatchUiCommand: with the UI command dispatcher.
     {
-        {UI_SUBMODE_MESSAGE, [](Engine& e, std::uint32_t advance) { MessageWindow::HandleInput(e, advance); }},
+        {UI_SUBMODE_MESSAGE,
+         [](Engine& e, std::uint32_t advance) { MessageWindow::HandleInput(e, advance); }},
         {UI_SUBMODE_CHOICE, nullptr},   // Engine::UpdateChoices (advance): with the choice menu.
         {UI_SUBMODE_BACKLOG, nullptr},  // SystemScreen::Step (7, advance, frame time): with the pages.
         {UI_SUBMODE_SAVE, nullptr},     // SystemScreen::Step (8, advance, frame time): with the pages.
@@ -158,7 +158,8 @@ std::uint32_t Update(Engine& e) {
         e.m_script.m_resume = 1;
         e.m_pictureBatchPending = 0;
     }
-    // 11. Engine::UpdateSound: with the sound channels.
+    // 11.
+    e.UpdateSound();
     return 1;
 }
 

@@ -19,6 +19,11 @@ protected:
     void SetUp() override {
         GameFolderFixture::SetUp();
         engine = std::make_unique<Engine>();
+        // The voices of the text commands, which a page keeps only when they play (file
+        // names are UTF-8 on disk).
+        for (const char* voice : {"v002", "v003", "v9", "い"})
+            WriteTone(std::string("voice/") + voice + ".wav");
+        engine->m_sound.Init(plat::kNoWindow, 0);
     }
     void TearDown() override {
         engine.reset();
