@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/base/forbidden.h"
 #include "engine/base/text_field.h"
 #include "engine/resource/ini_file.h"
+#include "engine/base/forbidden.h"
 
 int CharaParamTable::Load(IniFile* ini) {
     if (m_loaded) return 1;
@@ -73,8 +73,7 @@ int CharaParamTable::GetIndexByName(const char* name) const {
     return i < 0 ? m_count : i;
 }
 
-std::int32_t CharaParamTable::ScaleVolume(const char* name, std::int32_t attenuation,
-                                          std::int32_t offset) const {
+std::int32_t CharaParamTable::ScaleVolume(const char* name, std::int32_t attenuation, std::int32_t offset) const {
     const std::int32_t percent = EntryAt(GetIndexByName(name)).percent;
     if (percent == 0) return -10000;
     const std::int64_t v = (static_cast<std::int64_t>(attenuation) + offset) * percent / 100 - offset;

@@ -2,12 +2,14 @@
 // random sets, the effect categories and the ducking of effects under a voice.
 #include <cstring>
 
-#include "engine/base/forbidden.h"
 #include "engine/base/random.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "platform/clock.h"
 #include "scenario/audio/sound_channel.h"
+
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
 
 namespace {
 
@@ -48,15 +50,18 @@ std::int32_t SoundVolume(std::int32_t stored, std::int32_t percent) {
     return static_cast<std::int32_t>((a - kHalfVolume) * percent / 100 + kHalfVolume);
 }
 
-// The next name of a channel's random set, copied into out; 0 for none. Every pass of
-// the draw can only end: when no entry can be taken the current name plays again.
+// The next name of a channel's random set, copied into out; 0 for none. The draw always
+// ends: when no entry can be taken the current name plays again. An empty entry (a list
+// of fewer than three names) names nothing and counts as played, so a set of one name
+// repeats it.
 int PickRandomName(SoundChannel& ch, char (&out)[32]) {
     std::memset(out, 0, sizeof out);
     int count = ch.nameCount;
     if (count > kRandomSetNames) count = kRandomSetNames;
     if (count <= 0) return 0;
     auto takeable = [&](int i) {
-        return ch.played[i] == 0 && (ch.name[0] == 0 || std::strcmp(ch.names[i], ch.name) != 0);
+        return ch.names[i][0] != 0 && ch.played[i] == 0 &&
+               (ch.name[0] == 0 || std::strcmp(ch.names[i], ch.name) != 0);
     };
     bool any = false;
     for (int i = 0; i < count; ++i) any = any || takeable(i);
@@ -72,7 +77,7 @@ int PickRandomName(SoundChannel& ch, char (&out)[32]) {
         std::memcpy(out, ch.name, sizeof out);
     }
     bool all = true;
-    for (int i = 0; i < count; ++i) all = all && ch.played[i] != 0;
+    for (int i = 0; i < count; ++i) all = all && (ch.played[i] != 0 || ch.names[i][0] == 0);
     if (all) std::memset(ch.played, 0, sizeof ch.played);
     out[sizeof out - 1] = 0;
     return out[0] != 0 ? 1 : 0;

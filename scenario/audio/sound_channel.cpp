@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 std::int32_t VolumeFromPercent(std::int32_t percent) {

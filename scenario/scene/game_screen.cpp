@@ -1,6 +1,5 @@
 #include "scenario/scene/game_screen.h"
 
-#include "engine/base/forbidden.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -11,13 +10,14 @@
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/script/script_interpreter.h"
 
+#include "engine/base/forbidden.h"
+
 namespace {
 
 const GameScreenHandlers kDefaultHandlers = {
     nullptr,  // GameScreen::DispatchUiCommand: with the UI command dispatcher.
     {
-        {UI_SUBMODE_MESSAGE,
-         [](Engine& e, std::uint32_t advance) { MessageWindow::HandleInput(e, advance); }},
+        {UI_SUBMODE_MESSAGE, [](Engine& e, std::uint32_t advance) { MessageWindow::HandleInput(e, advance); }},
         {UI_SUBMODE_CHOICE, nullptr},   // Engine::UpdateChoices (advance): with the choice menu.
         {UI_SUBMODE_BACKLOG, nullptr},  // SystemScreen::Step (7, advance, frame time): with the pages.
         {UI_SUBMODE_SAVE, nullptr},     // SystemScreen::Step (8, advance, frame time): with the pages.

@@ -1,9 +1,11 @@
 #include "engine/base/byte_order.h"
-#include "engine/base/forbidden.h"
 #include "engine/core/engine.h"
 #include "scenario/audio/sound_channel.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "scenario/script/system_defaults.h"
 
-#include "engine/base/forbidden.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "engine/resource/file_locator.h"
 #include "engine/resource/ini_file.h"
+#include "engine/base/forbidden.h"
 
 namespace {
 
