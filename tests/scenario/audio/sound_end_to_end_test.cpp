@@ -3,77 +3,36 @@
 // null audio device and ends with the click that completes the page.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
-#include "engine/shell/message_handler_table.h"
-#include "tests/engine/game_folder_fixture.h"
-#include "tools/sct/sct_assembler.h"
+#include "tests/scenario/script_run_fixture.h"
 
 namespace {
 
 using testing_support::Sjis;
 
-class EngineSoundEndToEndTest : public testing_support::GameFolderFixture {
+class EngineSoundEndToEndTest : public testing_support::ScriptRunFixture {
 protected:
-    void SetUp() override {
-        GameFolderFixture::SetUp();
-        ClearMessageHandlers();
-        g_windowActive = 1;
-        g_input = ProgramInput{};
-    }
-    void TearDown() override {
-        if (engine) {
-            engine->m_sound.Release();
-            engine->m_graphics.Release(1);
-        }
-        engine.reset();
-        ClearMessageHandlers();
-        g_input = ProgramInput{};
-        GameFolderFixture::TearDown();
-    }
     void Start(const std::string& source) {
-        std::string error;
-        std::vector<std::uint8_t> bytes = sct::AssembleToBytes(source, &error);
-        ASSERT_TRUE(error.empty()) << error;
-        Write("script/start.sct", std::string(bytes.begin(), bytes.end()));
-        Pack("srp.pac", {{"_system", Sjis("[GAMESYSTEM]\r\n"
-                                          "[CHARACTER]\r\n"
-                                          "CHR_MAX=1\r\n"
-                                          "CHR_PARAM_01=アキ,AK,100\r\n"
-                                          "[SYSTEM]\r\n"
-                                          "SYS_DEF_SOUND_VOLUME=100,100,100,100\r\n"
-                                          "SYS_DEF_VOICE_CUT=1\r\n"
-                                          "[MESSAGEWINDOW]\r\n"
-                                          "MW_DRAW_POS_X=20\r\n"
-                                          "MW_DRAW_POS_Y=420\r\n"
-                                          "MW_DRAW_WIDTH=760\r\n"
-                                          "MW_DRAW_HEIGHT=170\r\n"
-                                          "TEXT_FONT=20\r\n"
-                                          "[END]\r\n")}});
-        engine = std::make_unique<Engine>();
-        std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "sound");
-        ASSERT_EQ(engine->Init(0), 1u);
-    }
-    void Frame(std::uint32_t ms = 40) {
-        clock.Advance(ms);
-        engine->Frame();
-    }
-    void Click() {
-        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_DOWN;
-        Frame();
-        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
-        Frame();
-        Frame();
+        ScriptRunFixture::Start(source,
+                                "[GAMESYSTEM]\r\n"
+                                "[CHARACTER]\r\n"
+                                "CHR_MAX=1\r\n"
+                                "CHR_PARAM_01=アキ,AK,100\r\n"
+                                "[SYSTEM]\r\n"
+                                "SYS_DEF_SOUND_VOLUME=100,100,100,100\r\n"
+                                "SYS_DEF_VOICE_CUT=1\r\n"
+                                "[MESSAGEWINDOW]\r\n"
+                                "MW_DRAW_POS_X=20\r\n"
+                                "MW_DRAW_POS_Y=420\r\n"
+                                "MW_DRAW_WIDTH=760\r\n"
+                                "MW_DRAW_HEIGHT=170\r\n"
+                                "TEXT_FONT=20\r\n"
+                                "[END]\r\n");
     }
     SoundBuffer& Buffer(int i) { return engine->m_sound.m_buffers[i]; }
     bool Playing(SoundBuffer& b) { return b.m_buffer && audio.Device()->IsPlaying(b.m_buffer); }
-
-    std::unique_ptr<Engine> engine;
 };
 
 TEST_F(EngineSoundEndToEndTest, MusicUnderTheSceneAndAVoiceThatEndsWithTheClick) {
