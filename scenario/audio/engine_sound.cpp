@@ -61,7 +61,7 @@ int PickRandomName(SoundChannel& ch, char (&out)[32]) {
     if (count <= 0) return 0;
     auto takeable = [&](int i) {
         return ch.names[i][0] != 0 && ch.played[i] == 0 &&
-               (ch.name[0] == 0 || std::strcmp(ch.names[i], ch.name) != 0);
+               (ch.name[0] == 0 || std::strncmp(ch.names[i], ch.name, sizeof ch.name) != 0);
     };
     bool any = false;
     for (int i = 0; i < count; ++i) any = any || takeable(i);
