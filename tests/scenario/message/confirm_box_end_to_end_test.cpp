@@ -16,17 +16,12 @@
 #include "platform/messages.h"
 #include "scenario/scene/game_screen.h"
 #include "screens/system_screen.h"
-#include "tests/scenario/scene/scene_fixture.h"
+#include "tests/scenario/message/confirm_box_fixture.h"
 #include "tools/sct/sct_assembler.h"
 
 namespace {
 
-using testing_support::SceneFixture;
-using testing_support::Sjis;
-using testing_support::SolidPicture;
-
-// Box 300 x 120 at (250, 240); yes at (290, 310), no at (430, 310), each 80 x 30.
-constexpr int kYesX = 330, kNoX = 470, kButtonY = 325;
+using namespace testing_support;
 
 // A manual clock that lets the player act at every sleep of the main loop.
 class PlayerClock : public plat::ManualClock {
@@ -38,10 +33,10 @@ public:
     std::function<void()> onSleep;
 };
 
-class QuitEndToEndTest : public SceneFixture {
+class QuitEndToEndTest : public ConfirmBoxFixture {
 protected:
     void SetUp() override {
-        SceneFixture::SetUp();
+        ConfirmBoxFixture::SetUp();
         plat::SetClock(&player);
         ClearMessageHandlers();
         g_windowActive = 1;
@@ -50,7 +45,7 @@ protected:
     void TearDown() override {
         ClearMessageHandlers();
         g_input = ProgramInput{};
-        SceneFixture::TearDown();
+        ConfirmBoxFixture::TearDown();
     }
     void WriteGame(const std::string& script) {
         std::string error;
@@ -64,20 +59,9 @@ protected:
                                           "MW_DRAW_POS_Y=420\r\n"
                                           "MW_DRAW_WIDTH=760\r\n"
                                           "MW_DRAW_HEIGHT=170\r\n"
-                                          "TEXT_FONT=20\r\n"
-                                          "[MESSAGE]\r\n"
-                                          "MES_POS_X=250\r\n"
-                                          "MES_POS_Y=240\r\n"
-                                          "MES_WIDTH=300\r\n"
-                                          "MES_HEIGHT=120\r\n"
-                                          "MES_B_POS_X=40\r\n"
-                                          "MES_B_POS_Y=70\r\n"
-                                          "MES_B_WIDTH=80\r\n"
-                                          "MES_B_HEIGHT=30\r\n"
-                                          "MES_B_NEXT_X=140\r\n"
-                                          "[END]\r\n")}});
-        WriteGrp("system/sys_message_base_01.grp", SolidPicture(300, 120, 0xFF203050u));
-        WriteGrp("system/sys_message_button.grp", SolidPicture(160, 90, 0xFF80A0C0u));
+                                          "TEXT_FONT=20\r\n") +
+                                         kConfirmBoxSection + "[END]\r\n"}});
+        WriteBoxPictures({CONFIRM_QUIT});
         engine = std::make_unique<Engine>();
         std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "quit");
     }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,39 +10,19 @@
 #include "platform/files.h"
 #include "scenario/scene/game_screen.h"
 #include "screens/system_screen.h"
-#include "tests/scenario/scene/scene_fixture.h"
+#include "tests/scenario/message/confirm_box_fixture.h"
 
 namespace {
 
-using testing_support::SceneFixture;
-using testing_support::SolidPicture;
+using namespace testing_support;
 
-// Box 300 x 120 at (250, 240); yes at (290, 310), no 140 to its right, each 80 x 30.
-const char kSystem[] =
-    "[MESSAGE]\r\n"
-    "MES_POS_X=250\r\n"
-    "MES_POS_Y=240\r\n"
-    "MES_WIDTH=300\r\n"
-    "MES_HEIGHT=120\r\n"
-    "MES_B_POS_X=40\r\n"
-    "MES_B_POS_Y=70\r\n"
-    "MES_B_WIDTH=80\r\n"
-    "MES_B_HEIGHT=30\r\n"
-    "MES_B_NEXT_X=140\r\n"
-    "MES_B_NEXT_Y=0\r\n"
-    "[END]\r\n";
-
-constexpr int kYesX = 330, kNoX = 470, kButtonY = 325;
-constexpr std::uint32_t kBoxColour = 0xFF2040A0u;
-constexpr std::uint32_t kYesColour = 0xFF20C020u, kNoColour = 0xFFC02020u;
-
-class ConfirmBoxTest : public SceneFixture {
+class ConfirmBoxTest : public ConfirmBoxFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
         g_input = ProgramInput{};
-        Pack("srp.pac", {{"_system", kSystem}});
-        WritePictures({1, 2, 3, 4, 5, 6});
+        Pack("srp.pac", {{"_system", std::string(kConfirmBoxSection) + "[END]\r\n"}});
+        WriteBoxPictures({1, 2, 3, 4, 5, 6});
         StartEngine();
         engine->m_frameTime = 1000;
         engine->m_script.m_resume = 0;
@@ -51,18 +30,6 @@ protected:
     void TearDown() override {
         g_input = ProgramInput{};
         SceneFixture::TearDown();
-    }
-    void WritePictures(std::initializer_list<int> types) {
-        for (int type : types) {
-            char name[64];
-            std::snprintf(name, sizeof name, "system/sys_message_base_%02d.grp", type);
-            WriteGrp(name, SolidPicture(300, 120, kBoxColour));
-        }
-        // Yes and no side by side, three rows each.
-        grptool::Picture strip = SolidPicture(160, 90, 0);
-        for (std::uint32_t y = 0; y < 90; ++y)
-            for (std::uint32_t x = 0; x < 160; ++x) strip.At(x, y) = x < 80 ? kYesColour : kNoColour;
-        WriteGrp("system/sys_message_button.grp", strip);
     }
     // The state the box finds: a save screen on page 8 in its idle state.
     void OverSaveScreen() {
