@@ -97,7 +97,7 @@ std::uint32_t ConfirmBox::Update(Engine& e) {
     if (!m_open) return 0;
     // 1. The buttons are first tested on the frame after opening.
     if (m_state == CONFIRM_OPENED_PAGE || m_state == CONFIRM_OPENED_SCRIPT) {
-        m_state = static_cast<std::uint16_t>(m_state + CONFIRM_WAITING_PAGE);
+        m_state = m_state == CONFIRM_OPENED_PAGE ? CONFIRM_WAITING_PAGE : CONFIRM_WAITING_SCRIPT;
         return 1;
     }
     // 2. Only a press on a button answers, never a press held from before.
