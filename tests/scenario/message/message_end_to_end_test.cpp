@@ -2,6 +2,7 @@
 // clicks take its text through the message window page by page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,7 +34,8 @@ protected:
         g_input = ProgramInput{};
         GameFolderFixture::TearDown();
     }
-    void Start(const std::string& source) {
+    // extraSystem: more sections of "_system", in UTF-8.
+    void Start(const std::string& source, const char* extraSystem = "") {
         std::string error;
         std::vector<std::uint8_t> bytes = sct::AssembleToBytes(source, &error);
         ASSERT_TRUE(error.empty()) << error;
@@ -46,8 +48,8 @@ protected:
                                           "MW_DRAW_WIDTH=760\r\n"
                                           "MW_DRAW_HEIGHT=170\r\n"
                                           "TEXT_FONT=20\r\n"
-                                          "TEXT_DRAW_NEXT=30\r\n"
-                                          "[END]\r\n")}});
+                                          "TEXT_DRAW_NEXT=30\r\n") +
+                                         Sjis(extraSystem) + "[END]\r\n"}});
         engine = std::make_unique<Engine>();
         std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "message");
         ASSERT_EQ(engine->Init(0), 1u);
@@ -81,6 +83,29 @@ protected:
 
     std::unique_ptr<Engine> engine;
 };
+
+// The first start's text speed from the configuration reaches the reveal: speed 7
+// uncovers 32 pixels a frame (the text box's own default, 2, would give 4).
+TEST_F(EngineMessageTest, ConfiguredTextSpeedSetsTheReveal) {
+    Start("0:0 z\"設定された速さで文字が現れるページです。\"\n",
+          "[SYSTEM]\r\nSYS_DEF_TEXTSPEED=7\r\nSYS_DEF_AUTOSPEED=12\r\n");
+    const MessageTextBox& tb = engine->m_textBox;
+    EXPECT_EQ(tb.m_textSpeed, 7);
+    EXPECT_EQ(tb.m_autoSpeed, 9);
+    Frame();
+    ASSERT_EQ(tb.m_lineCount, 1);
+    const std::uint16_t width = tb.m_lineWidths[0].width;
+    std::vector<int> steps;
+    for (int i = 0; i < 60 && !tb.PageComplete(); ++i) {
+        const int before = tb.m_lineWidths[0].shown;
+        Frame();
+        if (tb.m_lineWidths[0].shown != before) steps.push_back(tb.m_lineWidths[0].shown - before);
+    }
+    ASSERT_TRUE(tb.PageComplete());
+    ASSERT_GT(steps.size(), 5u);
+    EXPECT_EQ(std::count(steps.begin(), steps.end() - 1, 32), static_cast<long>(steps.size() - 1));
+    EXPECT_EQ(tb.m_lineWidths[0].shown, width);
+}
 
 TEST_F(EngineMessageTest, ClicksBringTheSecondPageIntoTheTextSlot) {
     Start(

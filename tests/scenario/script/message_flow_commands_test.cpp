@@ -155,7 +155,7 @@ TEST_F(CommandTest, CallIntoAnotherScriptsLabelAndReturn) {
     EXPECT_EQ(engine->m_script.m_position.pc, 3u);
 }
 
-TEST_F(CommandTest, CallToAMissingLabelStartsTheScriptAndToAMissingScriptGoesOn) {
+TEST_F(CommandTest, CallsThatGoNowhereKeepNoFrame) {
     Script("sub", "0:0 z\"start of sub\"\n*entry\n0:0 z\"in sub\"\n");
     Script("main",
            "16:2 u8 2 u8 2 z\"sub,nolabel\"\n"
@@ -166,23 +166,23 @@ TEST_F(CommandTest, CallToAMissingLabelStartsTheScriptAndToAMissingScriptGoesOn)
     EXPECT_EQ(Line(0), Sjis("　start of sub"));
     EXPECT_EQ(engine->m_script.m_callDepth, 1);
 
-    // The frame is pushed although the script is missing; the return comes back after the call.
-    Script("main2",
-           "16:2 u8 2 u8 2 z\"nothere,entry\"\n"
-           "0:0 z\"after\"\n"
-           "16:3\n"
-           "0:0 z\"end\"\n");
-    engine->m_script.m_callDepth = 0;
-    Load("main2");
-    Run();
-    EXPECT_EQ(ScriptName(), "main2");
-    EXPECT_EQ(Line(0), Sjis("　after"));
-    EXPECT_EQ(engine->m_script.m_callDepth, 1);
-    Run();
-    EXPECT_EQ(ScriptName(), "main2");
-    EXPECT_EQ(engine->m_script.m_callDepth, 0);
-    EXPECT_EQ(Line(0), Sjis("　after"));
-    EXPECT_EQ(engine->m_script.m_position.pc, 2u);
+    // A call to a missing script, or to a missing label, goes on after the call and keeps
+    // no frame: the return after it finds an empty stack and the script goes on.
+    for (const char* call : {"16:2 u8 2 u8 2 z\"nothere,entry\"\n", "16:2 u8 1 u8 1 z\"nolabel\"\n"}) {
+        Script("main2", std::string(call) +
+                            "0:0 z\"after\"\n"
+                            "16:3\n"
+                            "0:0 z\"end\"\n");
+        engine->m_script.m_callDepth = 0;
+        Load("main2");
+        Run();
+        EXPECT_EQ(ScriptName(), "main2") << call;
+        EXPECT_EQ(Line(0), Sjis("　after")) << call;
+        EXPECT_EQ(engine->m_script.m_callDepth, 0) << call;
+        Run();
+        EXPECT_EQ(ScriptName(), "main2") << call;
+        EXPECT_EQ(Line(0), Sjis("　end")) << call;
+    }
 }
 
 TEST_F(CommandTest, JumpsWithinAndBetweenScripts) {
