@@ -12,6 +12,8 @@
 #include "engine/sound/sound_manager.h"
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/audio/sound_channel.h"
+#include "scenario/message/backlog.h"
+#include "scenario/message/confirm_box.h"
 #include "scenario/message/message_text_box.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/scene/scene_layer.h"
@@ -156,8 +158,12 @@ public:
     // order, with their components.
     // 27. Twelve system screen pages; page 1 is the message window's.
     SystemScreen m_pages[kSystemScreenPages];
-    // 28-35: backlog, slot layouts, gallery, character viewer, photo index, wait and
-    // confirmation box join here, in this order, with their components.
+    // 28. The last 32 messages shown, for the backlog screen.
+    Backlog m_backlog;
+    // 29-34: slot layouts, save-slot state, gallery, character viewer, photo index and wait
+    // join here, in this order, with their components.
+    // 35. The yes/no question and the quick-save notice.
+    ConfirmBox m_confirmBox;
     // 36. Character parameters.
     CharaParamTable m_charaParams;
     // 37-40: calendar, gauge, full-screen movie player and name dialog data join here.

@@ -436,7 +436,8 @@ std::uint32_t ShowMessage(Engine& e, char* text, std::size_t textSize, char* nam
     SetFaceImage(e, tb.m_page.m_face, sizeof tb.m_page.m_face, keptFace);
     // 4.
     SetVisible(e, 1, 0);
-    // 5. Backlog::CapturePage joins here with the backlog store.
+    // 5.
+    Backlog::CapturePage(e, tb.m_page, tb.m_lineCount);
     // 6.
     RedrawText(e, 0);
     // 7.
