@@ -12,6 +12,7 @@
 #include "engine/sound/sound_manager.h"
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/audio/sound_channel.h"
+#include "scenario/effects/wait_controller.h"
 #include "scenario/message/backlog.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_text_box.h"
@@ -77,6 +78,14 @@ public:
     void SetSoundGroupVolume(int group, std::int32_t percent);
     // Category 170 + g (0..5) on or off for the effects of channels 3 and 4.
     void SetSeCategoryOn(int group, std::uint32_t on);
+
+    // The one wait (scenario/effects/wait_controller.cpp). StartWait replaces any running
+    // wait; UpdateWait gives 1 while the wait goes on, 0 when none runs or it has just
+    // ended; StartAutoWait gives 1 when auto mode's wait ended in this call.
+    std::uint32_t StartWait(std::uint32_t kind, std::uint32_t parameter);
+    std::uint32_t UpdateWait(std::uint32_t now, std::uint32_t advance);
+    std::uint32_t StartAutoWait(std::uint32_t now, std::uint32_t advance);
+    std::uint32_t CancelAutoWait(std::uint32_t endAutoMode);
 
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;
@@ -160,8 +169,10 @@ public:
     SystemScreen m_pages[kSystemScreenPages];
     // 28. The last 32 messages shown, for the backlog screen.
     Backlog m_backlog;
-    // 29-34: slot layouts, save-slot state, gallery, character viewer, photo index and wait
-    // join here, in this order, with their components.
+    // 29-33: slot layouts, save-slot state, gallery, character viewer and photo index join
+    // here, in this order, with their components.
+    // 34. The one running wait.
+    WaitController m_wait;
     // 35. The yes/no question and the quick-save notice.
     ConfirmBox m_confirmBox;
     // 36. Character parameters.
