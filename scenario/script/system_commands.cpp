@@ -1,11 +1,12 @@
 #include "engine/base/byte_order.h"
-#include "engine/base/forbidden.h"
-#include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_window.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/forbidden.h"
 #include "engine/base/random.h"
 #include "engine/core/engine.h"
 #include "scenario/effects/wait_controller.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
 
 namespace {
 
