@@ -18,6 +18,9 @@ std::uint32_t GetFileAttributes(const char* path);
 // NORMAL (or no READONLY) gives the owner write permission back; READONLY takes it.
 bool SetFileAttributes(const char* path, std::uint32_t attributes);
 
+// Gives to the permission bits what from has (a copied program stays runnable).
+bool CopyFileMode(const char* from, const char* to);
+
 // Nanoseconds since 1970. The file systems here keep no creation time that a program
 // can set, so a copy carries the last access and last write times only.
 struct FileTimes {

@@ -19,7 +19,9 @@ const char kRecordPath[] = "SOFTWARE\\PAVO\\トリヴェナ";
 const char kConfirm[] = "確認";
 const char kEnd[] = "終了";
 
-void CopyBounded(char (&out)[kPathSize], const char* text) { std::snprintf(out, kPathSize, "%s", text ? text : ""); }
+void CopyBounded(char (&out)[kPathSize], const char* text) {
+    std::snprintf(out, kPathSize, "%s", text ? text : "");
+}
 
 void DropTrailingSeparator(char* path) {
     std::string s = path;
@@ -153,8 +155,8 @@ int Installer::LoadInstallRecord() {
     if (!OpenRegistryKey(kRecordPath, plat::RecordAccess::Read)) return 0;
     char install[kPathSize], source[kPathSize];
     std::uint32_t type = 0;
-    int ok = ReadRegistryText("Dir", install, sizeof install) && ReadRegistryText("CD", source, sizeof source) &&
-             ReadRegistryNumber("InstType", &type);
+    int ok = ReadRegistryText("Dir", install, sizeof install) &&
+             ReadRegistryText("CD", source, sizeof source) && ReadRegistryNumber("InstType", &type);
     CloseRegistryKey();
     if (!ok) return 0;
     CopyBounded(m_installFolder, install);
@@ -260,7 +262,8 @@ int Installer::CopyFile(const char* destination, const char* source, const char*
     out.reset();
     // A write error may only show when the file is closed: the file's size tells.
     if (!failed && !cancelled && (total != expected || GetFileSize(temp.c_str()) != total)) failed = true;
-    if (failed || cancelled || !plat::Files().Rename(temp.c_str(), destination)) {
+    if (failed || cancelled || !plat::CopyFileMode(source, temp.c_str()) ||
+        !plat::Files().Rename(temp.c_str(), destination)) {
         plat::Files().Remove(temp.c_str());
         return cancelled ? 1 : 0;
     }
@@ -294,10 +297,12 @@ void Installer::ApplyUpdate() {
             if (destination.empty()) return ReportTooLong(m_installFolder);
             // A file the package lacks is not part of this update.
             if (!plat::Files().Exists(source.c_str())) continue;
+            // The times are taken before the copy reads the file and moves its access time.
             plat::FileTimes times;
-            if (!CopyFile(destination.c_str(), source.c_str(), name.c_str()) ||
+            if (!plat::GetFileTimes(source.c_str(), &times) ||
+                !CopyFile(destination.c_str(), source.c_str(), name.c_str()) ||
                 !plat::SetFileAttributes(destination.c_str(), plat::FILE_ATTRIBUTE_NORMAL) ||
-                !plat::GetFileTimes(source.c_str(), &times) || !plat::SetFileTimes(destination.c_str(), times))
+                !plat::SetFileTimes(destination.c_str(), times))
                 return ReportCopyFailure(name.c_str());
         }
     }
@@ -377,8 +382,9 @@ void Installer::ResetProgressBar() {
 void Installer::StepProgressBar() {
     // Exact with any total, also one under 1000 bytes or none at all.
     std::uint64_t copied = m_copied.load();
-    int position = m_totalBytes == 0 ? (m_copyRunning.load() ? 0 : 1000)
-                                     : static_cast<int>(copied >= m_totalBytes ? 1000 : copied * 1000 / m_totalBytes);
+    int position = m_totalBytes == 0
+                       ? (m_copyRunning.load() ? 0 : 1000)
+                       : static_cast<int>(copied >= m_totalBytes ? 1000 : copied * 1000 / m_totalBytes);
     if (position == m_progressPosition) return;
     m_progressPosition = position;
     plat::Dialogs().SetProgressPosition(m_dialog, m_progressControl, position);
@@ -585,7 +591,9 @@ int Installer::Install() {
     // An install below the user's home is the user's own: its entries are too.
     const char* home = std::getenv("HOME");
     std::size_t homeLength = home ? std::strlen(home) : 0;
-    bool perUser = homeLength && std::strncmp(plat::Files().FullPath(m_installFolder).c_str(), home, homeLength) == 0;
+    std::string full = plat::Files().FullPath(m_installFolder);
+    bool perUser = homeLength && full.compare(0, homeLength, home) == 0 &&
+                   (full.size() == homeLength || full[homeLength] == '/');
     if (!CreateStartMenuEntries(perUser ? 0 : 1)) {
         RemoveStartMenuEntries();
         DeleteInstalledFiles();
@@ -607,9 +615,10 @@ int Installer::RunInstall() {
     if (ok) {
         for (int id : {1002, 1001, 1006, 1020, 1014}) d.Enable(m_dialog, id, true);
     } else {
-        plat::MessageBox(m_mainWindow,
-                         "インストールが正常に行われませんでした。\nもう一度ご確認の上、インストールを行ってください。",
-                         kConfirm, MB_ICONWARNING);
+        plat::MessageBox(
+            m_mainWindow,
+            "インストールが正常に行われませんでした。\nもう一度ご確認の上、インストールを行ってください。",
+            kConfirm, MB_ICONWARNING);
         for (int id : {1000, 1003, 1006, 1020, 1002}) d.Enable(m_dialog, id, true);
     }
     return ok;
@@ -617,7 +626,8 @@ int Installer::RunInstall() {
 
 int Installer::Uninstall() {
     char text[512];
-    std::snprintf(text, sizeof text, "%s のアンインストールを開始します。\n開始してもよろしいですか？", m_title);
+    std::snprintf(text, sizeof text, "%s のアンインストールを開始します。\n開始してもよろしいですか？",
+                  m_title);
     if (plat::MessageBox(m_mainWindow, text, kConfirm, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
     DeleteInstalledFiles();
     RemoveStartMenuEntries();
@@ -638,7 +648,8 @@ int Installer::LaunchGame() {
 int Installer::OpenReadme() {
     char path[kPathSize];
     const char* folder = m_installed ? m_installFolder : m_sourceFolder;
-    return JoinPath(path, folder, "readme.txt") && plat::Launchers().Open(Resolve(folder, "readme.txt").c_str())
+    return JoinPath(path, folder, "readme.txt") &&
+                   plat::Launchers().Open(Resolve(folder, "readme.txt").c_str())
                ? 1
                : 0;
 }
@@ -652,7 +663,8 @@ int Installer::OpenManual() {
 int Installer::BrowseForFolder() {
     for (;;) {
         std::string chosen;
-        if (!plat::FolderBrowsers().Browse(m_mainWindow, "フォルダを選択してください", m_baseFolder, &chosen)) return 0;
+        if (!plat::FolderBrowsers().Browse(m_mainWindow, "フォルダを選択してください", m_baseFolder, &chosen))
+            return 0;
         if (chosen.empty() || chosen.size() >= kPathSize || !plat::Files().DirectoryExists(chosen.c_str())) {
             plat::MessageBox(m_mainWindow, "不正なフォルダです", "Error", MB_OK);
             continue;

@@ -1,3 +1,5 @@
+#include "platform/file_ops.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -51,6 +52,12 @@ bool SetFileAttributes(const char* path, std::uint32_t attributes) {
     mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
                                                   : (mode | S_IWUSR);
     return ::chmod(native.c_str(), mode) == 0;
+}
+
+bool CopyFileMode(const char* from, const char* to) {
+    struct stat st;
+    if (!from || !*from || !to || !*to || ::stat(Native(from).c_str(), &st) != 0) return false;
+    return ::chmod(Native(to).c_str(), st.st_mode & 07777) == 0;
 }
 
 bool GetFileTimes(const char* path, FileTimes* out) {
