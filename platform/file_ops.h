@@ -36,6 +36,9 @@ bool GetFreeBytes(const char* path, std::uint64_t* out);
 // A test fixes the figure; a negative value goes back to the file system.
 void SetFreeBytesForTest(std::int64_t bytes);
 
+// True when path lies inside the user's home folder ($HOME).
+bool InUserHome(const char* path);
+
 // Removes an empty folder.
 bool RemoveFolder(const char* path);
 

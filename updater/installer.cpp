@@ -1,7 +1,6 @@
 #include "updater/installer.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -589,11 +588,7 @@ int Installer::Install() {
     }
     SetStatusText(1019, "スタートメニューに登録しています。");
     // An install below the user's home is the user's own: its entries are too.
-    const char* home = std::getenv("HOME");
-    std::size_t homeLength = home ? std::strlen(home) : 0;
-    std::string full = plat::Files().FullPath(m_installFolder);
-    bool perUser = homeLength && full.compare(0, homeLength, home) == 0 &&
-                   (full.size() == homeLength || full[homeLength] == '/');
+    bool perUser = plat::InUserHome(m_installFolder);
     if (!CreateStartMenuEntries(perUser ? 0 : 1)) {
         RemoveStartMenuEntries();
         DeleteInstalledFiles();

@@ -44,9 +44,9 @@ public:
     Installer& operator=(const Installer&) = delete;
 
     // Install record and media search.
-    void Configure(const char* const* installList, const char* const* updateList, const char* const* labelList,
-                   plat::WindowHandle mainWindow, int unused, const char* brand, const char* title,
-                   const char* folderWord, std::uint32_t requiredMegabytes);
+    void Configure(const char* const* installList, const char* const* updateList,
+                   const char* const* labelList, plat::WindowHandle mainWindow, int unused, const char* brand,
+                   const char* title, const char* folderWord, std::uint32_t requiredMegabytes);
     int LoadInstallRecord();
     int SaveInstallRecord();
     int FindSourceMedia(const char* folderWord, const char* programFile);

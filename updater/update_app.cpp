@@ -15,12 +15,13 @@ const char kFolderWord[] = "BELMORAN";
 // The game program of this system carries no extension.
 const char kProgramFile[] = "belmoran";
 
-const char* kInstallList[] = {"ExecuteProgram", "grd.pac",  "vic.pac",        "se.pac",     "sse.pac",
-                              "mus.pac",        "srp.pac",  "ogg.dll",        "vorbis.dll", "vorbisfile.dll",
-                              "readme.txt",     "uninst.exe", "Agrd.pac",     "Bgrd.pac",   "Cgrd.pac",
+const char* kInstallList[] = {"ExecuteProgram", "grd.pac",     "vic.pac",  "se.pac",     "sse.pac",
+                              "mus.pac",        "srp.pac",     "ogg.dll",  "vorbis.dll", "vorbisfile.dll",
+                              "readme.txt",     "uninst.exe",  "Agrd.pac", "Bgrd.pac",   "Cgrd.pac",
                               "Dgrd.pac",       "Setting.exe", nullptr};
-const char* const kUpdateList[] = {"grd_2.pac", "vic_2.pac", "se_2.pac",  "sse_2.pac", "mus_2.pac", "srp_2.pac",
-                                   "srp_3.pac", "srp_4.pac", "srp_5.pac", "srp_6.pac", nullptr};
+const char* const kUpdateList[] = {"grd_2.pac", "vic_2.pac", "se_2.pac",  "sse_2.pac",
+                                   "mus_2.pac", "srp_2.pac", "srp_3.pac", "srp_4.pac",
+                                   "srp_5.pac", "srp_6.pac", nullptr};
 const char* const kLabelList[] = {"BELMORAN", nullptr};
 
 namespace {
@@ -66,7 +67,8 @@ void End(plat::DialogHandle dialog) {
 
 void ShowRequiredSize(plat::DialogHandle dialog) {
     plat::DialogHost& d = plat::Dialogs();
-    int megabytes = ComputeRequiredMegabytes(d.Checked(dialog, 1021), d.Checked(dialog, 1022), d.Checked(dialog, 1023));
+    int megabytes =
+        ComputeRequiredMegabytes(d.Checked(dialog, 1021), d.Checked(dialog, 1022), d.Checked(dialog, 1023));
     g_selecting->SetRequiredMegabytes(static_cast<std::uint32_t>(megabytes));
     char text[32];
     std::snprintf(text, sizeof text, g_typeView ? "%dM byte" : "%dM", megabytes);
@@ -94,9 +96,10 @@ plat::LResult UpdateDialogProc(plat::DialogHandle dialog, std::uint32_t message,
     switch (LoWord(wParam)) {
         case kUpdateButton:
             if (g_updating->Installed() == 0) {
-                plat::MessageBox(plat::kNoWindow,
-                                 "インストールがされてませんでした。\nインストールを行ってからアップデートしてください。",
-                                 "確認", MB_ICONWARNING);
+                plat::MessageBox(
+                    plat::kNoWindow,
+                    "インストールがされてませんでした。\nインストールを行ってからアップデートしてください。",
+                    "確認", MB_ICONWARNING);
                 return 1;
             }
             g_updating->ApplyUpdate();
@@ -126,16 +129,23 @@ plat::LResult SelectItemsDialogProc(plat::DialogHandle dialog, std::uint32_t mes
     switch (LoWord(wParam)) {
         case 1021:
         case 1022:
-        case 1023: ShowRequiredSize(dialog); return 1;
+        case 1023:
+            ShowRequiredSize(dialog);
+            return 1;
         case 1015:
             g_typeView = !g_typeView;
             g_selecting->SetInstallSelection(g_typeView ? 1 : 0, 0, 9999);
             ShowRequiredSize(dialog);
             return 1;
-        case 1012: d.EndDialog(dialog, 1012); return 1;
+        case 1012:
+            d.EndDialog(dialog, 1012);
+            return 1;
         case 1013:
-        case IDCANCEL: d.EndDialog(dialog, 99); return 1;
-        default: return 0;
+        case IDCANCEL:
+            d.EndDialog(dialog, 99);
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -144,18 +154,25 @@ Installer& TheInstaller() {
     return installer;
 }
 
-int RunUpdater(Installer& installer) {
-    // Single instance: a second updater ends at once, without a word. The hidden main
-    // window of the desktop system has no use here; boxes and dialogs have no owner.
+int CreateMainWindow(int* lock) {
+    // The hidden main window of the desktop system has no use here (boxes and dialogs
+    // have no owner); what stays is the single-instance test.
     if (plat::InstanceLockHeld(kClassName, kTitle)) return 0;
-    int lock = plat::AcquireInstanceLock(kClassName, kTitle);
-    if (lock < 0) return 0;
+    *lock = plat::AcquireInstanceLock(kClassName, kTitle);
+    return *lock >= 0 ? 1 : 0;
+}
+
+int RunUpdater(Installer& installer) {
+    // A second updater ends at once, without a word.
+    int lock = -1;
+    if (!CreateMainWindow(&lock)) return 0;
     kInstallList[0] = kProgramFile;
-    installer.Configure(kInstallList, kUpdateList, kLabelList, plat::kNoWindow, 0, kBrand, kTitle, kFolderWord,
-                        kRequiredMegabytes);
+    installer.Configure(kInstallList, kUpdateList, kLabelList, plat::kNoWindow, 0, kBrand, kTitle,
+                        kFolderWord, kRequiredMegabytes);
     installer.SetProgressControlId(kProgressControl);
     g_quitCode = -1;
-    plat::Dialogs().RunModal(kUpdateDialog, plat::kNoWindow, UpdateDialogProc, reinterpret_cast<plat::LParam>(&installer));
+    plat::Dialogs().RunModal(kUpdateDialog, plat::kNoWindow, UpdateDialogProc,
+                             reinterpret_cast<plat::LParam>(&installer));
     g_updating = nullptr;
     plat::ReleaseInstanceLock(lock);
     return g_quitCode < 0 ? 0 : g_quitCode;

@@ -36,6 +36,9 @@ plat::LResult SelectItemsDialogProc(plat::DialogHandle dialog, std::uint32_t mes
 // The program's one Installer, built before the entry and released at exit.
 Installer& TheInstaller();
 
+// The single-instance test: 1 (holding the lock) when no other updater runs.
+int CreateMainWindow(int* lock);
+
 // The program entry: 0, also at once when another instance runs.
 int RunUpdater(Installer& installer);
 

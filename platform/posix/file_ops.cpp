@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/files.h"
@@ -94,6 +95,15 @@ bool GetFreeBytes(const char* path, std::uint64_t* out) {
 }
 
 void SetFreeBytesForTest(std::int64_t bytes) { g_freeBytes = bytes; }
+
+bool InUserHome(const char* path) {
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/' || !path || !*path) return false;
+    std::string h = home;
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    std::string native = Native(path);
+    return native.compare(0, h.size(), h) == 0 && (native.size() == h.size() || native[h.size()] == '/');
+}
 
 bool RemoveFolder(const char* path) { return path && *path && ::rmdir(Native(path).c_str()) == 0; }
 
