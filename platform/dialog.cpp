@@ -74,6 +74,11 @@ bool MemoryDialogs::IsOpen(DialogHandle dialog) {
     return it != m_dialogs.end() && it->second->open;
 }
 
+int MemoryDialogs::DialogId(DialogHandle dialog) {
+    const Dialog* d = Find(dialog);
+    return d ? d->templateId : 0;
+}
+
 const MemoryDialogs::Dialog* MemoryDialogs::Find(DialogHandle dialog) const {
     auto it = m_dialogs.find(dialog);
     return it == m_dialogs.end() ? nullptr : it->second.get();
@@ -178,7 +183,8 @@ void MemoryDialogs::SetProgressRange(DialogHandle dialog, int id, int low, int h
 }
 
 void MemoryDialogs::SetProgressPosition(DialogHandle dialog, int id, int position) {
-    if (Control* c = ControlOf(dialog, id)) c->position = position < c->low ? c->low : position > c->high ? c->high : position;
+    if (Control* c = ControlOf(dialog, id))
+        c->position = position < c->low ? c->low : position > c->high ? c->high : position;
 }
 
 int MemoryDialogs::ProgressPosition(DialogHandle dialog, int id) {

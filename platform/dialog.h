@@ -81,13 +81,15 @@ public:
                              LParam parameter) = 0;
     // Shows the dialog and returns at once; kNoDialog (and a line on stderr) where none
     // can be shown.
-    virtual DialogHandle CreateModeless(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
-                                        LParam parameter) = 0;
+    virtual DialogHandle CreateModeless(const DialogTemplate& dialog, WindowHandle owner,
+                                        DialogProcedure procedure, LParam parameter) = 0;
     // One turn of the main loop: serves modeless dialogs without blocking.
     virtual void Pump() = 0;
     // Ends a modal dialog with its result; destroys a modeless one.
     virtual void EndDialog(DialogHandle dialog, LResult result) = 0;
     virtual bool IsOpen(DialogHandle dialog) = 0;
+    // The template (resource) id the dialog was made from; 0 for an unknown dialog.
+    virtual int DialogId(DialogHandle dialog) = 0;
 
     // Controls. Setting a control never notifies the procedure; only the player does.
     // Unknown dialogs and ids are ignored (text "", selection -1).
@@ -157,6 +159,7 @@ public:
     void Pump() override {}
     void EndDialog(DialogHandle dialog, LResult result) override;
     bool IsOpen(DialogHandle dialog) override;
+    int DialogId(DialogHandle dialog) override;
 
     void SetCaption(DialogHandle dialog, const char* text) override;
     void SetText(DialogHandle dialog, int id, const char* text) override;
@@ -199,7 +202,8 @@ public:
 
 private:
     Control* ControlOf(DialogHandle dialog, int id);
-    DialogHandle Open(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure, bool modal);
+    DialogHandle Open(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
+                      bool modal);
     void Send(DialogHandle dialog, int id, std::uint16_t notification);
 
     std::map<DialogHandle, std::unique_ptr<Dialog>> m_dialogs;

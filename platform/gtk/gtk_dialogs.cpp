@@ -38,6 +38,7 @@ struct RealDialog {
     LResult result = 0;
     DialogProcedure procedure = nullptr;
     GtkWidget* window = nullptr;
+    GtkWidget* firstFocus = nullptr;  // the first control that takes input, as the default focus
     Rect rect;
     std::map<int, RealControl> controls;
     std::vector<std::unique_ptr<Binding>> bindings;
@@ -104,10 +105,17 @@ public:
         return d && d->open;
     }
 
+    int DialogId(DialogHandle dialog) override {
+        if (m_state != 1) return m_fallback.DialogId(dialog);
+        RealDialog* d = Get(dialog);
+        return d ? d->templateId : 0;
+    }
+
     void SetCaption(DialogHandle dialog, const char* text) override {
         if (m_state != 1) return m_fallback.SetCaption(dialog, text);
         RealDialog* d = Get(dialog);
-        if (d && d->window) gtk_window_set_title(GTK_WINDOW(d->window), Cp932ToUtf8(text ? text : "").c_str());
+        if (d && d->window)
+            gtk_window_set_title(GTK_WINDOW(d->window), Cp932ToUtf8(text ? text : "").c_str());
     }
 
     void SetText(DialogHandle dialog, int id, const char* text) override {
@@ -117,14 +125,23 @@ public:
         std::string utf8 = Cp932ToUtf8(text ? text : "");
         Quiet quiet(this);
         switch (c->kind) {
-            case ControlKind::Static: gtk_label_set_text(GTK_LABEL(c->widget), utf8.c_str()); break;
-            case ControlKind::Group: gtk_frame_set_label(GTK_FRAME(c->widget), utf8.c_str()); break;
+            case ControlKind::Static:
+                gtk_label_set_text(GTK_LABEL(c->widget), utf8.c_str());
+                break;
+            case ControlKind::Group:
+                gtk_frame_set_label(GTK_FRAME(c->widget), utf8.c_str());
+                break;
             case ControlKind::Edit:
-            case ControlKind::ReadOnlyEdit: gtk_entry_set_text(GTK_ENTRY(c->widget), utf8.c_str()); break;
+            case ControlKind::ReadOnlyEdit:
+                gtk_entry_set_text(GTK_ENTRY(c->widget), utf8.c_str());
+                break;
             case ControlKind::Check:
             case ControlKind::Button:
-            case ControlKind::DefaultButton: gtk_button_set_label(GTK_BUTTON(c->widget), utf8.c_str()); break;
-            default: break;
+            case ControlKind::DefaultButton:
+                gtk_button_set_label(GTK_BUTTON(c->widget), utf8.c_str());
+                break;
+            default:
+                break;
         }
     }
 
@@ -134,14 +151,23 @@ public:
         if (!c) return "";
         const char* utf8 = nullptr;
         switch (c->kind) {
-            case ControlKind::Static: utf8 = gtk_label_get_text(GTK_LABEL(c->widget)); break;
-            case ControlKind::Group: utf8 = gtk_frame_get_label(GTK_FRAME(c->widget)); break;
+            case ControlKind::Static:
+                utf8 = gtk_label_get_text(GTK_LABEL(c->widget));
+                break;
+            case ControlKind::Group:
+                utf8 = gtk_frame_get_label(GTK_FRAME(c->widget));
+                break;
             case ControlKind::Edit:
-            case ControlKind::ReadOnlyEdit: utf8 = gtk_entry_get_text(GTK_ENTRY(c->widget)); break;
+            case ControlKind::ReadOnlyEdit:
+                utf8 = gtk_entry_get_text(GTK_ENTRY(c->widget));
+                break;
             case ControlKind::Check:
             case ControlKind::Button:
-            case ControlKind::DefaultButton: utf8 = gtk_button_get_label(GTK_BUTTON(c->widget)); break;
-            default: break;
+            case ControlKind::DefaultButton:
+                utf8 = gtk_button_get_label(GTK_BUTTON(c->widget));
+                break;
+            default:
+                break;
         }
         return Utf8ToCp932(utf8 ? utf8 : "");
     }
@@ -240,7 +266,8 @@ public:
     bool Checked(DialogHandle dialog, int id) override {
         if (m_state != 1) return m_fallback.Checked(dialog, id);
         RealControl* c = ControlOf(dialog, id);
-        return c && c->kind == ControlKind::Check && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c->widget));
+        return c && c->kind == ControlKind::Check &&
+               gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c->widget));
     }
 
     void Enable(DialogHandle dialog, int id, bool enabled) override {
@@ -365,7 +392,8 @@ private:
 
     static void ShowProgress(RealControl* c) {
         double span = c->high - c->low;
-        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(c->widget), span > 0 ? (c->position - c->low) / span : 0.0);
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(c->widget),
+                                      span > 0 ? (c->position - c->low) / span : 0.0);
     }
 
     Binding* Bind(RealDialog* d, DialogHandle handle, int id) {
@@ -412,7 +440,8 @@ private:
         return FALSE;
     }
 
-    DialogHandle Build(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure, bool modal) {
+    DialogHandle Build(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
+                       bool modal) {
         auto d = std::make_unique<RealDialog>();
         DialogHandle handle = m_next++;
         d->templateId = dialog.id;
@@ -450,7 +479,9 @@ private:
                     gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
                     gtk_label_set_yalign(GTK_LABEL(widget), 0.0f);
                     break;
-                case ControlKind::Group: widget = gtk_frame_new(text.c_str()); break;
+                case ControlKind::Group:
+                    widget = gtk_frame_new(text.c_str());
+                    break;
                 case ControlKind::Edit:
                 case ControlKind::ReadOnlyEdit:
                     widget = gtk_entry_new();
@@ -465,8 +496,8 @@ private:
                     widget = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
                     g_object_unref(store);
                     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(widget), FALSE);
-                    gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(widget), -1, "",
-                                                                gtk_cell_renderer_text_new(), "text", 0, nullptr);
+                    gtk_tree_view_insert_column_with_attributes(
+                        GTK_TREE_VIEW(widget), -1, "", gtk_cell_renderer_text_new(), "text", 0, nullptr);
                     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed",
                                      G_CALLBACK(OnSelectionChanged), b);
                     placed = gtk_scrolled_window_new(nullptr, nullptr);
@@ -487,13 +518,18 @@ private:
                     widget = gtk_button_new_with_label(text.c_str());
                     g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), b);
                     break;
-                case ControlKind::Progress: widget = gtk_progress_bar_new(); break;
+                case ControlKind::Progress:
+                    widget = gtk_progress_bar_new();
+                    break;
             }
             if (!placed) placed = widget;
             // A drop-down list's height in the template includes its open list.
             int height = c.kind == ControlKind::Combo ? 14 * kDialogUnitPixels : c.height * kDialogUnitPixels;
             gtk_widget_set_size_request(placed, c.width * kDialogUnitPixels, height);
             gtk_fixed_put(GTK_FIXED(fixed), placed, c.x * kDialogUnitPixels, c.y * kDialogUnitPixels);
+            if (!d->firstFocus && c.kind != ControlKind::Static && c.kind != ControlKind::Group &&
+                c.kind != ControlKind::Progress)
+                d->firstFocus = widget;
             if (c.kind == ControlKind::DefaultButton) {
                 gtk_widget_set_can_default(widget, TRUE);
                 gtk_window_set_default(GTK_WINDOW(window), widget);
@@ -510,6 +546,7 @@ private:
 
     void Show(RealDialog* d) {
         gtk_widget_show_all(d->window);
+        if (d->firstFocus) gtk_widget_grab_focus(d->firstFocus);
         gtk_window_move(GTK_WINDOW(d->window), d->rect.left, d->rect.top);
     }
 

@@ -134,6 +134,8 @@ TEST_F(DialogTest, ANewDialogIsCentredOnItsOwnerOrTheWorkArea) {
     EXPECT_FALSE(host.IsOpen(owned));
     EXPECT_TRUE(host.IsOpen(free));
     EXPECT_EQ(host.Newest(103), free);
+    EXPECT_EQ(host.DialogId(owned), 103);
+    EXPECT_EQ(host.DialogId(99), 0);
 }
 
 // The real host in a test run: the program is headless, so no GTK window appears.

@@ -1,7 +1,8 @@
+#include "platform/text.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/display.h"
-#include "platform/text.h"
 
 namespace {
 

@@ -59,6 +59,7 @@ TEST(DialogOnXServer, OpensARealDialogAndPressesItsButton) {
         selection = host.Selection(d, kList);
         checked = host.Checked(d, kCheck);
         rect = host.DialogRect(d);
+        EXPECT_EQ(host.DialogId(d), 105);
         work = host.WorkArea();
         host.Click(d, kButton);
     });

@@ -133,6 +133,15 @@ TEST_F(UpdaterTest, AFolderThatDoesNotFitTheRecordIsRefused) {
     upd::Installer installer;
     Configure(installer);
     EXPECT_EQ(installer.Installed(), 0u);
+    // A folder that fits, but not with a file name after it: the update says so.
+    key->WriteText("Dir", "/" + std::string(250, 'a'));
+    WriteText(root + "/upd/BELMORAN/srp_2.pac", "new");
+    upd::Installer nearlyFull;
+    Configure(nearlyFull);
+    ASSERT_EQ(nearlyFull.Installed(), 1u);
+    nearlyFull.ApplyUpdate();
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], "/" + std::string(250, 'a') + "\nフォルダのパスが長すぎます。");
     // The file record too: a value cut before its closing quote is not read.
     TempDir recordRoot;
     plat::SetInstallRecordRoot(recordRoot.Path());
