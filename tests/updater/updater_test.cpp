@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/dialog.h"
@@ -244,14 +245,16 @@ TEST_F(UpdaterTest, AFileThatCannotBeReplacedStopsTheUpdateAndSaysWhich) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>({"grd.pac のコピーに失敗しました。\n処理を中止します。"}));
 }
 
-// Reads of the package come back short, as from a failing disc.
-class ShortReads : public plat::FileSystem {
+// Reads go through a hook: to cut them short as a failing disc does, or to act while
+// the copy runs.
+class HookedReads : public plat::FileSystem {
 public:
-    explicit ShortReads(plat::FileSystem& real) : m_real(real) {}
+    using Hook = std::function<std::size_t(plat::File& file, void* buffer, std::size_t size)>;
+    HookedReads(plat::FileSystem& real, Hook hook) : m_real(real), m_hook(std::move(hook)) {}
     std::unique_ptr<plat::File> Open(const char* path, plat::FileMode mode) override {
         auto f = m_real.Open(path, mode);
         if (!f || mode != plat::FileMode::Read) return f;
-        return std::make_unique<Short>(std::move(f));
+        return std::make_unique<Hooked>(std::move(f), m_hook);
     }
     bool ReadWhole(const char* p, std::vector<std::uint8_t>* o) override { return m_real.ReadWhole(p, o); }
     bool ReadRange(const char* p, std::uint64_t off, std::size_t s, std::vector<std::uint8_t>* o) override {
@@ -270,16 +273,18 @@ public:
     void SetGameFolder(const std::string& f) override { m_real.SetGameFolder(f); }
 
 private:
-    struct Short : plat::File {
-        explicit Short(std::unique_ptr<plat::File> f) : file(std::move(f)) {}
-        std::size_t Read(void* b, std::size_t s) override { return file->Read(b, s < 10 ? s : 10) ? 0 : 0; }
+    struct Hooked : plat::File {
+        Hooked(std::unique_ptr<plat::File> f, Hook h) : file(std::move(f)), hook(std::move(h)) {}
+        std::size_t Read(void* b, std::size_t s) override { return hook(*file, b, s); }
         std::size_t Write(const void* d, std::size_t s) override { return file->Write(d, s); }
         bool Seek(std::uint64_t o) override { return file->Seek(o); }
         std::uint64_t Tell() override { return file->Tell(); }
         std::uint64_t Size() override { return file->Size(); }
         std::unique_ptr<plat::File> file;
+        Hook hook;
     };
     plat::FileSystem& m_real;
+    Hook m_hook;
 };
 
 TEST_F(UpdaterTest, AShortCopyOrACancelNeverCutsTheInstalledFile) {
@@ -288,7 +293,10 @@ TEST_F(UpdaterTest, AShortCopyOrACancelNeverCutsTheInstalledFile) {
     WriteText(root + "/game/srp_2.pac", "installed");
     upd::Installer installer;
     Configure(installer);
-    ShortReads failing(plat::Files());
+    HookedReads failing(plat::Files(), [](plat::File& f, void* b, std::size_t s) {
+        f.Read(b, s);
+        return std::size_t{0};
+    });
     plat::SetFiles(&failing);
     installer.ApplyUpdate();
     plat::SetFiles(nullptr);
@@ -450,6 +458,23 @@ TEST_F(InstallTest, AFailedRecordWriteRollsBackTheCopiedFiles) {
     EXPECT_EQ(BoxTexts().back(),
               "インストールが正常に行われませんでした。\nもう一度ご確認の上、インストールを行ってください。");
     EXPECT_TRUE(dialogs.Enabled(progress, 1000));
+}
+
+TEST_F(InstallTest, ACancelDuringTheCopyLeavesNothingInstalled) {
+    WriteText(root + "/upd/BELMORAN/grd.pac", std::string(3 * upd::kCopyBlock, 'p'));
+    // The player cancels while the copy thread reads the big archive.
+    HookedReads cancelling(plat::Files(), [&](plat::File& f, void* b, std::size_t s) {
+        if (f.Size() > upd::kCopyBlock) installer.RequestCancel();
+        return f.Read(b, s);
+    });
+    plat::SetFiles(&cancelling);
+    int result = installer.Install();
+    plat::SetFiles(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(installer.CancelFlag(), 3u);
+    EXPECT_TRUE(fs::is_empty(root + "/base/PAVO/BELMORAN"));
+    EXPECT_EQ(records.Open(kKey.c_str(), plat::RecordAccess::Read), nullptr);
+    EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(InstallTest, TooLittleSpaceOrARefusedFolderStopsBeforeAnyCopy) {
