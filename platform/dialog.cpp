@@ -40,6 +40,7 @@ LResult MemoryDialogs::RunModal(const DialogTemplate& dialog, WindowHandle owner
     DialogHandle handle = Open(dialog, owner, procedure, true);
     procedure(handle, WM_INITDIALOG, 0, parameter);
     if (!m_canShow) std::fprintf(stderr, "[dialog] %d not shown (no display): cancelled\n", dialog.id);
+    if (m_modalTurn && IsOpen(handle)) m_modalTurn();
     if (m_canShow && !m_scripts.empty()) {
         Script script = std::move(m_scripts.front());
         m_scripts.erase(m_scripts.begin());

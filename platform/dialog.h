@@ -85,6 +85,9 @@ public:
                                         DialogProcedure procedure, LParam parameter) = 0;
     // One turn of the main loop: serves modeless dialogs without blocking.
     virtual void Pump() = 0;
+    // Run by a modal dialog's own loop between its events, so the owner's messages (paint,
+    // close) are still dispatched while it is open. Empty: nothing to run.
+    virtual void SetModalTurn(std::function<void()> turn) = 0;
     // Ends a modal dialog with its result; destroys a modeless one.
     virtual void EndDialog(DialogHandle dialog, LResult result) = 0;
     virtual bool IsOpen(DialogHandle dialog) = 0;
@@ -157,6 +160,8 @@ public:
     DialogHandle CreateModeless(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
                                 LParam parameter) override;
     void Pump() override {}
+    // Runs once while each modal dialog is open, before its script.
+    void SetModalTurn(std::function<void()> turn) override { m_modalTurn = std::move(turn); }
     void EndDialog(DialogHandle dialog, LResult result) override;
     bool IsOpen(DialogHandle dialog) override;
     int DialogId(DialogHandle dialog) override;
@@ -209,6 +214,7 @@ private:
     std::map<DialogHandle, std::unique_ptr<Dialog>> m_dialogs;
     std::vector<DialogHandle> m_opened;
     std::vector<Script> m_scripts;
+    std::function<void()> m_modalTurn;
     std::map<WindowHandle, Rect> m_owners;
     Rect m_workArea{0, 0, 1920, 1080};
     DialogHandle m_next = 1;

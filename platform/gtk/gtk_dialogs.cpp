@@ -67,7 +67,16 @@ public:
         RealDialog* d = m_dialogs[handle].get();
         procedure(handle, WM_INITDIALOG, 0, parameter);
         if (d->open) Show(d);
-        while (d->open) gtk_main_iteration_do(TRUE);
+        while (d->open) {
+            if (!m_modalTurn) {
+                gtk_main_iteration_do(TRUE);
+                continue;
+            }
+            while (d->open && gtk_events_pending()) gtk_main_iteration_do(FALSE);
+            if (!d->open) break;
+            m_modalTurn();
+            g_usleep(5000);
+        }
         return d->result;
     }
 
@@ -84,6 +93,11 @@ public:
     void Pump() override {
         if (m_state != 1) return;
         while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    }
+
+    void SetModalTurn(std::function<void()> turn) override {
+        m_modalTurn = turn;
+        m_fallback.SetModalTurn(std::move(turn));
     }
 
     void EndDialog(DialogHandle dialog, LResult result) override {
@@ -553,6 +567,7 @@ private:
     std::map<DialogHandle, std::unique_ptr<RealDialog>> m_dialogs;
     MemoryDialogs m_fallback;
     std::function<void(DialogHandle)> m_shownHook;
+    std::function<void()> m_modalTurn;
     DialogHandle m_next = 1;
     int m_state = 0;  // 0 not tried, 1 GTK ready, 2 no display
     int m_quiet = 0;

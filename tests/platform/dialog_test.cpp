@@ -101,7 +101,10 @@ TEST_F(DialogTest, PlayerInputNotifiesTheProcedureAndSettingDoesNot) {
 }
 
 TEST_F(DialogTest, ADialogLeftOpenTakesItsCancelPath) {
+    int turns = 0;
+    host.SetModalTurn([&] { ++turns; });
     EXPECT_EQ(host.RunModal(kDialog, plat::kNoWindow, Procedure, reinterpret_cast<plat::LParam>("")), 2);
+    EXPECT_EQ(turns, 1);
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[1].id, IDCANCEL);
 }

@@ -48,6 +48,7 @@ TEST(DialogOnXServer, OpensARealDialogAndPressesItsButton) {
     plat::GtkDialogHost& host = plat::GtkDialogs();
     ASSERT_TRUE(host.CanShow()) << "no X display: run under xvfb-run";
     bool mapped = false;
+    plat::DialogHandle shownDialog = plat::kNoDialog;
     std::string text, item;
     int selection = -1;
     bool checked = false;
@@ -61,10 +62,18 @@ TEST(DialogOnXServer, OpensARealDialogAndPressesItsButton) {
         rect = host.DialogRect(d);
         EXPECT_EQ(host.DialogId(d), 105);
         work = host.WorkArea();
-        host.Click(d, kButton);
+        shownDialog = d;
+    });
+    // The owner's messages go on while the dialog is open: here one of them presses.
+    int turns = 0;
+    host.SetModalTurn([&] {
+        ++turns;
+        if (shownDialog != plat::kNoDialog) host.Click(shownDialog, kButton);
     });
     EXPECT_EQ(host.RunModal(dialog, plat::kNoWindow, Procedure, 0), 7);
+    host.SetModalTurn(nullptr);
     host.SetShownHook(nullptr);
+    EXPECT_GT(turns, 0);
     EXPECT_TRUE(mapped);
     EXPECT_EQ(plat::Cp932ToUtf8(text), "トリヴェナ　を\nアップデートしますか？");
     EXPECT_EQ(plat::Cp932ToUtf8(item), "1024 x 768 (標準)");
