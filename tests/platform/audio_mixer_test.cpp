@@ -19,8 +19,8 @@ protected:
         audio.SetCapture(true);
     }
 
-    plat::AudioBuffer* Make(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate,
-                            std::uint32_t bytes, std::uint32_t flags = plat::kAudioCtrlPositionNotify) {
+    plat::AudioBuffer* Make(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate, std::uint32_t bytes,
+                            std::uint32_t flags = plat::kAudioCtrlPositionNotify) {
         plat::AudioFormat f;
         f.channels = channels;
         f.bitsPerSample = bits;
@@ -224,9 +224,12 @@ TEST_F(MixerTest, LockWrapsIntoTwoRegions) {
         plat::AudioResult result;
         std::uint32_t first, second;
     } cases[] = {
-        {0, 1000, plat::AudioResult::kOk, 1000, 0},   {600, 400, plat::AudioResult::kOk, 400, 0},
-        {600, 700, plat::AudioResult::kOk, 400, 300}, {999, 1000, plat::AudioResult::kOk, 1, 999},
-        {0, 1001, plat::AudioResult::kFailed, 0, 0},  {1000, 4, plat::AudioResult::kFailed, 0, 0},
+        {0, 1000, plat::AudioResult::kOk, 1000, 0},
+        {600, 400, plat::AudioResult::kOk, 400, 0},
+        {600, 700, plat::AudioResult::kOk, 400, 300},
+        {999, 1000, plat::AudioResult::kOk, 1, 999},
+        {0, 1001, plat::AudioResult::kFailed, 0, 0},
+        {1000, 4, plat::AudioResult::kFailed, 0, 0},
         {0, 0, plat::AudioResult::kFailed, 0, 0},
     };
     void* base = nullptr;
@@ -236,8 +239,7 @@ TEST_F(MixerTest, LockWrapsIntoTwoRegions) {
         void* p1 = nullptr;
         void* p2 = nullptr;
         std::uint32_t n1 = 0, n2 = 0;
-        EXPECT_EQ(device->Lock(b, c.offset, c.bytes, &p1, &n1, &p2, &n2), c.result)
-            << c.offset << "+" << c.bytes;
+        EXPECT_EQ(device->Lock(b, c.offset, c.bytes, &p1, &n1, &p2, &n2), c.result) << c.offset << "+" << c.bytes;
         if (c.result != plat::AudioResult::kOk) continue;
         EXPECT_EQ(p1, static_cast<std::uint8_t*>(base) + c.offset);
         EXPECT_EQ(n1, c.first);

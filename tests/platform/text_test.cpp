@@ -1,8 +1,7 @@
-#include "platform/text.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/display.h"
+#include "platform/text.h"
 
 namespace {
 
