@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/forbidden.h"
 #include "engine/base/path.h"
 #include "engine/base/random.h"
 #include "engine/base/text_field.h"
@@ -13,10 +14,11 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
 #include "scenario/scene/game_screen.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/system_defaults.h"
-#include "engine/base/forbidden.h"
+#include "screens/save_screen.h"
 
 namespace {
 
@@ -99,8 +101,8 @@ std::uint32_t Engine::LoadConfig() {
             m_wideFullScreen.size = {static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h)};
         }
         m_system.GetBool(gs, "WINODW_RESET_DISPLAY", &m_resetDisplay);
-        std::snprintf(m_windowClassName, sizeof m_windowClassName, "-ADV GAME ENGINE SYSTEM- GN[ %s ] BN[ %s ]",
-                      m_gameTitle, m_brandName);
+        std::snprintf(m_windowClassName, sizeof m_windowClassName,
+                      "-ADV GAME ENGINE SYSTEM- GN[ %s ] BN[ %s ]", m_gameTitle, m_brandName);
         // 7.
         m_system.GetInt(gs, "SAVE_TYPE", &saveType);
         m_system.GetString(gs, "SAVE_FOLDER_BRAND", brandFolder, sizeof brandFolder);
@@ -114,7 +116,8 @@ std::uint32_t Engine::LoadConfig() {
             CopyCharsBounded(name, sizeof name, value);
             m_textBox.SetDefaultName(i, name, 1);
         }
-        // 8. The save-screen layout (SAVE) and the gallery layout (VIEW): with their screens.
+        // 8. The gallery layout (VIEW) follows with the gallery.
+        SaveScreen::LoadLayoutKeys(*this);
         // 9.
         std::int32_t mediaRead = 0;
         m_system.GetInt(gs, "MEDIA_READ", &mediaRead);
@@ -172,12 +175,14 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     m_instance = instance;
     // 2.
     LoadSystemDefaults(*this);
-    // 3. The system file, slot 0: with save data.
-    // 4. Display options from $sys[5]: with the display settings dialog.
+    // 3. A missing or refused system file leaves the defaults.
+    SaveData::Read(*this, SAVE_SLOT_SYSTEM, m_textBox.m_windowButtonsWithBar);
+    // 4.
+    ApplyDisplayOptions();
     // 5. Window and device; the single-instance test lies inside.
     if (!CreateMainWindow(m_vars.m_sys[0], 1, 0)) return 0;
-    // 6. Delete the temporary slot 998: with save data (after step 5, so a refused
-    //    second instance deletes nothing).
+    // 6. After step 5, so a refused second instance deletes nothing.
+    SaveData::TempSave(*this, 1);
     // 7.
     PublishCursorFlag(&m_window.m_cursorShown);
     // 8. Engine::InitBgmChannel (0) follows when the sound channels join.
@@ -208,7 +213,8 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     }
     // 15.
     plat::LocalTime t = plat::GetClock().GetLocalTime();
-    SeedRandom(static_cast<std::uint32_t>(t.hour) * t.minute + static_cast<std::uint32_t>(t.dayOfWeek) * t.milliseconds +
+    SeedRandom(static_cast<std::uint32_t>(t.hour) * t.minute +
+               static_cast<std::uint32_t>(t.dayOfWeek) * t.milliseconds +
                static_cast<std::uint32_t>(t.day) * t.second);
     return 1;
 }
@@ -240,7 +246,8 @@ std::uint32_t Engine::Frame() {
     // A device recovery whose new device could not be made is tried again; no frame
     // would report it, since without a device nothing fails.
     if (m_graphics.RecoveryPending())
-        m_graphics.CheckDeviceLost(m_window.m_window, m_instance, m_gameSize.width, m_gameSize.height, m_vars.m_sys[0]);
+        m_graphics.CheckDeviceLost(m_window.m_window, m_instance, m_gameSize.width, m_gameSize.height,
+                                   m_vars.m_sys[0]);
     return 1;
 }
 
@@ -250,13 +257,25 @@ std::uint32_t Engine::Shutdown() {
     m_fileMacros.Clear();
     // The font list joins with the font dialog.
     m_textBox.m_listedWords.Free();
-    // Fonts, the temporary slot and the system file, and the transition capture are
-    // released here, in that order, as each joins.
+    // The fonts are released here when the font dialog joins.
+    SaveData::TempSave(*this, 1);
+    SaveData::Write(*this, SAVE_SLOT_SYSTEM);
+    // The transition capture is released here when the transition joins.
     ScriptInterpreter::Release(*this);
     m_sound.Release();
     m_graphics.Release(0);
     m_window.Destroy();
     return 1;
+}
+
+void Engine::ApplyDisplayOptions() {
+    const std::uint8_t options = m_vars.m_sys[5];
+    m_drawType = options & 3;
+    const std::uint32_t capture = (options >> 2) & 3;
+    m_graphics.m_renderTargets[0].SetCaptureMode(capture);
+    m_graphics.m_renderTargets[1].SetCaptureMode(capture);
+    m_thumbnailCaptureType = (options >> 4) & 3;
+    m_windowScalingType = (options >> 6) & 3;
 }
 
 DisplaySize Engine::ClampedWindowSize(bool wide) {
@@ -289,7 +308,8 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
     // Full screen without a qualifying display mode falls back to the desktop size.
     auto fullScreenSize = [&](const FoundDisplayMode& f) {
         if (f.found && !f.size.Empty()) return f.size;
-        return DisplaySize{static_cast<std::uint16_t>(desktop.width), static_cast<std::uint16_t>(desktop.height)};
+        return DisplaySize{static_cast<std::uint16_t>(desktop.width),
+                           static_cast<std::uint16_t>(desktop.height)};
     };
 
     // 3.
@@ -350,7 +370,8 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
             s = Ratio(base.height, static_cast<float>(ch));
             if (wA < cw) {
                 bw = Trunc(base.width * Ratio(static_cast<float>(cw), static_cast<float>(wA)));
-                ox = Trunc(static_cast<float>((cw - wA) / 2) * Ratio(static_cast<float>(cw), static_cast<float>(wA)));
+                ox = Trunc(static_cast<float>((cw - wA) / 2) *
+                           Ratio(static_cast<float>(cw), static_cast<float>(wA)));
                 fit = kFitHorizontal;
             }
         }
@@ -479,6 +500,7 @@ std::uint32_t Engine::ChangeScreenMode(std::uint32_t wide, std::uint32_t sizeInd
 }
 
 float Engine::AdjustWideY(float y) const {
-    if (m_wideMode && m_vars.m_sys[1] == 0) return y + static_cast<float>(m_normalBase.height - m_wideBase.height);
+    if (m_wideMode && m_vars.m_sys[1] == 0)
+        return y + static_cast<float>(m_normalBase.height - m_wideBase.height);
     return y;
 }

@@ -12,12 +12,15 @@
 #include "engine/sound/sound_manager.h"
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/audio/sound_channel.h"
+#include "scenario/effects/calendar.h"
 #include "scenario/message/message_text_box.h"
+#include "scenario/save/save_slot_state.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/file_macro.h"
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
+#include "screens/photo_index.h"
 #include "screens/system_screen.h"
 
 struct DisplaySize {
@@ -50,6 +53,7 @@ public:
     std::uint32_t ChangeScreenMode(std::uint32_t wide, std::uint32_t sizeIndex);
     float AdjustWideY(float y) const;
     std::uint32_t LoadConfig();
+    void ApplyDisplayOptions();
     void SetDefaultCustomLines();
 
     // 1. Instance handle given to Init.
@@ -106,7 +110,8 @@ public:
     std::uint32_t m_resetDisplay = 0;
     std::int32_t m_drawOffsetX = 0;
     std::int32_t m_drawOffsetY = 0;
-    std::uint32_t m_thumbnailWidth = 72;
+    std::uint32_t m_thumbnailWidth = 96;
+    std::uint32_t m_thumbnailHeight = 72;
     float m_thumbnailScale = 0.13f;
     std::uint16_t m_clothesChange[2] = {};
     char m_clothesNames[10][8] = {};
@@ -132,11 +137,20 @@ public:
     // order, with their components.
     // 27. Twelve system screen pages; page 1 is the message window's.
     SystemScreen m_pages[kSystemScreenPages];
-    // 28-35: backlog, slot layouts, gallery, character viewer, photo index, wait and
-    // confirmation box join here, in this order, with their components.
+    // 28-29: backlog and slot layouts join here, in this order, with their components.
+    // 30. Save-slot fields kept in the system file.
+    SaveSlotState m_saveSlots;
+    // 31-32: gallery and character viewer join here with their screens.
+    // 33. Photo index.
+    PhotoIndex m_photoIndex;
+    // 34-35: wait and confirmation box join here, in this order, with their components.
     // 36. Character parameters.
     CharaParamTable m_charaParams;
-    // 37-40: calendar, gauge, full-screen movie player and name dialog data join here.
+    // 37. Calendar.
+    Calendar m_calendar;
+    // 38. Gauge.
+    EcstacyNavi m_gauge;
+    // 39-40: full-screen movie player and name dialog data join here.
 
 private:
     DisplaySize ClampedWindowSize(bool wide);
