@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "engine/base/forbidden.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
+#include "engine/base/forbidden.h"
 
 namespace SaveScreen {
 

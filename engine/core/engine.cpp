@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/forbidden.h"
 #include "engine/base/path.h"
 #include "engine/base/random.h"
 #include "engine/base/text_field.h"
@@ -19,6 +18,7 @@
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/system_defaults.h"
 #include "screens/save_screen.h"
+#include "engine/base/forbidden.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ std::uint32_t Engine::LoadConfig() {
             m_wideFullScreen.size = {static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h)};
         }
         m_system.GetBool(gs, "WINODW_RESET_DISPLAY", &m_resetDisplay);
-        std::snprintf(m_windowClassName, sizeof m_windowClassName,
-                      "-ADV GAME ENGINE SYSTEM- GN[ %s ] BN[ %s ]", m_gameTitle, m_brandName);
+        std::snprintf(m_windowClassName, sizeof m_windowClassName, "-ADV GAME ENGINE SYSTEM- GN[ %s ] BN[ %s ]",
+                      m_gameTitle, m_brandName);
         // 7.
         m_system.GetInt(gs, "SAVE_TYPE", &saveType);
         m_system.GetString(gs, "SAVE_FOLDER_BRAND", brandFolder, sizeof brandFolder);
@@ -213,8 +213,7 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     }
     // 15.
     plat::LocalTime t = plat::GetClock().GetLocalTime();
-    SeedRandom(static_cast<std::uint32_t>(t.hour) * t.minute +
-               static_cast<std::uint32_t>(t.dayOfWeek) * t.milliseconds +
+    SeedRandom(static_cast<std::uint32_t>(t.hour) * t.minute + static_cast<std::uint32_t>(t.dayOfWeek) * t.milliseconds +
                static_cast<std::uint32_t>(t.day) * t.second);
     return 1;
 }
@@ -246,8 +245,7 @@ std::uint32_t Engine::Frame() {
     // A device recovery whose new device could not be made is tried again; no frame
     // would report it, since without a device nothing fails.
     if (m_graphics.RecoveryPending())
-        m_graphics.CheckDeviceLost(m_window.m_window, m_instance, m_gameSize.width, m_gameSize.height,
-                                   m_vars.m_sys[0]);
+        m_graphics.CheckDeviceLost(m_window.m_window, m_instance, m_gameSize.width, m_gameSize.height, m_vars.m_sys[0]);
     return 1;
 }
 
@@ -308,8 +306,7 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
     // Full screen without a qualifying display mode falls back to the desktop size.
     auto fullScreenSize = [&](const FoundDisplayMode& f) {
         if (f.found && !f.size.Empty()) return f.size;
-        return DisplaySize{static_cast<std::uint16_t>(desktop.width),
-                           static_cast<std::uint16_t>(desktop.height)};
+        return DisplaySize{static_cast<std::uint16_t>(desktop.width), static_cast<std::uint16_t>(desktop.height)};
     };
 
     // 3.
@@ -370,8 +367,7 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
             s = Ratio(base.height, static_cast<float>(ch));
             if (wA < cw) {
                 bw = Trunc(base.width * Ratio(static_cast<float>(cw), static_cast<float>(wA)));
-                ox = Trunc(static_cast<float>((cw - wA) / 2) *
-                           Ratio(static_cast<float>(cw), static_cast<float>(wA)));
+                ox = Trunc(static_cast<float>((cw - wA) / 2) * Ratio(static_cast<float>(cw), static_cast<float>(wA)));
                 fit = kFitHorizontal;
             }
         }
@@ -500,7 +496,6 @@ std::uint32_t Engine::ChangeScreenMode(std::uint32_t wide, std::uint32_t sizeInd
 }
 
 float Engine::AdjustWideY(float y) const {
-    if (m_wideMode && m_vars.m_sys[1] == 0)
-        return y + static_cast<float>(m_normalBase.height - m_wideBase.height);
+    if (m_wideMode && m_vars.m_sys[1] == 0) return y + static_cast<float>(m_normalBase.height - m_wideBase.height);
     return y;
 }

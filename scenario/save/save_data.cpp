@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/forbidden.h"
 #include "engine/core/engine.h"
 #include "engine/graphics/bitmap.h"
 #include "platform/clock.h"
@@ -20,6 +19,7 @@
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/system_defaults.h"
+#include "engine/base/forbidden.h"
 
 namespace {
 
@@ -208,6 +208,8 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
     e.m_uiSubMode = UI_SUBMODE_NONE;
     e.m_pageWord = 0;
     e.m_pictureBatchPending = 1;
+    // Only the batch resumes the script, so the saved message runs once and waits.
+    p.m_resume = 0;
     // 15.
     e.m_textBox.m_windowShown = 1;
     MessageWindow::SetVisible(e, 0, 1);

@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/forbidden.h"
 #include "engine/core/engine.h"
 #include "scenario/scene/image_loading.h"
 #include "scenario/scene/slot_drawing.h"
+
+#include "engine/base/forbidden.h"
 
 namespace {
 
