@@ -186,6 +186,33 @@ bool GetEntry(Reader& r, SceneSlotEntry* e) {
     return true;
 }
 
+// The calendar and the gauge end alike: slot, place, size, fade state and locks.
+template <typename Overlay>
+void PutOverlayPlace(Writer& w, const Overlay& o) {
+    w.U32(o.m_slot);
+    w.U16(static_cast<std::uint16_t>(o.m_x));
+    w.U16(static_cast<std::uint16_t>(o.m_y));
+    w.U16(o.m_width);
+    w.U16(o.m_height);
+    w.U32(o.m_busy);
+    w.U32(o.m_hiding);
+    w.U16(o.m_showLock);
+    w.U16(o.m_hideLock);
+}
+
+template <typename Overlay>
+void GetOverlayPlace(Reader& r, Overlay* o) {
+    o->m_slot = r.U32();
+    o->m_x = static_cast<std::int16_t>(r.U16());
+    o->m_y = static_cast<std::int16_t>(r.U16());
+    o->m_width = r.U16();
+    o->m_height = r.U16();
+    o->m_busy = r.U32();
+    o->m_hiding = r.U32();
+    o->m_showLock = r.U16();
+    o->m_hideLock = r.U16();
+}
+
 }  // namespace
 
 namespace SaveFormat {
@@ -295,30 +322,14 @@ void EncodeGameSlot(const GameSlotImage& s, std::vector<std::uint8_t>* out) {
     w.Bytes(c.m_name, sizeof c.m_name);
     w.U32(c.m_shown);
     w.U32(0);
-    w.U32(c.m_slot);
-    w.U16(static_cast<std::uint16_t>(c.m_x));
-    w.U16(static_cast<std::uint16_t>(c.m_y));
-    w.U16(c.m_width);
-    w.U16(c.m_height);
-    w.U32(c.m_busy);
-    w.U32(c.m_hiding);
-    w.U16(c.m_showLock);
-    w.U16(c.m_hideLock);
+    PutOverlayPlace(w, c);
 
     const EcstacyNavi& g = s.gauge;
     w.U32(0);
     PutObject(w, g.m_image);
     w.U32(g.m_value);
     w.Bytes(g.m_name, sizeof g.m_name);
-    w.U32(g.m_slot);
-    w.U16(static_cast<std::uint16_t>(g.m_x));
-    w.U16(static_cast<std::uint16_t>(g.m_y));
-    w.U16(g.m_width);
-    w.U16(g.m_height);
-    w.U32(g.m_busy);
-    w.U32(g.m_hiding);
-    w.U16(g.m_showLock);
-    w.U16(g.m_hideLock);
+    PutOverlayPlace(w, g);
 
     PutEntry(w, s.movie);
 }
@@ -358,30 +369,14 @@ std::uint32_t DecodeGameSlot(std::span<const std::uint8_t> file, GameSlotImage* 
     ok = r.Text(c.m_name, sizeof c.m_name) && ok;
     c.m_shown = r.U32();
     r.Take(4);
-    c.m_slot = r.U32();
-    c.m_x = static_cast<std::int16_t>(r.U16());
-    c.m_y = static_cast<std::int16_t>(r.U16());
-    c.m_width = r.U16();
-    c.m_height = r.U16();
-    c.m_busy = r.U32();
-    c.m_hiding = r.U32();
-    c.m_showLock = r.U16();
-    c.m_hideLock = r.U16();
+    GetOverlayPlace(r, &c);
 
     EcstacyNavi& g = t->gauge;
     r.Take(4);
     ok = GetObject(r, &g.m_image) && ok;
     g.m_value = r.U32();
     ok = r.Text(g.m_name, sizeof g.m_name) && ok;
-    g.m_slot = r.U32();
-    g.m_x = static_cast<std::int16_t>(r.U16());
-    g.m_y = static_cast<std::int16_t>(r.U16());
-    g.m_width = r.U16();
-    g.m_height = r.U16();
-    g.m_busy = r.U32();
-    g.m_hiding = r.U32();
-    g.m_showLock = r.U16();
-    g.m_hideLock = r.U16();
+    GetOverlayPlace(r, &g);
 
     ok = GetEntry(r, &t->movie) && ok;
     if (!ok || r.Pos() != GAME_SLOT_SIZE) return 0;
