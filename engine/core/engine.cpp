@@ -185,8 +185,9 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     SaveData::TempSave(*this, 1);
     // 7.
     PublishCursorFlag(&m_window.m_cursorShown);
-    // 8. Engine::InitBgmChannel (0) follows when the sound channels join.
+    // 8.
     m_sound.Init(m_window.m_window);
+    InitBgmChannel(0);
     // 9.
     m_frameTimer.Start(30);
     // 10.

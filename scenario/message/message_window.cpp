@@ -500,7 +500,10 @@ std::uint32_t RedrawText(Engine& e, std::uint32_t keepVoice) {
         tb.m_voicePresent = 0;
         if (tb.m_page.m_voice[0] != 0) {
             tb.m_voicePresent = 1;
-            // Engine::PlayVoice joins here with the sound channels; a voice that fails drops from the page.
+            if (!e.PlayVoice(tb.m_page.m_voice, 0, 0)) {
+                std::memset(tb.m_page.m_voice, 0, sizeof tb.m_page.m_voice);
+                tb.m_voicePresent = 0;
+            }
         }
     }
     return 1;
@@ -622,9 +625,7 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
             tb.m_windowSettled = tb.m_windowShown;
     }
     // 7.
-    if (advance == 1 && sys[164] != 0) {
-        // Engine::StopVoiceNow joins here with the sound channels.
-    }
+    if (advance == 1 && sys[164] != 0) e.StopVoiceNow();
     // 8.
     if (!sliding) page.Step(e, advance, e.m_frameTime);
     // 9.

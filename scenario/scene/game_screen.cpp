@@ -8,6 +8,7 @@
 #include "scenario/message/message_window.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/scene/slot_drawing.h"
+#include "scenario/scene/ui_command_dispatcher.h"
 #include "scenario/script/script_interpreter.h"
 
 #include "engine/base/forbidden.h"
@@ -15,7 +16,7 @@
 namespace {
 
 const GameScreenHandlers kDefaultHandlers = {
-    nullptr,  // GameScreen::DispatchUiCommand: with the UI command dispatcher.
+    GameScreen::DispatchUiCommand,
     {
         {UI_SUBMODE_MESSAGE, [](Engine& e, std::uint32_t advance) { MessageWindow::HandleInput(e, advance); }},
         {UI_SUBMODE_CHOICE, nullptr},   // Engine::UpdateChoices (advance): with the choice menu.
@@ -158,7 +159,8 @@ std::uint32_t Update(Engine& e) {
         e.m_script.m_resume = 1;
         e.m_pictureBatchPending = 0;
     }
-    // 11. Engine::UpdateSound: with the sound channels.
+    // 11.
+    e.UpdateSound();
     return 1;
 }
 

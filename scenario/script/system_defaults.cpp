@@ -45,8 +45,7 @@ std::uint32_t LoadSystemDefaults(Engine& e) {
     for (int field = 0; field < 4; ++field) {
         GetFieldInt(text, field, ',', &percent);
         sys[155 + field] = static_cast<std::uint8_t>(percent);
-        // The sound channels, buffers and volume slots take the percent here once the
-        // sound channels exist.
+        e.SetDefaultSoundVolume(field, percent);
     }
     // 5.
     for (int i = 170; i <= 175; ++i) sys[i] = 1;

@@ -214,14 +214,19 @@ TEST(MessageTextBoxTest, NamesAndVoicesAreCutAtTheBuffers) {
     EXPECT_EQ(std::strlen(box.m_page.m_name), 38u);  // 39 bytes would split a character
     EXPECT_STREQ(box.m_page.m_voice, "v0123456789abcdefgx");
 
-    // A voice that fills its buffer keeps its 19 bytes and loses the "x".
+    // A voice that does not fit with its "x", or at all, gives no voice: cut, it would
+    // name another file.
     char text2[32] = {};
     std::snprintf(text2, sizeof text2, "%s", Sjis("＄α").c_str());
     ASSERT_EQ(box.SetMessage(text2, sizeof text2, nullptr, 0, "v0123456789abcdefgh"), 1);
+    EXPECT_STREQ(box.m_page.m_voice, "");
+    std::snprintf(text2, sizeof text2, "%s", "plain");
+    ASSERT_EQ(box.SetMessage(text2, sizeof text2, nullptr, 0, "v0123456789abcdefgh"), 1);
     EXPECT_STREQ(box.m_page.m_voice, "v0123456789abcdefgh");
-    std::snprintf(text2, sizeof text2, "%s", Sjis("＄α").c_str());
+    ASSERT_EQ(box.SetMessage(text2, sizeof text2, nullptr, 0, std::string(20, 'v').c_str()), 1);
+    EXPECT_STREQ(box.m_page.m_voice, "");
     ASSERT_EQ(box.SetMessage(text2, sizeof text2, nullptr, 0, std::string(63, 'v').c_str()), 1);
-    EXPECT_EQ(std::string(box.m_page.m_voice), std::string(19, 'v'));
+    EXPECT_STREQ(box.m_page.m_voice, "");
 }
 
 TEST(MessageTextBoxTest, SettersRefuseWhatTheyCannotHold) {

@@ -81,7 +81,9 @@ protected:
     void Make(const std::string& windowSection = kWindowSection) {
         Pack("srp.pac", {{"_system", Sjis(windowSection.c_str())},
                          {"_vulgarword", Sjis("[VULGARWORD]\r\nばか\r\n\r\nアホ\r\n[END]\r\n")}});
+        WriteTone("voice/v001.wav");
         engine = std::make_unique<Engine>();
+        engine->m_sound.Init(plat::kNoWindow, 0);
         MessageWindow::LoadImages(*engine);
     }
     // A message as a text command shows it.

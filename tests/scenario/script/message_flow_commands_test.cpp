@@ -19,6 +19,11 @@ protected:
     void SetUp() override {
         GameFolderFixture::SetUp();
         engine = std::make_unique<Engine>();
+        // The voices of the text commands, which a page keeps only when they play (file
+        // names are UTF-8 on disk); the last is what a too long name would be cut to.
+        for (const char* voice : {"v002", "v003", "v9", "い", "v0123456789abcdefgh"})
+            WriteTone(std::string("voice/") + voice + ".wav");
+        engine->m_sound.Init(plat::kNoWindow, 0);
     }
     void TearDown() override {
         engine.reset();
@@ -61,6 +66,8 @@ TEST_F(CommandTest, TextCommandsWrapSpeechCutAtCommasAndCarryTheVoice) {
         // A comma in the speech ends it; what follows is taken as the voice.
         {"0:2 z\"名前,あ,い,う\"", "「あ」", "名前", "い"},
         {"0:2 z\"＄α,やあ\"", "「やあ」", "主人公", ""},
+        // A voice name longer than the page's field names no voice.
+        {"0:1 z\"abc,v0123456789abcdefghij\"", "　abc", "", ""},
     };
     engine->m_textBox.SetDefaultName(0, Sjis("主人公").c_str(), 1);
     for (const Case& c : cases) {
