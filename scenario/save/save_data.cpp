@@ -173,13 +173,25 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
     // 4.
     p.m_callDepth = static_cast<std::int32_t>(s->callDepth);
     std::copy(std::begin(s->callStack), std::end(s->callStack), p.m_callStack);
-    // 5. Engine::StopBgm and Engine::StopSound for channels 1 to 5 join with the sound
-    //    channel operations.
+    // 5.
+    e.StopBgm();
+    for (int c = SOUND_CH_VOICE; c < kSoundChannels; ++c) e.StopSound(c);
     SceneLayer::SetGroupVisible(e, 0);
     // 6-7.
     RestoreLayer(e, *s);
-    // 8. What played is started again (mode 2 PlaySound, 3 PlaySoundRandom, 4 PlayBgm)
-    //    when the sound channel operations join; the channels keep their own fields.
+    // 8. What played starts again; the channels keep their own fields.
+    for (int c = 0; c < kSoundChannels; ++c) {
+        const SoundChannel& stored = s->channels[c];
+        if (stored.mode == SOUND_MODE_LOOP) {
+            e.PlaySound(c, stored.name, 0, 100, SOUND_MODE_LOOP, 0);
+        } else if (stored.mode == SOUND_MODE_RANDOM) {
+            char list[3 * 32 + 3];
+            std::snprintf(list, sizeof list, "%s,%s,%s", stored.names[0], stored.names[1], stored.names[2]);
+            e.PlaySoundRandom(c, list, 1);
+        } else if (stored.mode == SOUND_MODE_MUSIC) {
+            e.PlayBgm(stored.name, 0, 100);
+        }
+    }
     // 9.
     MessageWindow::ClearFace(e);
     // 10. The calendar's name is taken out for Engine::SetCalendar and the gauge goes to

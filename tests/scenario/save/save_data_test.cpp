@@ -24,6 +24,7 @@
 #include "scenario/scene/game_screen.h"
 #include "tests/scenario/scene/scene_fixture.h"
 #include "tools/sct/sct_assembler.h"
+#include "tools/soundgen/sound_fixture.h"
 
 namespace {
 
@@ -96,7 +97,12 @@ protected:
                                           "[END]\r\n")}});
         WriteGrp("grp/bg_room.grp", Quadrants());
         WriteTga("chr/girl.tga", testing_support::SolidPicture(200, 300, 0xFF00FF00));
+        const sndfix::Bytes tone = sndfix::ToBytes(sndfix::Tone(0.5, 22050, 1, 440.0));
+        Write("se/se_rain.wav", AsString(sndfix::Wav(tone, 1, 22050, 16)));
+        const sndfix::Bytes music = sndfix::ToBytes(sndfix::Tone(1.0, 44100, 2, 220.0));
+        Write("mus/bgm_a.wav", AsString(sndfix::Wav(music, 2, 44100, 16)));
     }
+    static std::string AsString(const sndfix::Bytes& b) { return std::string(b.begin(), b.end()); }
     void TearDown() override {
         plat::SetFiles(nullptr);
         ClearMessageHandlers();
@@ -171,6 +177,10 @@ protected:
         std::snprintf(e.m_channels[2].name, 32, "se_rain");
         e.m_channels[2].mode = SOUND_MODE_LOOP;
         e.m_channels[2].storedVolume = -700;
+        std::snprintf(e.m_channels[3].name, 32, "se_rain");
+        e.m_channels[3].mode = SOUND_MODE_ONESHOT;
+        std::snprintf(e.m_channels[0].name, 32, "bgm_a");
+        e.m_channels[0].mode = SOUND_MODE_MUSIC;
         std::snprintf(e.m_calendar.m_name, 32, "cal_05");
         e.m_calendar.m_x = -12;
         e.m_calendar.m_showLock = 3;
@@ -230,9 +240,11 @@ TEST_F(SaveDataTest, GameSlotRoundTripIntoAFreshEngine) {
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->m_current.m_position[1], 200.0f);
     EXPECT_EQ(e.m_graphics.m_imageSlots[SceneImageSlot(0, 5, 0)].m_imageWidth, 200u);
-    // The channels are not overwritten; what played starts again through the channel
-    // operations.
-    EXPECT_STREQ(e.m_channels[2].name, "");
+    // What looped or was music starts again at 100 percent; a one-shot effect does not.
+    EXPECT_STREQ(e.m_channels[2].name, "se_rain");
+    EXPECT_EQ(e.m_channels[2].mode, SOUND_MODE_LOOP);
+    EXPECT_STREQ(e.m_channels[3].name, "");
+    EXPECT_STREQ(e.m_channels[0].name, "bgm_a");
     EXPECT_EQ(e.m_calendar.m_x, -12);
     EXPECT_EQ(e.m_calendar.m_showLock, 3);
     EXPECT_EQ(e.m_gauge.m_value, 42u);
