@@ -137,8 +137,12 @@ static void Queue(QueuedLayerCommand* queue, std::int32_t slots, std::int32_t* c
     ++*count;
 }
 
-void ScriptProgram::QueueLayerCommandA(const LayerCommand& c) { Queue(m_queueA, QUEUE_A_SLOTS, &m_countA, c); }
-void ScriptProgram::QueueLayerCommandB(const LayerCommand& c) { Queue(m_queueB, QUEUE_B_SLOTS, &m_countB, c); }
+void ScriptProgram::QueueLayerCommandA(const LayerCommand& c) {
+    Queue(m_queueA, QUEUE_A_SLOTS, &m_countA, c);
+}
+void ScriptProgram::QueueLayerCommandB(const LayerCommand& c) {
+    Queue(m_queueB, QUEUE_B_SLOTS, &m_countB, c);
+}
 
 template <class Source>
 static std::uint32_t Adopt(ScriptProgram& p, Source& src, const char* name) {
