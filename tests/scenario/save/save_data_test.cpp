@@ -94,6 +94,8 @@ protected:
                                           "[SAVE]\r\n"
                                           "SAVE_PAGE_MAX=10\r\n"
                                           "SAVE_COUNT_MAX=3\r\n"
+                                          "[ALBUM]\r\n"
+                                          "CREATE_PHOTO_FOLDER=1\r\n"
                                           "[END]\r\n")}});
         WriteGrp("grp/bg_room.grp", Quadrants());
         WriteTga("chr/girl.tga", testing_support::SolidPicture(200, 300, 0xFF00FF00));
@@ -505,6 +507,63 @@ TEST_F(SaveDataTest, ComposedThumbnailShowsTheSceneAt96By72) {
             mismatches += rgb != expected(i * 8, j * 8);
         }
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(SaveDataTest, CapturedThumbnailIsTheSceneShrunkFromTheMiddle) {
+    Boot();
+    BuildScene();
+    Engine& e = *engine;
+    e.m_thumbnailCaptureType = 0;
+    ASSERT_EQ(SaveData::Write(e, 6), 1u);
+    char path[1100];
+    SaveData::ThumbnailPath(e, 6, path, sizeof path);
+    Bitmap thumbnail;
+    ASSERT_EQ(thumbnail.LoadBmp(path, 1), 1);
+    ASSERT_EQ(thumbnail.Width(), 96u);
+    ASSERT_EQ(thumbnail.Height(), 72u);
+    // The scene drawn at 0.13 about its middle; the thumbnail is the 96 x 72 around it.
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = thumbnail.Row(static_cast<std::uint32_t>(y)) + x * 3;
+        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+    };
+    EXPECT_EQ(pixel(8, 20), 0xFF0000u) << "left half";
+    EXPECT_EQ(pixel(88, 20), 0x0000FFu) << "right half";
+    EXPECT_EQ(pixel(48, 30), 0x00FF00u) << "the character";
+    EXPECT_EQ(pixel(20, 70), 0xFFFFFFu) << "bottom quarter";
+    EXPECT_EQ(e.m_vars.m_sys[10], 0) << "the transition setting is put back";
+}
+
+TEST_F(SaveDataTest, PhotoIsTheFullSceneInItsFrame) {
+    WriteTga("system/sys_photoframe_001.tga", [] {
+        grptool::Picture frame = testing_support::SolidPicture(800, 600, 0x00000000);
+        for (std::uint32_t y = 0; y < 600; ++y)
+            for (std::uint32_t x = 0; x < 20; ++x) frame.At(x, y) = 0xFFFFFF00;
+        return frame;
+    }());
+    Boot();
+    BuildScene();
+    Engine& e = *engine;
+    e.m_thumbnailCaptureType = 1;
+    ASSERT_EQ(SaveData::WritePhoto(e, 3), 1u);
+    Bitmap photo;
+    ASSERT_EQ(photo.LoadBmp("photo/photo_003.bmp", 1), 1);
+    ASSERT_EQ(photo.Width(), 800u);
+    ASSERT_EQ(photo.Height(), 600u);
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = photo.Row(static_cast<std::uint32_t>(y)) + x * 3;
+        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+    };
+    EXPECT_EQ(pixel(5, 300), 0xFFFF00u) << "the frame";
+    EXPECT_EQ(pixel(100, 50), 0xFF0000u);
+    EXPECT_EQ(pixel(700, 50), 0x0000FFu);
+    EXPECT_EQ(pixel(400, 250), 0x00FF00u);
+    EXPECT_EQ(pixel(100, 550), 0xFFFFFFu);
+
+    // Without its frame picture the photo is the scene alone.
+    e.m_vars.m_sys[71] = 4;
+    ASSERT_EQ(SaveData::WritePhoto(e, 4), 1u);
+    ASSERT_EQ(photo.LoadBmp("photo/photo_004.bmp", 1), 1);
+    EXPECT_EQ(pixel(5, 300), 0xFF0000u);
 }
 
 TEST_F(SaveDataTest, TemporarySaveWritesAndDeletesSlot998) {
