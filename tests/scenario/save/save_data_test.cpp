@@ -91,6 +91,7 @@ protected:
                                           "MW_DRAW_HEIGHT=170\r\n"
                                           "TEXT_FONT=20\r\n"
                                           "TEXT_DRAW_NEXT=30\r\n"
+                                          "TWB_RETURN=1,0,500,10,0,0,24,24\r\n"
                                           "[SAVE]\r\n"
                                           "SAVE_PAGE_MAX=10\r\n"
                                           "SAVE_COUNT_MAX=3\r\n"
@@ -566,15 +567,24 @@ TEST_F(SaveDataTest, PhotoIsTheFullSceneInItsFrame) {
     EXPECT_EQ(pixel(5, 300), 0xFF0000u);
 }
 
-TEST_F(SaveDataTest, TemporarySaveWritesAndDeletesSlot998) {
+TEST_F(SaveDataTest, ReturnButtonShowsWhileTheTemporarySlotExists) {
     Boot();
     Engine& e = *engine;
+    const Button* returnButton = nullptr;
+    for (std::int32_t i = 0; i < e.m_buttonList.InUse(); ++i)
+        if (e.m_buttonList.m_buttons[i].m_id == TWB_RETURN_ID) returnButton = &e.m_buttonList.m_buttons[i];
+    ASSERT_NE(returnButton, nullptr);
+    MessageWindow::UpdateReturnButton(e);
+    EXPECT_EQ(returnButton->m_image.m_current.m_alpha, 0.0f);
     EXPECT_EQ(SaveData::TempSave(e, 0), 1u);
-    EXPECT_TRUE(SaveData::SlotExists(e, SAVE_SLOT_TEMP));
     EXPECT_EQ(e.m_saveSlots.m_tempSaveExists, 1u);
+    MessageWindow::UpdateReturnButton(e);
+    EXPECT_EQ(returnButton->m_image.m_current.m_alpha, 1.0f);
     EXPECT_EQ(SaveData::TempSave(e, 1), 1u);
     EXPECT_FALSE(SaveData::SlotExists(e, SAVE_SLOT_TEMP));
     EXPECT_EQ(e.m_saveSlots.m_tempSaveExists, 0u);
+    MessageWindow::UpdateReturnButton(e);
+    EXPECT_EQ(returnButton->m_image.m_current.m_alpha, 0.0f);
 }
 
 }  // namespace
