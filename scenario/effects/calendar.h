@@ -9,15 +9,8 @@
 constexpr int CALENDAR_SLOT = 2066;
 constexpr int GAUGE_SLOT = 2065;
 
-class Calendar {
-public:
-    Calendar() = default;
-    virtual ~Calendar() = default;
-
-    GraphicObject m_image;  // fade animation; its current element is drawn
-    char m_name[32] = {};
-    std::uint32_t m_shown = 0;
-    std::uint32_t m_reserved = 0;  // keeps the layout of the stored record
+// Where an overlay picture stands and how it fades: the last fields of both records.
+struct OverlayPlace {
     std::uint32_t m_slot = 0;
     std::int16_t m_x = 0;
     std::int16_t m_y = 0;
@@ -29,6 +22,18 @@ public:
     std::uint16_t m_hideLock = 0;
 };
 
+class Calendar {
+public:
+    Calendar() = default;
+    virtual ~Calendar() = default;
+
+    GraphicObject m_image;  // fade animation; its current element is drawn
+    char m_name[32] = {};
+    std::uint32_t m_shown = 0;
+    std::uint32_t m_reserved = 0;  // keeps the layout of the stored record
+    OverlayPlace m_place;
+};
+
 class EcstacyNavi {
 public:
     EcstacyNavi() = default;
@@ -37,13 +42,5 @@ public:
     GraphicObject m_image;
     std::uint32_t m_value = 0;
     char m_name[32] = {};
-    std::uint32_t m_slot = 0;
-    std::int16_t m_x = 0;
-    std::int16_t m_y = 0;
-    std::uint16_t m_width = 0;
-    std::uint16_t m_height = 0;
-    std::uint32_t m_busy = 0;
-    std::uint32_t m_hiding = 0;
-    std::uint16_t m_showLock = 0;
-    std::uint16_t m_hideLock = 0;
+    OverlayPlace m_place;
 };

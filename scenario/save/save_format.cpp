@@ -187,8 +187,7 @@ bool GetEntry(Reader& r, SceneSlotEntry* e) {
 }
 
 // The calendar and the gauge end alike: slot, place, size, fade state and locks.
-template <typename Overlay>
-void PutOverlayPlace(Writer& w, const Overlay& o) {
+void PutOverlayPlace(Writer& w, const OverlayPlace& o) {
     w.U32(o.m_slot);
     w.U16(static_cast<std::uint16_t>(o.m_x));
     w.U16(static_cast<std::uint16_t>(o.m_y));
@@ -200,8 +199,7 @@ void PutOverlayPlace(Writer& w, const Overlay& o) {
     w.U16(o.m_hideLock);
 }
 
-template <typename Overlay>
-void GetOverlayPlace(Reader& r, Overlay* o) {
+void GetOverlayPlace(Reader& r, OverlayPlace* o) {
     o->m_slot = r.U32();
     o->m_x = static_cast<std::int16_t>(r.U16());
     o->m_y = static_cast<std::int16_t>(r.U16());
@@ -322,14 +320,14 @@ void EncodeGameSlot(const GameSlotImage& s, std::vector<std::uint8_t>* out) {
     w.Bytes(c.m_name, sizeof c.m_name);
     w.U32(c.m_shown);
     w.U32(0);
-    PutOverlayPlace(w, c);
+    PutOverlayPlace(w, c.m_place);
 
     const EcstacyNavi& g = s.gauge;
     w.U32(0);
     PutObject(w, g.m_image);
     w.U32(g.m_value);
     w.Bytes(g.m_name, sizeof g.m_name);
-    PutOverlayPlace(w, g);
+    PutOverlayPlace(w, g.m_place);
 
     PutEntry(w, s.movie);
 }
@@ -369,14 +367,14 @@ std::uint32_t DecodeGameSlot(std::span<const std::uint8_t> file, GameSlotImage* 
     ok = r.Text(c.m_name, sizeof c.m_name) && ok;
     c.m_shown = r.U32();
     r.Take(4);
-    GetOverlayPlace(r, &c);
+    GetOverlayPlace(r, &c.m_place);
 
     EcstacyNavi& g = t->gauge;
     r.Take(4);
     ok = GetObject(r, &g.m_image) && ok;
     g.m_value = r.U32();
     ok = r.Text(g.m_name, sizeof g.m_name) && ok;
-    GetOverlayPlace(r, &g);
+    GetOverlayPlace(r, &g.m_place);
 
     ok = GetEntry(r, &t->movie) && ok;
     if (!ok || r.Pos() != GAME_SLOT_SIZE) return 0;

@@ -66,6 +66,12 @@ private:
     plat::FileSystem& m_real;
 };
 
+// 0xRRGGBB of a 24-bit bitmap's pixel.
+std::uint32_t Rgb(const Bitmap& b, int x, int y) {
+    const std::uint8_t* p = b.Row(static_cast<std::uint32_t>(y)) + x * 3;
+    return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+}
+
 constexpr const char* kScript =
     "0:0 z\"一つ目\"\n"
     "0:0 z\"二つ目\"\n"
@@ -185,8 +191,8 @@ protected:
         std::snprintf(e.m_channels[0].name, 32, "bgm_a");
         e.m_channels[0].mode = SOUND_MODE_MUSIC;
         std::snprintf(e.m_calendar.m_name, 32, "cal_05");
-        e.m_calendar.m_x = -12;
-        e.m_calendar.m_showLock = 3;
+        e.m_calendar.m_place.m_x = -12;
+        e.m_calendar.m_place.m_showLock = 3;
         e.m_gauge.m_value = 42;
         std::snprintf(e.m_layers[0].m_movieEntry.name, 32, "loop_mov");
     }
@@ -248,8 +254,8 @@ TEST_F(SaveDataTest, GameSlotRoundTripIntoAFreshEngine) {
     EXPECT_EQ(e.m_channels[2].mode, SOUND_MODE_LOOP);
     EXPECT_STREQ(e.m_channels[3].name, "");
     EXPECT_STREQ(e.m_channels[0].name, "bgm_a");
-    EXPECT_EQ(e.m_calendar.m_x, -12);
-    EXPECT_EQ(e.m_calendar.m_showLock, 3);
+    EXPECT_EQ(e.m_calendar.m_place.m_x, -12);
+    EXPECT_EQ(e.m_calendar.m_place.m_showLock, 3);
     EXPECT_EQ(e.m_gauge.m_value, 42u);
     EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_NONE);
     EXPECT_FALSE(SaveData::SlotExists(e, SAVE_SLOT_TEMP)) << "reading a slot deletes the return point";
@@ -503,9 +509,7 @@ TEST_F(SaveDataTest, ComposedThumbnailShowsTheSceneAt96By72) {
     int mismatches = 0;
     for (int j = 0; j < 72; ++j)
         for (int i = 0; i < 96; ++i) {
-            const std::uint8_t* p = thumbnail.Row(static_cast<std::uint32_t>(j)) + i * 3;
-            const std::uint32_t rgb = static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
-            mismatches += rgb != expected(i * 8, j * 8);
+            mismatches += Rgb(thumbnail, i, j) != expected(i * 8, j * 8);
         }
     EXPECT_EQ(mismatches, 0);
 }
@@ -523,10 +527,7 @@ TEST_F(SaveDataTest, CapturedThumbnailIsTheSceneShrunkFromTheMiddle) {
     ASSERT_EQ(thumbnail.Width(), 96u);
     ASSERT_EQ(thumbnail.Height(), 72u);
     // The scene drawn at 0.13 about its middle; the thumbnail is the 96 x 72 around it.
-    auto pixel = [&](int x, int y) {
-        const std::uint8_t* p = thumbnail.Row(static_cast<std::uint32_t>(y)) + x * 3;
-        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
-    };
+    auto pixel = [&](int x, int y) { return Rgb(thumbnail, x, y); };
     EXPECT_EQ(pixel(8, 20), 0xFF0000u) << "left half";
     EXPECT_EQ(pixel(88, 20), 0x0000FFu) << "right half";
     EXPECT_EQ(pixel(48, 30), 0x00FF00u) << "the character";
@@ -550,10 +551,7 @@ TEST_F(SaveDataTest, PhotoIsTheFullSceneInItsFrame) {
     ASSERT_EQ(photo.LoadBmp("photo/photo_003.bmp", 1), 1);
     ASSERT_EQ(photo.Width(), 800u);
     ASSERT_EQ(photo.Height(), 600u);
-    auto pixel = [&](int x, int y) {
-        const std::uint8_t* p = photo.Row(static_cast<std::uint32_t>(y)) + x * 3;
-        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
-    };
+    auto pixel = [&](int x, int y) { return Rgb(photo, x, y); };
     EXPECT_EQ(pixel(5, 300), 0xFFFF00u) << "the frame";
     EXPECT_EQ(pixel(100, 50), 0xFF0000u);
     EXPECT_EQ(pixel(700, 50), 0x0000FFu);
