@@ -125,6 +125,7 @@ int HeadlessWindows::ShowCursor(bool show) {
 
 void HeadlessWindows::GetKeyboardState(std::uint8_t states[256]) {
     for (int i = 0; i < 256; ++i) states[i] = m_keys[i];
+    m_taps.TakeInto(states);
 }
 
 std::int16_t HeadlessWindows::GetAsyncKeyState(int virtualKey) {

@@ -8,6 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/instance_lock.h"
+#include "platform/key_taps.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -186,29 +187,11 @@ public:
     void SetCapture(WindowHandle) override { SDL_CaptureMouse(SDL_TRUE); }
     void ReleaseCapture() override { SDL_CaptureMouse(SDL_FALSE); }
 
-    void GetKeyboardState(std::uint8_t states[256]) override {
-        for (int i = 0; i < 256; ++i) states[i] = 0;
-        int count = 0;
-        const std::uint8_t* keys = SDL_GetKeyboardState(&count);
-        for (int sc = 0; keys && sc < count; ++sc) {
-            if (!keys[sc]) continue;
-            std::uint32_t vk = VirtualKeyOf(static_cast<SDL_Scancode>(sc));
-            if (!vk) continue;
-            states[vk] = 0x80;
-            // The generic modifier codes are down when either side is.
-            if (vk == VK_LSHIFT || vk == VK_RSHIFT) states[VK_SHIFT] = 0x80;
-            if (vk == VK_LCONTROL || vk == VK_RCONTROL) states[VK_CONTROL] = 0x80;
-            if (vk == VK_LMENU || vk == VK_RMENU) states[VK_MENU] = 0x80;
-        }
-        std::uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
-        if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) states[VK_LBUTTON] = 0x80;
-        if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) states[VK_RBUTTON] = 0x80;
-        if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) states[VK_MBUTTON] = 0x80;
-    }
+    void GetKeyboardState(std::uint8_t states[256]) override { ReadKeyboard(states, true); }
 
     std::int16_t GetAsyncKeyState(int virtualKey) override {
         std::uint8_t states[256];
-        GetKeyboardState(states);
+        ReadKeyboard(states, false);
         if (virtualKey < 0 || virtualKey > 255) return 0;
         return (states[virtualKey] & 0x80) ? static_cast<std::int16_t>(0x8000) : 0;
     }
@@ -249,6 +232,27 @@ public:
     }
 
 private:
+    // The keys down now; with taps, also those pressed and released since the last read.
+    void ReadKeyboard(std::uint8_t states[256], bool withTaps) {
+        for (int i = 0; i < 256; ++i) states[i] = 0;
+        int count = 0;
+        const std::uint8_t* keys = SDL_GetKeyboardState(&count);
+        for (int sc = 0; keys && sc < count; ++sc) {
+            if (!keys[sc]) continue;
+            std::uint32_t vk = VirtualKeyOf(static_cast<SDL_Scancode>(sc));
+            if (vk) states[vk] = 0x80;
+        }
+        if (withTaps) m_taps.TakeInto(states);
+        // The generic modifier codes are down when either side is.
+        if ((states[VK_LSHIFT] | states[VK_RSHIFT]) & 0x80) states[VK_SHIFT] = 0x80;
+        if ((states[VK_LCONTROL] | states[VK_RCONTROL]) & 0x80) states[VK_CONTROL] = 0x80;
+        if ((states[VK_LMENU] | states[VK_RMENU]) & 0x80) states[VK_MENU] = 0x80;
+        std::uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+        if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) states[VK_LBUTTON] = 0x80;
+        if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) states[VK_RBUTTON] = 0x80;
+        if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) states[VK_MBUTTON] = 0x80;
+    }
+
     WindowRecord* Find(WindowHandle window) {
         auto it = m_windows.find(window);
         return it == m_windows.end() ? nullptr : &it->second;
@@ -327,6 +331,7 @@ private:
             }
             case SDL_KEYDOWN: {
                 std::uint32_t vk = VirtualKeyOf(e.key.keysym.scancode);
+                if (vk) m_taps.Down(vk);
                 if (vk) PostMessage(HandleOf(e.key.windowID), WM_KEYDOWN, vk, e.key.repeat ? (1 << 30) : 0);
                 break;
             }
@@ -368,6 +373,7 @@ private:
     std::deque<Message> m_queue;
     WindowHandle m_next = 1;
     int m_cursorCount = 0;
+    KeyTaps m_taps;
     bool m_loaded = false;
     bool m_changed = false;
     DisplayMode m_desktop{};
