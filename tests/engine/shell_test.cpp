@@ -8,6 +8,7 @@
 #include "engine/shell/main_window.h"
 #include "engine/shell/message_handler_table.h"
 #include "engine/shell/program.h"
+#include "platform/message_box.h"
 #include "platform/messages.h"
 #include "tests/common/test_support.h"
 
@@ -340,6 +341,28 @@ TEST_F(EngineTest, EscapeAsksAndCloseOnlyRequests) {
     windows.PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(MainLoopTurn(*engine));
     EXPECT_EQ(engine->m_running, 0u);
+}
+
+TEST_F(EngineTest, QuitQuestionClosedByItsWindowButtonKeepsPlaying) {
+    ASSERT_EQ(engine->Init(0), 1u);
+    RegisterMessageHandler(WM_KEYDOWN, OnKeyDown);
+    boxes.CloseByWindowButton();
+    windows.PostMessage(engine->m_window.m_window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(MainLoopTurn(*engine));
+    EXPECT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(engine->m_running, 1u);
+
+    struct Case {
+        std::uint32_t type;
+        int answer;
+    } cases[] = {{MB_YESNO | MB_ICONQUESTION, IDNO},
+                 {MB_YESNOCANCEL, IDCANCEL},
+                 {MB_OKCANCEL, IDCANCEL},
+                 {MB_OK, IDOK}};
+    for (const Case& c : cases) {
+        boxes.CloseByWindowButton();
+        EXPECT_EQ(plat::MessageBox(plat::kNoWindow, "q", "c", c.type), c.answer) << c.type;
+    }
 }
 
 TEST_F(EngineTest, LoopSleepsLongerWhenNoFrameIsDue) {
