@@ -62,6 +62,9 @@ public:
     // Added to what AdjustWindowRect returns, to stand for a window frame.
     void SetFrame(int extraWidth, int extraHeight) { m_frameW = extraWidth; m_frameH = extraHeight; }
     void FailCreation(bool fail) { m_failCreate = fail; }
+    // The display connection goes away: reported as the real one reports it, and no
+    // message comes any more.
+    void LoseDisplay();
 
 private:
     std::map<std::string, WindowProcedure> m_classes;

@@ -10,6 +10,7 @@
 #include "platform/instance_lock.h"
 #include "platform/key_taps.h"
 #include "platform/messages.h"
+#include "platform/session.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -95,6 +96,7 @@ public:
             ReleaseInstanceLock(token);
             return kNoWindow;
         }
+        WatchDisplayLoss(sdl);
         WindowHandle handle = m_next++;
         m_windows[handle] = WindowRecord{sdl, className, title ? title : "", cls->second.procedure, style, token};
         return handle;
@@ -106,7 +108,8 @@ public:
         it->second.procedure(window, WM_DESTROY, 0, 0);
         it = m_windows.find(window);
         if (it == m_windows.end()) return true;
-        SDL_DestroyWindow(it->second.sdl);
+        // A window on a lost display is only forgotten.
+        if (!DisplayLost()) SDL_DestroyWindow(it->second.sdl);
         ReleaseInstanceLock(it->second.lockToken);
         m_windows.erase(it);
         return true;
@@ -180,12 +183,16 @@ public:
 
     int ShowCursor(bool show) override {
         m_cursorCount += show ? 1 : -1;
-        if (EnsureSdlVideo()) SDL_ShowCursor(m_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+        if (!DisplayLost() && EnsureSdlVideo()) SDL_ShowCursor(m_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
         return m_cursorCount;
     }
 
-    void SetCapture(WindowHandle) override { SDL_CaptureMouse(SDL_TRUE); }
-    void ReleaseCapture() override { SDL_CaptureMouse(SDL_FALSE); }
+    void SetCapture(WindowHandle) override {
+        if (!DisplayLost()) SDL_CaptureMouse(SDL_TRUE);
+    }
+    void ReleaseCapture() override {
+        if (!DisplayLost()) SDL_CaptureMouse(SDL_FALSE);
+    }
 
     void GetKeyboardState(std::uint8_t states[256]) override { ReadKeyboard(states, true); }
 
@@ -222,7 +229,8 @@ public:
         if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
         m_active = *mode;
         m_changed = !(width == m_desktop.width && height == m_desktop.height);
-        for (auto& [h, w] : m_windows) ApplyForm(w);
+        if (!DisplayLost())
+            for (auto& [h, w] : m_windows) ApplyForm(w);
         return DISP_CHANGE_SUCCESSFUL;
     }
 
@@ -253,7 +261,9 @@ private:
         if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) states[VK_MBUTTON] = 0x80;
     }
 
+    // No window of a lost display is touched again.
     WindowRecord* Find(WindowHandle window) {
+        if (DisplayLost()) return nullptr;
         auto it = m_windows.find(window);
         return it == m_windows.end() ? nullptr : &it->second;
     }
@@ -310,7 +320,7 @@ private:
     }
 
     void Pump() {
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || DisplayLost()) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "engine/shell/program.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/session.h"
 #include "tests/common/test_support.h"
 
 using testing_support::PlatformFixture;
@@ -398,6 +400,72 @@ TEST_F(EngineTest, CloseButtonDuringPlayAsksOnTheNextFrame) {
     EXPECT_EQ(boxes.Records()[0].text, Sjis("[ 庭 ]を終了してもよろしいですか？"));
     EXPECT_EQ(engine->m_closeRequested, 0u);
     EXPECT_EQ(engine->m_running, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the posted message does inside the running program.
+enum class Ending { kSigterm, kSigint, kDisplayLost };
+Ending g_ending;
+plat::HeadlessWindows* g_windowsOfTest = nullptr;
+plat::LResult EndTheSession(plat::WindowHandle, plat::WParam, plat::LParam) {
+    if (g_ending == Ending::kSigterm) std::raise(SIGTERM);
+    if (g_ending == Ending::kSigint) std::raise(SIGINT);
+    if (g_ending == Ending::kDisplayLost) g_windowsOfTest->LoseDisplay();
+    return 0;
+}
+constexpr std::uint32_t kEndMessage = 0x8001;
+
+class SessionEndTest : public EngineTest {
+protected:
+    void TearDown() override {
+        plat::StopWatchingSessionEnd();
+        EngineTest::TearDown();
+    }
+};
+
+// A desktop logging out, Ctrl+C and a lost display end the game through its shutdown
+// without the quit question; only the lost display is a failure.
+TEST_F(SessionEndTest, SignalsAndALostDisplayEndThroughTheShutdown) {
+    struct Case {
+        Ending ending;
+        int status;
+    } cases[] = {{Ending::kSigterm, 0}, {Ending::kSigint, 0}, {Ending::kDisplayLost, 1}};
+    for (const Case& c : cases) {
+        plat::HeadlessWindows run;
+        plat::SetWindows(&run);
+        g_windowsOfTest = &run;
+        g_ending = c.ending;
+        boxes.Clear();
+        engine = std::make_unique<Engine>();
+        SetTheEngine(engine.get());
+        std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "class");
+        RegisterMessageHandler(kEndMessage, EndTheSession);
+        // The game's window is the first of this window system; an Escape would ask.
+        run.PostMessage(1, kEndMessage, 0, 0);
+        run.PostMessage(1, WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_EQ(ProgramMain(*engine), c.status) << static_cast<int>(c.ending);
+        EXPECT_TRUE(boxes.Records().empty()) << static_cast<int>(c.ending);
+        EXPECT_EQ(engine->m_running, 0u);
+        // The shutdown ran: the window is gone and its handlers with it.
+        EXPECT_EQ(run.WindowCount(), 0u);
+        EXPECT_EQ(g_messageHandlers.count, 0);
+        plat::StopWatchingSessionEnd();
+        plat::SetWindows(&windows);
+    }
+    // Afterwards the signals have their default handling again.
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(SessionEndTest, AFailedStartEndsWithAFailureStatus) {
+    std::filesystem::remove(temp->File("script/start.sct"));
+    EXPECT_EQ(ProgramMain(*engine), 1);
+    ASSERT_FALSE(boxes.Records().empty());
+    EXPECT_EQ(boxes.Records().back().text, Sjis("スクリプトの初期化に失敗しました"));
 }
 
 }  // namespace
