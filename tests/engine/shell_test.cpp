@@ -9,6 +9,7 @@
 #include "engine/shell/main_window.h"
 #include "engine/shell/message_handler_table.h"
 #include "engine/shell/program.h"
+#include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/session.h"
@@ -296,6 +297,36 @@ TEST_F(EngineTest, SecondInstanceIsRefusedAndTouchesNothing) {
     EXPECT_EQ(otherProcess.WindowCount(), 0u);
     auto after = std::filesystem::directory_iterator(temp->Path());
     EXPECT_EQ(static_cast<std::size_t>(std::distance(after, std::filesystem::directory_iterator())), filesBefore);
+}
+
+TEST_F(EngineTest, TheLockFallsBackToTheNextFolderAndOnlyThenStartsUnlocked) {
+    const std::string missing = temp->File("no-such-folder");
+    const std::string second = temp->File("tmp");
+    std::filesystem::create_directory(second);
+    plat::SetInstanceLockFolders({missing, second});
+    ASSERT_EQ(engine->Init(0), 1u);
+    EXPECT_TRUE(std::filesystem::exists(second + "/" + plat::InstanceLockName("class", engine->m_gameTitle)));
+    // A second instance finds the lock in the second folder and is refused.
+    plat::HeadlessWindows otherProcess;
+    plat::SetWindows(&otherProcess);
+    auto refused = std::make_unique<Engine>();
+    std::snprintf(refused->m_gameTitle, sizeof refused->m_gameTitle, "%s", engine->m_gameTitle);
+    std::snprintf(refused->m_windowClassName, sizeof refused->m_windowClassName, "class");
+    EXPECT_EQ(refused->Init(0), 0u);
+    refused.reset();
+
+    // No folder can hold a lock: the game starts all the same and says so.
+    plat::SetInstanceLockFolders({missing, missing + "/also"});
+    auto unlocked = std::make_unique<Engine>();
+    std::snprintf(unlocked->m_windowClassName, sizeof unlocked->m_windowClassName, "unlocked");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(unlocked->Init(0), 1u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no single-instance lock could be made: " + missing + "/belmoran-"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("starting without one"), std::string::npos) << err;
+    unlocked.reset();
+    plat::SetWindows(&windows);
 }
 
 TEST_F(EngineTest, FrameRunsOnlyWhenTheTimerTicks) {
