@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/shell/message_handler_table.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -16,6 +17,7 @@
 #include "scenario/scene/game_screen.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/system_defaults.h"
+
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -145,13 +147,18 @@ std::uint32_t Engine::LoadConfig() {
         std::uint32_t photoFolder = 0;
         m_system.GetBool("ALBUM", "CREATE_PHOTO_FOLDER", &photoFolder);
         if (photoFolder && !DirectoryExists("photo")) plat::Files().MakeDirectory("photo");
+    } else {
+        plat::ReportFailure("_system", "missing or unreadable; every setting keeps its default");
     }
     // 10.
     m_vars.m_sys[6] = static_cast<std::uint8_t>(LargestModeAspectClass());
     m_locator.InitSaveFolder(saveType, brandFolder, gameFolder);
+    if (!DirectoryExists(m_locator.m_saveFolder))
+        plat::ReportFailure(m_locator.m_saveFolder, "the save folder cannot be made");
     m_vars.LoadNameLists();
-    if (m_locator.Find("_filemacro", RES_SCRIPT, 1))
-        m_fileMacros.Parse(m_locator.m_resultPath, m_locator.m_resultOffset, m_locator.m_resultSize);
+    if (!m_locator.Find("_filemacro", RES_SCRIPT, 1) ||
+        !m_fileMacros.Parse(m_locator.m_resultPath, m_locator.m_resultOffset, m_locator.m_resultSize))
+        plat::ReportFailure("_filemacro", "missing, unreadable or empty; no file macros");
     m_charaParams.Load(&m_system);
     SetDefaultCustomLines();
     return 1;

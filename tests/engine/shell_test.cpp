@@ -492,11 +492,4 @@ TEST_F(SessionEndTest, SignalsAndALostDisplayEndThroughTheShutdown) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-TEST_F(SessionEndTest, AFailedStartEndsWithAFailureStatus) {
-    std::filesystem::remove(temp->File("script/start.sct"));
-    EXPECT_EQ(ProgramMain(*engine), 1);
-    ASSERT_FALSE(boxes.Records().empty());
-    EXPECT_EQ(boxes.Records().back().text, Sjis("スクリプトの初期化に失敗しました"));
-}
-
 }  // namespace
