@@ -227,11 +227,19 @@ public:
         if (width == m_desktop.width && height == m_desktop.height) mode = &m_desktop;
         if (!mode) return DISP_CHANGE_BADMODE;
         if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
+        const DisplayMode before = m_active;
+        const bool changedBefore = m_changed;
         m_active = *mode;
         m_changed = !(width == m_desktop.width && height == m_desktop.height);
-        if (!DisplayLost())
-            for (auto& [h, w] : m_windows) ApplyForm(w);
-        return DISP_CHANGE_SUCCESSFUL;
+        if (DisplayLost()) return DISP_CHANGE_FAILED;
+        bool taken = true;
+        for (auto& [h, w] : m_windows) taken = ApplyForm(w) && taken;
+        if (taken) return DISP_CHANGE_SUCCESSFUL;
+        // The display did not take the mode: the windows go back to what was in force.
+        m_active = before;
+        m_changed = changedBefore;
+        for (auto& [h, w] : m_windows) ApplyForm(w);
+        return DISP_CHANGE_FAILED;
     }
 
     SDL_Window* SdlOf(WindowHandle window) {
@@ -268,8 +276,9 @@ private:
         return it == m_windows.end() ? nullptr : &it->second;
     }
 
-    // A pop-up window that covers the display in force is a full-screen window.
-    void ApplyForm(WindowRecord& w) {
+    // A pop-up window that covers the display in force is a full-screen window. False
+    // when a switched mode was asked for and the display is not in it afterwards.
+    bool ApplyForm(WindowRecord& w) {
         int cw = 0, ch = 0;
         SDL_GetWindowSize(w.sdl, &cw, &ch);
         DisplayMode now = m_changed ? m_active : m_desktop;
@@ -277,18 +286,22 @@ private:
                       static_cast<std::uint32_t>(ch) == now.height;
         if (!covers) {
             SDL_SetWindowFullscreen(w.sdl, 0);
-            return;
+            return true;
         }
-        if (m_changed) {
-            SDL_DisplayMode dm{};
-            dm.w = static_cast<int>(now.width);
-            dm.h = static_cast<int>(now.height);
-            dm.refresh_rate = static_cast<int>(now.frequency);
-            SDL_SetWindowDisplayMode(w.sdl, &dm);
-            SDL_SetWindowFullscreen(w.sdl, SDL_WINDOW_FULLSCREEN);
-        } else {
+        if (!m_changed) {
             SDL_SetWindowFullscreen(w.sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return true;
         }
+        SDL_DisplayMode dm{};
+        dm.w = static_cast<int>(now.width);
+        dm.h = static_cast<int>(now.height);
+        dm.refresh_rate = static_cast<int>(now.frequency);
+        if (SDL_SetWindowDisplayMode(w.sdl, &dm) != 0 ||
+            SDL_SetWindowFullscreen(w.sdl, SDL_WINDOW_FULLSCREEN) != 0)
+            return false;
+        SDL_DisplayMode in{};
+        const int display = SDL_GetWindowDisplayIndex(w.sdl);
+        return display >= 0 && SDL_GetCurrentDisplayMode(display, &in) == 0 && in.w == dm.w && in.h == dm.h;
     }
 
     void LoadModes() {
@@ -302,7 +315,9 @@ private:
             SDL_DisplayMode m{};
             if (SDL_GetDisplayMode(0, i, &m) == 0) listed.push_back(ToMode(m));
         }
-        m_modes = WithUsualModes(listed, m_desktop);
+        // Only what the driver lists: a size it cannot set must never look settable.
+        m_modes = listed;
+        if (m_modes.empty() && m_desktop.width != 0) m_modes.push_back(m_desktop);
     }
 
     static DisplayMode ToMode(const SDL_DisplayMode& m) {
