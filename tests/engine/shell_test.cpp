@@ -210,26 +210,63 @@ protected:
         engine.reset();
         ShellTest::TearDown();
     }
+    // Init of the same game in another process: another window system behind the same
+    // lock files. Returns Init's result; windowsLeft gets that process's window count.
+    std::uint32_t InitSecondInstance(std::size_t* windowsLeft = nullptr) {
+        plat::HeadlessWindows otherProcess;
+        plat::SetWindows(&otherProcess);
+        auto second = std::make_unique<Engine>();
+        std::snprintf(second->m_gameTitle, sizeof second->m_gameTitle, "%s", engine->m_gameTitle);
+        std::snprintf(second->m_windowClassName, sizeof second->m_windowClassName, "class");
+        const std::uint32_t result = second->Init(0);
+        if (windowsLeft) *windowsLeft = otherProcess.WindowCount();
+        second.reset();
+        plat::SetWindows(&windows);
+        return result;
+    }
     std::unique_ptr<Engine> engine;
 };
+
+// What CreateMainWindow leaves for a form: back buffer, draw offset and mouse map.
+struct LayoutExpectation {
+    std::uint16_t backW, backH;
+    std::int32_t drawX, drawY;
+    std::int16_t mouseX, mouseY;
+    float scale;
+};
+
+void ExpectLayout(const Engine& e, const LayoutExpectation& x, const char* name) {
+    EXPECT_EQ(e.m_graphics.m_backBufferWidth, x.backW) << name;
+    EXPECT_EQ(e.m_graphics.m_backBufferHeight, x.backH) << name;
+    EXPECT_EQ(e.m_drawOffsetX, x.drawX) << name;
+    EXPECT_EQ(e.m_drawOffsetY, x.drawY) << name;
+    EXPECT_EQ(g_mouseMapping.offsetX, x.mouseX) << name;
+    EXPECT_EQ(g_mouseMapping.offsetY, x.mouseY) << name;
+    EXPECT_FLOAT_EQ(g_mouseMapping.scaleX, x.scale) << name;
+}
 
 TEST_F(EngineTest, WindowSizingVectors) {
     struct Case {
         const char* name;
         std::uint8_t mode, wide, index, fullType;
         std::uint32_t reset;
-        std::uint16_t backW, backH;
-        std::int32_t drawX, drawY;
-        std::int16_t mouseX, mouseY;
-        float scale;
+        LayoutExpectation layout;
         int clientW, clientH;
     } cases[] = {
-        {"normal 1024x768 window", 0, 0, 1, 0, 0, 800, 600, 0, 0, 0, 0, 0.78125f, 1024, 768},
-        {"wide 1280x720 window", 0, 1, 2, 0, 0, 960, 540, 0, 0, 0, 0, 0.75f, 1280, 720},
-        {"normal fitted to 1920x1200", 1, 0, 0, 1, 1, 960, 600, 80, 0, -160, 0, 0.5f, 1920, 1200},
-        {"wide fitted to 1920x1200", 1, 1, 0, 1, 1, 960, 600, 0, 25, 0, -60, 0.5f, 1920, 1200},
+        {"normal 1024x768 window", 0, 0, 1, 0, 0, {800, 600, 0, 0, 0, 0, 0.78125f}, 1024, 768},
+        {"wide 1280x720 window", 0, 1, 2, 0, 0, {960, 540, 0, 0, 0, 0, 0.75f}, 1280, 720},
+        {"normal fitted to 1920x1200", 1, 0, 0, 1, 1, {960, 600, 80, 0, -160, 0, 0.5f}, 1920, 1200},
+        {"wide fitted to 1920x1200", 1, 1, 0, 1, 1, {960, 600, 0, 25, 0, -60, 0.5f}, 1920, 1200},
         // No mode of the layout's aspect to switch to: the fitted form.
-        {"normal switched, no mode found: fitted", 1, 0, 0, 0, 0, 960, 600, 80, 0, -160, 0, 0.5f, 1920, 1200},
+        {"normal switched, no mode found: fitted",
+         1,
+         0,
+         0,
+         0,
+         0,
+         {960, 600, 80, 0, -160, 0, 0.5f},
+         1920,
+         1200},
     };
     for (const auto& c : cases) {
         engine = std::make_unique<Engine>();
@@ -240,13 +277,7 @@ TEST_F(EngineTest, WindowSizingVectors) {
         engine->m_vars.m_sys[6] = c.fullType;
         engine->m_resetDisplay = c.reset;
         ASSERT_EQ(engine->CreateMainWindow(c.mode, 1, 0), 1u) << c.name;
-        EXPECT_EQ(engine->m_graphics.m_backBufferWidth, c.backW) << c.name;
-        EXPECT_EQ(engine->m_graphics.m_backBufferHeight, c.backH) << c.name;
-        EXPECT_EQ(engine->m_drawOffsetX, c.drawX) << c.name;
-        EXPECT_EQ(engine->m_drawOffsetY, c.drawY) << c.name;
-        EXPECT_EQ(g_mouseMapping.offsetX, c.mouseX) << c.name;
-        EXPECT_EQ(g_mouseMapping.offsetY, c.mouseY) << c.name;
-        EXPECT_FLOAT_EQ(g_mouseMapping.scaleX, c.scale) << c.name;
+        ExpectLayout(*engine, c.layout, c.name);
         EXPECT_EQ(engine->m_window.m_clientWidth, c.clientW) << c.name;
         EXPECT_EQ(engine->m_window.m_clientHeight, c.clientH) << c.name;
         EXPECT_EQ(engine->m_vars.m_sys[0], c.mode) << c.name;
@@ -261,17 +292,14 @@ TEST_F(EngineTest, FullScreenOnADisplayWithOnlyItsDesktopModeIsFitted) {
         const char* name;
         std::uint8_t wide;
         std::uint32_t reset;
-        std::uint16_t backW, backH;
-        std::int32_t drawX, drawY;
-        std::int16_t mouseX, mouseY;
-        float scale;
+        LayoutExpectation layout;
         int bottomRightX, bottomRightY;  // the client pixel of the picture's last one
     } cases[] = {
         // 4:3 on 16:9: wA = 1440, bars of 240 client pixels left and right.
-        {"normal, switched", 0, 0, 1066, 600, 133, 0, -240, 0, 600.0f / 1080, 1679, 1079},
-        {"normal, reset display", 0, 1, 1066, 600, 133, 0, -240, 0, 600.0f / 1080, 1679, 1079},
+        {"normal, switched", 0, 0, {1066, 600, 133, 0, -240, 0, 600.0f / 1080}, 1679, 1079},
+        {"normal, reset display", 0, 1, {1066, 600, 133, 0, -240, 0, 600.0f / 1080}, 1679, 1079},
         // The desktop itself is a mode the display has: the switched form stays.
-        {"wide, switched at the desktop size", 1, 0, 1920, 1080, 480, 270, -480, -270, 1.0f, 1439, 809},
+        {"wide, switched at the desktop size", 1, 0, {1920, 1080, 480, 270, -480, -270, 1.0f}, 1439, 809},
     };
     const plat::DisplayMode desktop{1920, 1080, 32, 60};
     for (const auto& c : cases) {
@@ -290,13 +318,7 @@ TEST_F(EngineTest, FullScreenOnADisplayWithOnlyItsDesktopModeIsFitted) {
         engine->m_vars.m_sys[6] = 0;
         engine->m_resetDisplay = c.reset;
         ASSERT_EQ(engine->CreateMainWindow(1, 1, 0), 1u) << c.name;
-        EXPECT_EQ(engine->m_graphics.m_backBufferWidth, c.backW) << c.name;
-        EXPECT_EQ(engine->m_graphics.m_backBufferHeight, c.backH) << c.name;
-        EXPECT_EQ(engine->m_drawOffsetX, c.drawX) << c.name;
-        EXPECT_EQ(engine->m_drawOffsetY, c.drawY) << c.name;
-        EXPECT_EQ(g_mouseMapping.offsetX, c.mouseX) << c.name;
-        EXPECT_EQ(g_mouseMapping.offsetY, c.mouseY) << c.name;
-        EXPECT_FLOAT_EQ(g_mouseMapping.scaleX, c.scale) << c.name;
+        ExpectLayout(*engine, c.layout, c.name);
         EXPECT_EQ(engine->m_window.m_clientWidth, 1920) << c.name;
         EXPECT_EQ(engine->m_window.m_fullScreen, 1u) << c.name;
         EXPECT_EQ(engine->m_vars.m_sys[0], 1) << c.name;
@@ -304,9 +326,9 @@ TEST_F(EngineTest, FullScreenOnADisplayWithOnlyItsDesktopModeIsFitted) {
         for (const auto& call : displays->Calls())
             EXPECT_TRUE(call.width == 1920 && call.height == 1080) << c.name << ": asked " << call.width;
         // Clicks in the picture's corners reach the game's corners.
-        Input::OnMouseMove(
-            engine->m_window.m_window, 0,
-            MakeLParam(static_cast<std::uint16_t>(-c.mouseX), static_cast<std::uint16_t>(-c.mouseY)));
+        Input::OnMouseMove(engine->m_window.m_window, 0,
+                           MakeLParam(static_cast<std::uint16_t>(-c.layout.mouseX),
+                                      static_cast<std::uint16_t>(-c.layout.mouseY)));
         EXPECT_EQ(g_input.mouseX, 0) << c.name;
         EXPECT_EQ(g_input.mouseY, 0) << c.name;
         Input::OnMouseMove(engine->m_window.m_window, 0,
@@ -409,20 +431,15 @@ TEST_F(EngineTest, SecondInstanceIsRefusedAndTouchesNothing) {
     std::size_t filesBefore = std::distance(before, std::filesystem::directory_iterator());
 
     // Another process's window stands behind the same lock file.
-    plat::HeadlessWindows otherProcess;
-    plat::SetWindows(&otherProcess);
-    auto second = std::make_unique<Engine>();
-    std::snprintf(second->m_gameTitle, sizeof second->m_gameTitle, "%s", engine->m_gameTitle);
-    std::snprintf(second->m_windowClassName, sizeof second->m_windowClassName, "class");
-    EXPECT_EQ(second->Init(0), 0u);
-    plat::SetWindows(&windows);
+    std::size_t otherWindows = 1;
+    EXPECT_EQ(InitSecondInstance(&otherWindows), 0u);
 
     ASSERT_EQ(boxes.Records().size(), 2u);
     EXPECT_EQ(boxes.Records()[0].text, Sjis("このプログラムはすでに起動されています。"));
     EXPECT_EQ(boxes.Records()[0].caption, "ERROR");
     EXPECT_EQ(boxes.Records()[1].text, Sjis("ウィンドウの作成に失敗しました。"));
     EXPECT_EQ(boxes.Records()[1].caption, Sjis("エラー"));
-    EXPECT_EQ(otherProcess.WindowCount(), 0u);
+    EXPECT_EQ(otherWindows, 0u);
     auto after = std::filesystem::directory_iterator(temp->Path());
     EXPECT_EQ(static_cast<std::size_t>(std::distance(after, std::filesystem::directory_iterator())), filesBefore);
 }
@@ -435,13 +452,7 @@ TEST_F(EngineTest, TheLockFallsBackToTheNextFolderAndOnlyThenStartsUnlocked) {
     ASSERT_EQ(engine->Init(0), 1u);
     EXPECT_TRUE(std::filesystem::exists(second + "/" + plat::InstanceLockName("class", engine->m_gameTitle)));
     // A second instance finds the lock in the second folder and is refused.
-    plat::HeadlessWindows otherProcess;
-    plat::SetWindows(&otherProcess);
-    auto refused = std::make_unique<Engine>();
-    std::snprintf(refused->m_gameTitle, sizeof refused->m_gameTitle, "%s", engine->m_gameTitle);
-    std::snprintf(refused->m_windowClassName, sizeof refused->m_windowClassName, "class");
-    EXPECT_EQ(refused->Init(0), 0u);
-    refused.reset();
+    EXPECT_EQ(InitSecondInstance(), 0u);
 
     // No folder can hold a lock: the game starts all the same and says so.
     plat::SetInstanceLockFolders({missing, missing + "/also"});
@@ -454,7 +465,6 @@ TEST_F(EngineTest, TheLockFallsBackToTheNextFolderAndOnlyThenStartsUnlocked) {
         << err;
     EXPECT_NE(err.find("starting without one"), std::string::npos) << err;
     unlocked.reset();
-    plat::SetWindows(&windows);
 }
 
 TEST_F(EngineTest, FrameRunsOnlyWhenTheTimerTicks) {
