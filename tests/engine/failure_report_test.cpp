@@ -44,7 +44,7 @@ TEST_F(FailureReportTest, AStartWithoutSystemOrScriptSaysWhyAndFails) {
     const std::string err = Run([&] { status = ProgramMain(*engine); });
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("belmoran: _system: missing or unreadable"), std::string::npos) << err;
-    EXPECT_NE(err.find("belmoran: _filemacro: missing"), std::string::npos) << err;
+    EXPECT_NE(err.find("belmoran: _filemacro: definition file not found"), std::string::npos) << err;
     EXPECT_NE(err.find("belmoran: start: script not found"), std::string::npos) << err;
     // The box keeps its text.
     ASSERT_FALSE(boxes.Records().empty());
