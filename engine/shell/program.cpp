@@ -25,10 +25,22 @@ int AskQuit(Engine& engine) {
     return 0;
 }
 
+// The game screen asks through its own confirmation box; anywhere else the shell asks.
+void RequestQuit(Engine& engine) {
+    // The mini-game and the full-screen movie also take the quit box when they exist.
+    const bool miniGame = false;
+    const bool fullScreenMovie = false;
+    if (engine.m_mode != MODE_DISPLAY_TEST && !miniGame && !fullScreenMovie) {
+        engine.m_closeRequested = 1;
+        return;
+    }
+    AskQuit(engine);
+}
+
 plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
-    if (wParam == VK_ESCAPE) AskQuit(*engine);
+    if (wParam == VK_ESCAPE) RequestQuit(*engine);
     // VK_F8 opens the display settings dialog once that dialog exists.
     return 0;
 }
@@ -36,14 +48,7 @@ plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
 plat::LResult OnClose(plat::WindowHandle, plat::WParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
-    // The mini-game and the full-screen movie also take the quit box when they exist.
-    const bool miniGame = false;
-    const bool fullScreenMovie = false;
-    if (engine->m_mode != MODE_DISPLAY_TEST && !miniGame && !fullScreenMovie) {
-        engine->m_closeRequested = 1;
-        return 0;
-    }
-    AskQuit(*engine);
+    RequestQuit(*engine);
     return 0;
 }
 
