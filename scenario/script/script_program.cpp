@@ -123,11 +123,26 @@ void ScriptProgram::Reset() {
 }
 
 void ScriptProgram::ClearQueues() {
-    // The queued layer commands themselves are reset here once they join.
+    for (QueuedLayerCommand& q : m_queueA) q = QueuedLayerCommand{};
+    for (QueuedLayerCommand& q : m_queueB) q = QueuedLayerCommand{};
     m_countA = 0;
     m_countB = 0;
     m_clockA = LayerCommandClock{};
     m_clockB = LayerCommandClock{};
+}
+
+static void Queue(QueuedLayerCommand* queue, std::int32_t slots, std::int32_t* count, const LayerCommand& c) {
+    if (*count < 0 || *count >= slots) return;
+    queue[*count].command = c;
+    queue[*count].pending = 1;
+    ++*count;
+}
+
+void ScriptProgram::QueueLayerCommandA(const LayerCommand& c) {
+    Queue(m_queueA, QUEUE_A_SLOTS, &m_countA, c);
+}
+void ScriptProgram::QueueLayerCommandB(const LayerCommand& c) {
+    Queue(m_queueB, QUEUE_B_SLOTS, &m_countB, c);
 }
 
 template <class Source>

@@ -266,6 +266,7 @@ public:
     bool MakeDirectory(const char* p) override { return m_real.MakeDirectory(p); }
     bool Remove(const char* p) override { return m_real.Remove(p); }
     bool Rename(const char* a, const char* b) override { return m_real.Rename(a, b); }
+    bool SyncFolder(const char* p) override { return m_real.SyncFolder(p); }
     bool List(const char* p, std::vector<std::string>* n) override { return m_real.List(p, n); }
     std::string FullPath(const char* p) override { return m_real.FullPath(p); }
     std::string NativePath(const char* p) override { return m_real.NativePath(p); }
@@ -280,6 +281,7 @@ private:
         bool Seek(std::uint64_t o) override { return file->Seek(o); }
         std::uint64_t Tell() override { return file->Tell(); }
         std::uint64_t Size() override { return file->Size(); }
+        bool Sync() override { return file->Sync(); }
         std::unique_ptr<plat::File> file;
         Hook hook;
     };
