@@ -1,7 +1,9 @@
 #include "engine/base/byte_order.h"
+#include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
 
@@ -79,7 +81,23 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
             // CharaViewScreen::Open joins here with the character viewer; a viewer that
             // does not open lets the script go on.
             return 1;
-        // 64:100, 64:101 and 64:102 join here with the save data.
+        case 100:
+        case 101: {
+            const std::uint16_t slot = GetU16(c.payload);
+            const bool done = c.command == 100 ? SaveData::Write(e, slot) != 0
+                                               : SaveData::Read(e, slot, tb.m_windowButtonsWithBar) != 0;
+            // A failed save or load is told to the script, which can test it.
+            sys[SYS_SAVE_RESULT] = done ? 1 : 0;
+            if (!done)
+                DebugPrintf("%s slot %u failed\n", c.command == 100 ? "saving" : "loading",
+                            static_cast<unsigned>(slot));
+            // A loaded game resumes by itself after its transition.
+            return c.command == 101 && done ? 0 : 1;
+        }
+        case 102:
+            // Written even where saving is not allowed.
+            SaveData::AutoSave(e, 0);
+            return 1;
         case 900:
             // DisplayWizard::Start joins here with the display test; until then it did not start.
             return 1;
