@@ -102,6 +102,7 @@ TEST_F(SaveCommandsTest, AFailedSaveOrLoadIsToldToTheScript) {
         "0:0 z\"読めた\"\n"
         "*notLoaded\n"
         "0:0 z\"読めなかった\"\n"
+        "64:43 u8 1\n"
         "64:102\n"
         "0:0 z\"自動保存\"\n");
     // Slot 2's file cannot be made where a folder of its name stands.
@@ -110,12 +111,12 @@ TEST_F(SaveCommandsTest, AFailedSaveOrLoadIsToldToTheScript) {
     ClickOn();
     ASSERT_TRUE(ReachPage("　読めなかった"));
     EXPECT_EQ(engine->m_vars.m_sys[SYS_SAVE_RESULT], 0);
-    // Auto-save writes its slot even where saving is forbidden.
-    engine->m_vars.m_sys[104] = 0;
+    // Auto-save writes its slot even where the script has forbidden saving.
     ASSERT_EQ(engine->m_saveSlots.m_autoBase, 6u);
     const std::uint32_t autoSlot = 7 + engine->m_saveSlots.m_autoIndex;
     ClickOn();
     ASSERT_TRUE(ReachPage("　自動保存"));
+    EXPECT_EQ(engine->m_vars.m_sys[104], 0);
     EXPECT_TRUE(std::filesystem::exists(SlotFile(autoSlot))) << autoSlot;
 }
 
