@@ -19,34 +19,21 @@ using testing_support::Sjis;
 class EngineWaitTest : public testing_support::ScriptRunFixture {
 protected:
     void Start(const std::string& source) {
-        ScriptRunFixture::Start(source,
-                                "[GAMESYSTEM]\r\n"
-                                "[SYSTEM]\r\n"
-                                "SYS_DEF_TEXTSPEED=9\r\n"
-                                "SYS_DEF_AUTOSPEED=8\r\n"
-                                "[MESSAGEWINDOW]\r\n"
-                                "MW_DRAW_POS_X=20\r\n"
-                                "MW_DRAW_POS_Y=420\r\n"
-                                "MW_DRAW_WIDTH=760\r\n"
-                                "MW_DRAW_HEIGHT=170\r\n"
-                                "TEXT_FONT=20\r\n"
-                                "[END]\r\n");
+        ScriptRunFixture::Start(source, (std::string("[GAMESYSTEM]\r\n"
+                                                     "[SYSTEM]\r\n"
+                                                     "SYS_DEF_TEXTSPEED=9\r\n"
+                                                     "SYS_DEF_AUTOSPEED=8\r\n") +
+                                         kMessageWindowSection + "[END]\r\n")
+                                            .c_str());
     }
-    std::string Page() const { return engine->m_textBox.m_page.m_text[0]; }
     // Frames of 40 ms until the page shows text; the ms that took, or -1.
     int MsUntilPage(const char* utf8, int limitMs = 10000) {
         const std::string want = Sjis(utf8);
         for (int ms = 0; ms <= limitMs; ms += 40) {
-            if (Page() == want) return ms;
+            if (PageText() == want) return ms;
             Frame();
         }
         return -1;
-    }
-    // The window slides in and the page uncovers itself at text speed 9; the click
-    // then goes on.
-    void ClickOn() {
-        Frames(6);
-        Click();
     }
 };
 
@@ -68,7 +55,7 @@ TEST_F(EngineWaitTest, WaitsHoldTheScriptAndAutoModesTurnThePages) {
         "0:0 z\"八\"\n"
         "0:0 z\"九\"\n");
     Frame();
-    ASSERT_EQ(Page(), Sjis("　一"));
+    ASSERT_EQ(PageText(), Sjis("　一"));
     ClickOn();
     // The click goes on into the wait.
     Frame();
@@ -89,7 +76,7 @@ TEST_F(EngineWaitTest, WaitsHoldTheScriptAndAutoModesTurnThePages) {
     ASSERT_EQ(engine->m_wait.m_kind, WAIT_TIME);
     const std::uint32_t started = engine->m_wait.m_startTime;
     Click();
-    EXPECT_EQ(Page(), Sjis("　三"));
+    EXPECT_EQ(PageText(), Sjis("　三"));
     ASSERT_GE(MsUntilPage("　四"), 0);
     // The wait ends in the frame that reaches 1000 ms; the page shows in the next.
     EXPECT_EQ(engine->m_frameTime - started, 1040u);
@@ -97,10 +84,10 @@ TEST_F(EngineWaitTest, WaitsHoldTheScriptAndAutoModesTurnThePages) {
     // Forced auto: clicks are ignored, and each page goes after the delay of auto speed 8.
     ClickOn();
     Frame();
-    ASSERT_EQ(Page(), Sjis("　五"));
+    ASSERT_EQ(PageText(), Sjis("　五"));
     EXPECT_EQ(engine->m_textBox.m_forcedAuto, 1u);
     Click();
-    EXPECT_EQ(Page(), Sjis("　五"));
+    EXPECT_EQ(PageText(), Sjis("　五"));
     const int autoMs = MsUntilPage("　六");
     EXPECT_GE(autoMs, 400);
     EXPECT_LE(autoMs, 640);
@@ -110,7 +97,7 @@ TEST_F(EngineWaitTest, WaitsHoldTheScriptAndAutoModesTurnThePages) {
     Frames(40);
     EXPECT_EQ(engine->m_textBox.m_forcedAuto, 0u);
     EXPECT_EQ(engine->m_wait.m_kind, WAIT_ADVANCE);
-    EXPECT_EQ(Page(), Sjis("　六"));
+    EXPECT_EQ(PageText(), Sjis("　六"));
     Click();
     EXPECT_GE(MsUntilPage("　七", 200), 0);
 
@@ -120,7 +107,7 @@ TEST_F(EngineWaitTest, WaitsHoldTheScriptAndAutoModesTurnThePages) {
     MessageWindow::ToggleAutoMode(*engine);
     EXPECT_EQ(engine->m_textBox.m_autoMode, 0u);
     Frames(60);
-    EXPECT_EQ(Page(), Sjis("　八"));
+    EXPECT_EQ(PageText(), Sjis("　八"));
 }
 
 }  // namespace

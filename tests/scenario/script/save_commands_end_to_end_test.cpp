@@ -14,39 +14,18 @@
 
 namespace {
 
-using testing_support::Sjis;
-
 class SaveCommandsTest : public testing_support::ScriptRunFixture {
 protected:
     void Start(const std::string& source) {
-        ScriptRunFixture::Start(source,
-                                "[GAMESYSTEM]\r\n"
-                                "[SYSTEM]\r\n"
-                                "SYS_DEF_TEXTSPEED=9\r\n"
-                                "[MESSAGEWINDOW]\r\n"
-                                "MW_DRAW_POS_X=20\r\n"
-                                "MW_DRAW_POS_Y=420\r\n"
-                                "MW_DRAW_WIDTH=760\r\n"
-                                "MW_DRAW_HEIGHT=170\r\n"
-                                "TEXT_FONT=20\r\n"
-                                "[SAVE]\r\n"
-                                "SAVE_COUNT_MAX=3\r\n"
-                                "SAVE_PAGE_MAX=2\r\n"
-                                "[END]\r\n");
-    }
-    std::string Page() const { return engine->m_textBox.m_page.m_text[0]; }
-    // Frames until the page shows the text; false when it never does.
-    bool ReachPage(const char* utf8) {
-        for (int i = 0; i < 100; ++i) {
-            if (Page() == Sjis(utf8) && engine->m_uiSubMode == UI_SUBMODE_MESSAGE) return true;
-            Frame();
-        }
-        return false;
-    }
-    // The window slides in and the page uncovers itself; the click goes on.
-    void ClickOn() {
-        Frames(6);
-        Click();
+        ScriptRunFixture::Start(source, (std::string("[GAMESYSTEM]\r\n"
+                                                     "[SYSTEM]\r\n"
+                                                     "SYS_DEF_TEXTSPEED=9\r\n") +
+                                         kMessageWindowSection +
+                                         "[SAVE]\r\n"
+                                         "SAVE_COUNT_MAX=3\r\n"
+                                         "SAVE_PAGE_MAX=2\r\n"
+                                         "[END]\r\n")
+                                            .c_str());
     }
     std::string SlotFile(std::uint32_t slot) {
         char path[512];
