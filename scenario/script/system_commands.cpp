@@ -84,8 +84,12 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
         case 100:
         case 101: {
             const std::uint16_t slot = GetU16(c.payload);
-            const bool done = c.command == 100 ? SaveData::Write(e, slot) != 0
-                                               : SaveData::Read(e, slot, tb.m_windowButtonsWithBar) != 0;
+            // Slot 0 holds the settings, not a game: reading it resumes nothing.
+            bool done = false;
+            if (c.command == 100)
+                done = SaveData::Write(e, slot) != 0;
+            else if (slot != SAVE_SLOT_SYSTEM)
+                done = SaveData::Read(e, slot, tb.m_windowButtonsWithBar) != 0;
             // A failed save or load is told to the script, which can test it.
             sys[SYS_SAVE_RESULT] = done ? 1 : 0;
             if (!done)

@@ -71,11 +71,13 @@ TEST_F(SaveCommandsTest, LoadingSlotOneShowsTheSavedPageWithTheSavedVariable) {
 
 TEST_F(SaveCommandsTest, AFailedSaveOrLoadIsToldToTheScript) {
     Start(
+        "64:100 u16 0\n"
         "64:100 u16 2\n"
         "16:4 u8 0 u8 5 u8 0 u16 106 u16 0 u8 1 z\"notSaved\"\n"
         "0:0 z\"保存できた\"\n"
         "*notSaved\n"
         "0:0 z\"保存できなかった\"\n"
+        "64:101 u16 0\n"
         "64:101 u16 50\n"
         "16:4 u8 0 u8 5 u8 0 u16 106 u16 0 u8 1 z\"notLoaded\"\n"
         "0:0 z\"読めた\"\n"
@@ -84,7 +86,8 @@ TEST_F(SaveCommandsTest, AFailedSaveOrLoadIsToldToTheScript) {
         "64:43 u8 1\n"
         "64:102\n"
         "0:0 z\"自動保存\"\n");
-    // Slot 2's file cannot be made where a folder of its name stands.
+    // Slot 2's file cannot be made where a folder of its name stands; slot 0 holds the
+    // settings (written first), not a game, and slot 50 was never written.
     std::filesystem::create_directories(SlotFile(2));
     ASSERT_TRUE(ReachPage("　保存できなかった"));
     ClickOn();
