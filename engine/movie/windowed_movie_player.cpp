@@ -24,6 +24,7 @@ int WindowedMoviePlayer::Create(plat::WindowHandle owner) {
     Close();
     m_created = 1;
     m_owner = owner;
+    m_repaints = 0;
     return 1;
 }
 

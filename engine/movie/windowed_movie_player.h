@@ -47,7 +47,7 @@ public:
     plat::WindowHandle m_owner = plat::kNoWindow;
     std::uint32_t m_playing = 0;
     std::uint32_t m_lastRepaint = 0;
-    // Forced repaints so far.
+    // Forced repaints since Create.
     std::uint32_t m_repaints = 0;
 
 private:
