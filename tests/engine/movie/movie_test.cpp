@@ -13,7 +13,9 @@
 #include "engine/movie/texture_renderer.h"
 #include "engine/movie/windowed_movie_player.h"
 #include "platform/debug.h"
+#include "platform/thread.h"
 #include "tests/engine/graphics/graphics_test_support.h"
+#include "tools/moviegen/movie_fixture.h"
 
 namespace {
 
@@ -327,6 +329,42 @@ TEST_F(MovieTest, MovieSlotsOfTheGraphicsSystem) {
     EXPECT_EQ(gs.m_movieBackup, nullptr);
     gs.Release(0);
     EXPECT_TRUE(movies.Streams().empty());
+}
+
+// A real movie through a slot: decoded on its thread, uploaded by the poll, ended by
+// the test clock.
+TEST_F(MovieTest, ARealMovieReachesTheSlotTexture) {
+    plat::SetMovies(nullptr);
+    moviegen::MovieSpec spec;
+    spec.width = 48;
+    spec.height = 16;
+    spec.frames = 3;
+    spec.toneHz = 0;
+    spec.painter = moviegen::SolidColours({0x2040E0});
+    std::string error;
+    const std::string path = temp->File("real.avi");
+    ASSERT_TRUE(moviegen::WriteMovie(path, spec, &error)) << error;
+    MovieSlot slot;
+    ASSERT_EQ(slot.Open(device.Device(), nullptr, "real.avi"), 1) << debug;
+    EXPECT_EQ(slot.m_renderer->m_textureWidth, 64);
+    EXPECT_EQ(slot.m_renderer->m_stride, 144);
+    ASSERT_EQ(slot.Play(0, 0), 1);
+    // The first frame is due at once; the decode thread is given real time to deliver it.
+    for (int i = 0; i < 500 && !slot.GetTexture(); ++i) {
+        slot.Poll(0);
+        if (!slot.GetTexture()) plat::ThreadSleep(10);
+    }
+    const std::vector<int> texel = Texel(slot.GetTexture(), 5, 5);
+    ASSERT_EQ(texel.size(), 4u);
+    EXPECT_NEAR(texel[0], 0xE0, 12);
+    EXPECT_NEAR(texel[1], 0x40, 12);
+    EXPECT_NEAR(texel[2], 0x20, 12);
+    EXPECT_EQ(texel[3], 255);
+    clock.Advance(1000);
+    int finished = 0;
+    for (int i = 0; i < 500 && !finished; ++i) finished = slot.Poll(0);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(slot.m_graph.m_playing, 0u);
 }
 
 }  // namespace
