@@ -8,36 +8,16 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
-#include "engine/shell/message_handler_table.h"
 #include "scenario/message/message_window.h"
-#include "tests/engine/game_folder_fixture.h"
-#include "tools/sct/sct_assembler.h"
+#include "tests/scenario/engine_script_fixture.h"
 
 namespace {
 
 using testing_support::Sjis;
 
-class EngineMessageTest : public testing_support::GameFolderFixture {
+class EngineMessageTest : public testing_support::EngineScriptFixture {
 protected:
-    void SetUp() override {
-        GameFolderFixture::SetUp();
-        ClearMessageHandlers();
-        g_windowActive = 1;
-        g_input = ProgramInput{};
-    }
-    void TearDown() override {
-        if (engine) engine->m_graphics.Release(1);
-        engine.reset();
-        ClearMessageHandlers();
-        g_input = ProgramInput{};
-        GameFolderFixture::TearDown();
-    }
     void Start(const std::string& source) {
-        std::string error;
-        std::vector<std::uint8_t> bytes = sct::AssembleToBytes(source, &error);
-        ASSERT_TRUE(error.empty()) << error;
-        Write("script/start.sct", std::string(bytes.begin(), bytes.end()));
         Pack("srp.pac", {{"_system", Sjis("[GAMESYSTEM]\r\n"
                                           "PLAYER_NAME01=ユウ\r\n"
                                           "[MESSAGEWINDOW]\r\n"
@@ -48,24 +28,7 @@ protected:
                                           "TEXT_FONT=20\r\n"
                                           "TEXT_DRAW_NEXT=30\r\n"
                                           "[END]\r\n")}});
-        engine = std::make_unique<Engine>();
-        std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "message");
-        ASSERT_EQ(engine->Init(0), 1u);
-    }
-    // One due frame, 40 ms after the last.
-    void Frame() {
-        clock.Advance(40);
-        engine->Frame();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    // Press in one frame, release over the next two.
-    void Click() {
-        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_DOWN;
-        Frame();
-        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
-        Frames(2);
+        StartEngine(source, "message");
     }
     // The alpha of every pixel of a text slot in the rows [top, top + height).
     std::vector<std::uint8_t> Alphas(int slot, int top, int height) {
@@ -78,8 +41,6 @@ protected:
         t.Unlock();
         return out;
     }
-
-    std::unique_ptr<Engine> engine;
 };
 
 TEST_F(EngineMessageTest, ClicksBringTheSecondPageIntoTheTextSlot) {

@@ -9,27 +9,21 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "engine/resource/file_locator.h"
-#include "engine/shell/message_handler_table.h"
 #include "platform/debug.h"
 #include "platform/movie.h"
 #include "scenario/scene/game_screen.h"
-#include "tests/engine/game_folder_fixture.h"
-#include "tools/sct/sct_assembler.h"
+#include "tests/scenario/engine_script_fixture.h"
 
 namespace {
 
 using plat::TestMovies;
 using testing_support::Sjis;
 
-class MovieEndToEndTest : public testing_support::GameFolderFixture {
+class MovieEndToEndTest : public testing_support::EngineScriptFixture {
 protected:
     void SetUp() override {
-        GameFolderFixture::SetUp();
-        ClearMessageHandlers();
-        g_windowActive = 1;
-        g_input = ProgramInput{};
+        EngineScriptFixture::SetUp();
         plat::SetMovies(&movies);
         plat::SetDebugQuiet(true);
         // The opening lies in the movie archive, the layer movie in the movie folder.
@@ -44,37 +38,14 @@ protected:
         movies.Add("movie/fountain.avi", fountain);
     }
     void TearDown() override {
-        if (engine) engine->m_graphics.Release(1);
-        engine.reset();
+        EngineScriptFixture::TearDown();
         plat::SetMovies(nullptr);
         plat::SetDebugQuiet(false);
-        ClearMessageHandlers();
-        g_input = ProgramInput{};
-        GameFolderFixture::TearDown();
     }
     void Start(const std::string& source) {
-        std::string error;
-        std::vector<std::uint8_t> bytes = sct::AssembleToBytes(source, &error);
-        ASSERT_TRUE(error.empty()) << error;
-        Write("script/start.sct", std::string(bytes.begin(), bytes.end()));
-        engine = std::make_unique<Engine>();
-        std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "movies");
-        ASSERT_EQ(engine->Init(0), 1u);
+        StartEngine(source, "movies");
         // The scene stays in the back buffer, where the test reads it.
         engine->m_vars.m_sys[10] = 0;
-    }
-    void Frame() {
-        clock.Advance(40);
-        engine->Frame();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    void Click() {
-        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_DOWN;
-        Frame();
-        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
-        Frames(2);
     }
     // Red, green and blue of a back-buffer pixel.
     std::vector<int> Pixel(int x, int y) {
@@ -87,7 +58,6 @@ protected:
     std::string Text() const { return engine->m_textBox.m_page.m_text[0]; }
 
     TestMovies movies;
-    std::unique_ptr<Engine> engine;
     std::uint32_t openingOffset = 0, openingSize = 0;
 };
 
