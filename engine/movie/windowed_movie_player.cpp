@@ -42,6 +42,7 @@ int WindowedMoviePlayer::Load(const char* path, std::uint32_t offset, std::uint3
         plat::Movies().Open(plat::MovieFile{path, offset, size}, &why);
     auto renderer = std::make_unique<TextureRenderer>();
     renderer->SetDevice(m_device ? m_device->Device() : nullptr);
+    m_deviceGeneration = m_device ? m_device->m_generation : 0;
     if (stream && !stream->ConnectVideo(renderer.get(), &why)) stream.reset();
     if (!stream) {
         DebugPrintf("movie %s: %s\n", path, why.c_str());
@@ -94,6 +95,7 @@ int WindowedMoviePlayer::Poll(std::uint32_t skipRequest) {
         return 1;
     }
     // 3. A new frame is shown at once; the tick shows the last one again.
+    FollowDevice();
     if (m_renderer && m_renderer->UploadFrame()) Show();
     const std::uint32_t now = plat::TimeGetTime();
     if (m_playing && m_owner != plat::kNoWindow && now - m_lastRepaint > kRepaintMs) {
@@ -113,6 +115,16 @@ int WindowedMoviePlayer::Poll(std::uint32_t skipRequest) {
     }
     Close();
     return 1;
+}
+
+void WindowedMoviePlayer::FollowDevice() {
+    // A device made again while the movie plays (a screen-mode change, a recovery) gets
+    // textures of its own; the frames after it show again.
+    if (!m_renderer || !m_device || m_deviceGeneration == m_device->m_generation) return;
+    m_deviceGeneration = m_device->m_generation;
+    m_renderer->SetDevice(m_device->Device());
+    m_renderer->SetMediaType(
+        {plat::VideoLayout::kRgb24, m_renderer->m_videoWidth, m_renderer->m_videoHeight});
 }
 
 void WindowedMoviePlayer::Show() {

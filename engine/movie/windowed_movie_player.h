@@ -51,8 +51,11 @@ public:
     std::uint32_t m_repaints = 0;
 
 private:
+    void FollowDevice();
     void Show();
 
     GraphicsDevice* m_device = nullptr;
+    // The device the renderer's textures were made on.
+    std::uint32_t m_deviceGeneration = 0;
     plat::AudioDevice* m_audio = nullptr;
 };

@@ -222,6 +222,15 @@ TEST_F(MovieTest, FullScreenPlayerDrawsFramesAndRepaintsEveryHalfSecond) {
         EXPECT_NEAR(p[1], 40, 2);
         EXPECT_NEAR(p[0], 0, 2);
     }
+    // A device made again while the movie plays: the next frame shows on the new one.
+    device.Release();
+    ASSERT_EQ(device.Create(plat::kNoWindow, 0, 64, 64, 0), 1);
+    EXPECT_EQ(player.Poll(0), 0);
+    ASSERT_TRUE(movies.Last()->FeedColour(0, 90, 180));
+    EXPECT_EQ(player.Poll(0), 0);
+    ASSERT_EQ(device.Device()->ReadBackBuffer(&pixels, &pitch), plat::GPU_OK);
+    EXPECT_NEAR(pixels[20 * pitch + 20 * 4 + 0], 180, 2);
+    EXPECT_NEAR(pixels[20 * pitch + 20 * 4 + 1], 90, 2);
     std::vector<std::uint32_t> at;
     for (int i = 0; i < 20; ++i) {
         clock.Advance(100);
