@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +15,10 @@
 #include "engine/resource/file_locator.h"
 #include "platform/debug.h"
 #include "platform/movie.h"
+#include "platform/thread.h"
 #include "scenario/scene/game_screen.h"
 #include "tests/scenario/engine_script_fixture.h"
+#include "tools/moviegen/movie_fixture.h"
 
 namespace {
 
@@ -172,6 +177,42 @@ TEST_F(MovieEndToEndTest, ALayerMovieNameTooLongForItsEntryIsRefused) {
     // The longest name that fits plays.
     EXPECT_EQ(engine->PlayLayerMovie(0, name.substr(1).c_str(), "", 0, 0, 0), 1u);
     EXPECT_EQ(std::string(engine->m_layers[0].m_movieEntry.name), name.substr(1));
+}
+
+// The whole road on the real movie service: a movie encoded by the test, found in the
+// movie archive, decoded on its thread, shown over the window, and its end resumes the
+// script.
+TEST_F(MovieEndToEndTest, ARealOpeningFromTheArchivePlaysToItsEnd) {
+    plat::SetMovies(nullptr);
+    moviegen::MovieSpec spec;
+    spec.width = 80;
+    spec.height = 60;
+    spec.frames = 4;
+    spec.toneHz = 440.0;
+    spec.painter = moviegen::SolidColours({0xE08020});
+    std::string error;
+    ASSERT_TRUE(moviegen::WriteMovie(Game("real.avi"), spec, &error)) << error;
+    std::ifstream in(Game("real.avi"), std::ios::binary);
+    Pack("mov.pac", {{"real", std::string(std::istreambuf_iterator<char>(in), {})}});
+    Start(
+        "32:300 u8 0 u16 0 z\"real\"\n"
+        "0:0 z\"終わり\"\n");
+    Frame();
+    ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
+    bool shown = false;
+    // Frames on the test clock; the decode thread gets a little real time between them.
+    for (int i = 0; i < 400 && engine->m_moviePlayer.m_playing; ++i) {
+        Frame();
+        const std::vector<int> p = Pixel(400, 300);
+        shown = shown || (p.size() == 3 && std::abs(p[0] - 0xE0) < 12 && std::abs(p[1] - 0x80) < 12 &&
+                          std::abs(p[2] - 0x20) < 12);
+        plat::ThreadSleep(2);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(engine->m_moviePlayer.m_playing, 0u);
+    Frames(2);
+    EXPECT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
+    EXPECT_EQ(Text(), Sjis("　終わり"));
 }
 
 }  // namespace
