@@ -160,6 +160,16 @@ Painter SolidColours(std::vector<std::uint32_t> rgbColours) {
     };
 }
 
+MovieSpec SolidMovie(int width, int height, int frames, std::uint32_t rgb, double toneHz) {
+    MovieSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = frames;
+    spec.toneHz = toneHz;
+    spec.painter = SolidColours({rgb});
+    return spec;
+}
+
 // Dusk over a hill: the sky brightens, a sun rises and a bar of light sweeps across.
 Painter OpeningPainter() {
     return [](int index, int width, int height, std::uint8_t* rgb) {

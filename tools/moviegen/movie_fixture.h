@@ -31,4 +31,7 @@ Painter SolidColours(std::vector<std::uint32_t> rgbColours);
 Painter OpeningPainter();
 Painter FountainPainter();
 
+// A movie of frames of one colour (0xRRGGBB) at 10 frames per second.
+MovieSpec SolidMovie(int width, int height, int frames, std::uint32_t rgb, double toneHz = 0);
+
 }  // namespace moviegen

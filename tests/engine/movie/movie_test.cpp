@@ -344,15 +344,10 @@ TEST_F(MovieTest, MovieSlotsOfTheGraphicsSystem) {
 // the test clock.
 TEST_F(MovieTest, ARealMovieReachesTheSlotTexture) {
     plat::SetMovies(nullptr);
-    moviegen::MovieSpec spec;
-    spec.width = 48;
-    spec.height = 16;
-    spec.frames = 3;
-    spec.toneHz = 0;
-    spec.painter = moviegen::SolidColours({0x2040E0});
     std::string error;
-    const std::string path = temp->File("real.avi");
-    ASSERT_TRUE(moviegen::WriteMovie(path, spec, &error)) << error;
+    ASSERT_TRUE(
+        moviegen::WriteMovie(temp->File("real.avi"), moviegen::SolidMovie(48, 16, 3, 0x2040E0), &error))
+        << error;
     MovieSlot slot;
     ASSERT_EQ(slot.Open(device.Device(), nullptr, "real.avi"), 1) << debug;
     EXPECT_EQ(slot.m_renderer->m_textureWidth, 64);

@@ -184,14 +184,10 @@ TEST_F(MovieEndToEndTest, ALayerMovieNameTooLongForItsEntryIsRefused) {
 // script.
 TEST_F(MovieEndToEndTest, ARealOpeningFromTheArchivePlaysToItsEnd) {
     plat::SetMovies(nullptr);
-    moviegen::MovieSpec spec;
-    spec.width = 80;
-    spec.height = 60;
-    spec.frames = 4;
-    spec.toneHz = 440.0;
-    spec.painter = moviegen::SolidColours({0xE08020});
     std::string error;
-    ASSERT_TRUE(moviegen::WriteMovie(Game("real.avi"), spec, &error)) << error;
+    ASSERT_TRUE(
+        moviegen::WriteMovie(Game("real.avi"), moviegen::SolidMovie(80, 60, 4, 0xE08020, 440.0), &error))
+        << error;
     std::ifstream in(Game("real.avi"), std::ios::binary);
     Pack("mov.pac", {{"real", std::string(std::istreambuf_iterator<char>(in), {})}});
     Start(
