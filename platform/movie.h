@@ -17,7 +17,6 @@ class AudioDevice;
 
 // Event codes of the desktop media interfaces.
 constexpr std::int32_t MOVIE_EVENT_COMPLETE = 1;
-constexpr std::int32_t MOVIE_EVENT_ERRORABORT = 3;
 constexpr std::int32_t MOVIE_EVENT_END_OF_SEGMENT = 0x1C;
 
 // Position units per second.

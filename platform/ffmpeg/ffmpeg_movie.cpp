@@ -346,13 +346,13 @@ std::int64_t FfmpegStream::FramePosition(const AVFrame* frame, const AVStream* s
 
 void FfmpegStream::Decode() {
     while (!m_stop) {
-        const int r = av_read_frame(m_format, m_packet);
-        if (r < 0) {
-            // End of the file (or a read that cannot go on): what the decoders hold
-            // still plays, then the end is reported once.
+        if (av_read_frame(m_format, m_packet) < 0) {
+            // End of the file, or a read that cannot go on (a file cut short or damaged
+            // inside): what the decoders hold still plays, then the end is reported
+            // once, so that nothing waits for a movie that cannot go on.
             if (m_sink) SendAndReceive(m_video, nullptr);
             if (m_buffer) SendAndReceive(m_sound, nullptr);
-            if (!m_stop) Post(r == AVERROR_EOF ? MOVIE_EVENT_COMPLETE : MOVIE_EVENT_ERRORABORT);
+            if (!m_stop) Post(MOVIE_EVENT_COMPLETE);
             return;
         }
         if (m_packet->stream_index == m_videoIndex && m_sink)

@@ -174,6 +174,22 @@ TEST_F(MovieServiceTest, SoundGoesIntoTheMixer) {
     EXPECT_FALSE(s->ConnectAudio(nullptr));
 }
 
+// A file cut short plays what it holds and then ends, as a whole one does.
+TEST_F(MovieServiceTest, AMovieCutShortEndsEarly) {
+    const std::string whole = Read(Make("whole.avi", 20));
+    WriteFile(temp->File("cut.avi"), whole.substr(0, whole.size() * 8 / 10));
+    std::string why;
+    std::unique_ptr<plat::MovieStream> s = plat::Movies().Open({"cut.avi", 0, 0}, &why);
+    ASSERT_TRUE(s) << why;
+    Recorder sink;
+    ASSERT_TRUE(s->ConnectVideo(&sink, &why));
+    ASSERT_TRUE(s->Run());
+    clock.Advance(5000);
+    EXPECT_EQ(NextEvent(*s), plat::MOVIE_EVENT_COMPLETE);
+    EXPECT_GT(sink.Count(), 0u);
+    EXPECT_LT(sink.Count(), 20u);
+}
+
 TEST_F(MovieServiceTest, BadFilesFailWithAReason) {
     const std::string good = Read(Make("good.avi", 2));
     std::string unknown = good;
