@@ -62,7 +62,8 @@ public:
     virtual std::string FullPath(const char* path) = 0;
     // The native path that the engine path resolves to (for libraries that open by path).
     virtual std::string NativePath(const char* path) = 0;
-    // False (and out empty) when there is no such folder.
+    // The folder is made when missing; false (and out empty) when it has no place (no
+    // home folder) or cannot be made.
     virtual bool SpecialFolder(int folderId, std::string* out) = 0;
 
     // The game folder, native; empty means the working folder. Main thread only.

@@ -24,6 +24,15 @@ Engine* g_engine = nullptr;
 
 float Ratio(float a, float b) { return b != 0.0f ? a / b : 1.0f; }
 
+// Largest side of the game picture, its base sizes and window sizes: 4K fits, and the
+// render targets built at these sizes stay within a few hundred megabytes.
+constexpr std::uint16_t kMaxScreenSide = 4096;
+
+void KeepShowable(DisplaySize* size) {
+    if (size->width > kMaxScreenSide) size->width = kMaxScreenSide;
+    if (size->height > kMaxScreenSide) size->height = kMaxScreenSide;
+}
+
 std::int32_t Trunc(float v) { return static_cast<std::int32_t>(v); }
 
 }  // namespace
@@ -67,6 +76,7 @@ std::uint32_t Engine::LoadConfig() {
         m_system.GetString(gs, "BRAND_NAME", m_brandName, sizeof m_brandName);
         m_system.GetU16(gs, "DEF_WINDOW_WIDTH", &m_gameSize.width);
         m_system.GetU16(gs, "DEF_WINDOW_HEIGHT", &m_gameSize.height);
+        KeepShowable(&m_gameSize);
         m_system.GetBool(gs, "WINDOW_WIDE_MODE", &m_wideMode);
         if (m_wideMode) {
             // A missing key reads as an empty value: layout 0, the index left alone.
@@ -79,6 +89,7 @@ std::uint32_t Engine::LoadConfig() {
             if (!m_system.GetString(gs, key, value, sizeof value)) return false;
             GetFieldU16(value, 0, ',', &size->width);
             GetFieldU16(value, 1, ',', &size->height);
+            KeepShowable(size);
             return true;
         };
         readSize("DEF_WINDOW_N_DEF_STAT", &m_normalBase);
@@ -176,7 +187,9 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     m_instance = instance;
     // 2.
     LoadSystemDefaults(*this);
-    // 3. The system file, slot 0: with save data.
+    // 3. The system file, slot 0, joins here with save data; the speeds it holds (or
+    //    the defaults of a first start) reach the text box after it.
+    ApplyTextSpeeds(*this);
     // 4. Display options from $sys[5]: with the display settings dialog.
     // 5. Window and device; the single-instance test lies inside.
     if (!CreateMainWindow(m_vars.m_sys[0], 1, 0)) return 0;
@@ -184,8 +197,9 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     //    second instance deletes nothing).
     // 7.
     PublishCursorFlag(&m_window.m_cursorShown);
-    // 8. Engine::InitBgmChannel (0) follows when the sound channels join.
+    // 8.
     m_sound.Init(m_window.m_window);
+    InitBgmChannel(0);
     // 9.
     m_frameTimer.Start(30);
     // 10.

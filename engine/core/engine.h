@@ -13,6 +13,8 @@
 #include "engine/sound/sound_manager.h"
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/audio/sound_channel.h"
+#include "scenario/message/backlog.h"
+#include "scenario/message/confirm_box.h"
 #include "scenario/message/message_text_box.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/scene/scene_layer.h"
@@ -52,6 +54,30 @@ public:
     float AdjustWideY(float y) const;
     std::uint32_t LoadConfig();
     void SetDefaultCustomLines();
+
+    // Music, voices and effects through the six sound channels (scenario/audio/
+    // engine_sound.cpp). 1 when something was started or done, 0 on failure.
+    std::uint32_t InitBgmChannel(std::uint32_t setVolume);
+    std::uint32_t PlayBgm(const char* name, std::uint32_t fadeMs, std::int32_t percent);
+    std::uint32_t StopBgm();
+    std::uint32_t FadeOutBgm(std::uint32_t ms);
+    std::uint32_t PlayVoice(const char* name, std::uint32_t systemSound, std::uint32_t loop);
+    std::uint32_t StopVoice();
+    std::uint32_t StopVoiceNow();
+    std::uint32_t PlaySound(int channel, const char* name, std::uint32_t fadeMs, std::int32_t percent,
+                            std::uint16_t mode, std::uint32_t alt);
+    std::uint32_t PlaySoundRandom(int channel, const char* list, std::uint32_t parse);
+    std::uint32_t StopSound(int channel);
+    std::uint32_t CheckSeCategory(const char* name, std::uint32_t* outCategory) const;
+    std::uint32_t IsSoundCategoryOn(int channel) const;
+    std::uint32_t UpdateSound();
+    // The settings of sound group g (0 music, 1 voice, 2 effects with the system effects,
+    // 3 the second effects); a group outside 0..3 changes nothing.
+    void SetDefaultSoundVolume(int group, std::int32_t percent);
+    void SetSoundGroupOn(int group, std::uint32_t on);
+    void SetSoundGroupVolume(int group, std::int32_t percent);
+    // Category 170 + g (0..5) on or off for the effects of channels 3 and 4.
+    void SetSeCategoryOn(int group, std::uint32_t on);
 
     // Movie commands (scenario/scene/movie_commands.cpp).
     std::uint32_t PlayMovie(const char* name, std::uint32_t kind, std::uint32_t index);
@@ -140,8 +166,12 @@ public:
     // order, with their components.
     // 27. Twelve system screen pages; page 1 is the message window's.
     SystemScreen m_pages[kSystemScreenPages];
-    // 28-35: backlog, slot layouts, gallery, character viewer, photo index, wait and
-    // confirmation box join here, in this order, with their components.
+    // 28. The last 32 messages shown, for the backlog screen.
+    Backlog m_backlog;
+    // 29-34: slot layouts, save-slot state, gallery, character viewer, photo index and wait
+    // join here, in this order, with their components.
+    // 35. The yes/no question and the quick-save notice.
+    ConfirmBox m_confirmBox;
     // 36. Character parameters.
     CharaParamTable m_charaParams;
     // 37-38: calendar and gauge join here.

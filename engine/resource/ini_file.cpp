@@ -17,7 +17,13 @@ constexpr int kLineLimit = 10000;
 const char* SectionName(char* line) {
     if (line[0] != '[') return nullptr;
     char* name = line + 1;
-    if (char* close = std::strchr(name, ']')) *close = 0;
+    // "]" may be the second byte of a double-byte character: step by characters.
+    for (char* p = name; *p; p += IsSjisLeadByte(static_cast<unsigned char>(*p)) && p[1] ? 2 : 1) {
+        if (*p == ']') {
+            *p = 0;
+            break;
+        }
+    }
     TrimLine(name);
     return name;
 }

@@ -7,6 +7,7 @@
 #include "engine/shell/message_handler_table.h"
 #include "scenario/scene/game_screen.h"
 #include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -23,10 +24,22 @@ int AskQuit(Engine& engine) {
     return 0;
 }
 
+// The game screen asks through its own confirmation box; anywhere else the shell asks.
+void RequestQuit(Engine& engine) {
+    // The mini-game also takes the quit box when it exists.
+    const bool miniGame = false;
+    const bool fullScreenMovie = engine.m_moviePlayer.m_playing != 0;
+    if (engine.m_mode != MODE_DISPLAY_TEST && !miniGame && !fullScreenMovie) {
+        engine.m_closeRequested = 1;
+        return;
+    }
+    AskQuit(engine);
+}
+
 plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
-    if (wParam == VK_ESCAPE) AskQuit(*engine);
+    if (wParam == VK_ESCAPE) RequestQuit(*engine);
     // VK_F8 opens the display settings dialog once that dialog exists.
     return 0;
 }
@@ -34,14 +47,7 @@ plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
 plat::LResult OnClose(plat::WindowHandle, plat::WParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
-    // The mini-game also takes the quit box when it exists.
-    const bool miniGame = false;
-    const bool fullScreenMovie = engine->m_moviePlayer.m_playing != 0;
-    if (engine->m_mode != MODE_DISPLAY_TEST && !miniGame && !fullScreenMovie) {
-        engine->m_closeRequested = 1;
-        return 0;
-    }
-    AskQuit(*engine);
+    RequestQuit(*engine);
     return 0;
 }
 
@@ -59,6 +65,8 @@ bool MainLoopTurn(Engine& engine) {
     auto& windows = plat::Windows();
     plat::Message msg;
     std::uint32_t sleep = 5;
+    // Modeless dialogs live on the loop too, as the desktop system's dispatch served them.
+    plat::Dialogs().Pump();
     if (windows.PeekMessage(&msg)) {
         if (msg.message == WM_QUIT) {
             engine.m_running = 0;

@@ -15,3 +15,5 @@ plat::LResult OnPaint(plat::WindowHandle window, plat::WParam wParam, plat::LPar
 
 // The quit question; 1 when the player said yes (the running flag is then 0).
 int AskQuit(Engine& engine);
+// The window's close button and Escape: the game screen's own box asks on its next frame.
+void RequestQuit(Engine& engine);

@@ -8,6 +8,7 @@
 #include "scenario/message/message_window.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/scene/slot_drawing.h"
+#include "scenario/scene/ui_command_dispatcher.h"
 #include "scenario/script/script_interpreter.h"
 
 #include "engine/base/forbidden.h"
@@ -15,7 +16,7 @@
 namespace {
 
 const GameScreenHandlers kDefaultHandlers = {
-    nullptr,  // GameScreen::DispatchUiCommand: with the UI command dispatcher.
+    GameScreen::DispatchUiCommand,
     {
         {UI_SUBMODE_MESSAGE, [](Engine& e, std::uint32_t advance) { MessageWindow::HandleInput(e, advance); }},
         {UI_SUBMODE_CHOICE, nullptr},   // Engine::UpdateChoices (advance): with the choice menu.
@@ -28,7 +29,7 @@ const GameScreenHandlers kDefaultHandlers = {
         {UI_SUBMODE_EXTRA, nullptr},    // SystemScreen::Step (5, ...), ModeMenu::UpdateHover (5): with them.
         {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
         {UI_SUBMODE_WAIT, nullptr},     // Engine::UpdateWait (frame time, advance): with the waits.
-        {UI_SUBMODE_CONFIRM, nullptr},  // ConfirmBox::Update: with the confirmation box.
+        {UI_SUBMODE_CONFIRM, [](Engine& e, std::uint32_t) { e.m_confirmBox.Update(e); }},
         {UI_SUBMODE_MOVIE, [](Engine& e, std::uint32_t advance) { e.UpdateMovie(advance); }},
     },
 };
@@ -101,13 +102,12 @@ std::uint32_t Update(Engine& e) {
     ButtonList& buttons = e.m_buttonList;
     // 1.
     if (e.m_closeRequested) {
-        // ConfirmBox::Open (type 1, yes state 0xFFFF, ask 1) takes this over with the
-        // confirmation box; until then the window's close button asks the quit question,
-        // so that it still ends the game.
+        // Without its pictures the box cannot ask; the shell's quit question does, so the
+        // close button always works. A box already open keeps its question.
+        if (!e.m_confirmBox.Open(e, CONFIRM_QUIT, CONFIRM_YES_QUIT, 1) && !e.m_confirmBox.m_open) AskQuit(e);
         box.m_skipMode = 0;
         buttons.SetCheckedById(BUTTON_ID_SKIP, 0);
         e.m_closeRequested = 0;
-        AskQuit(e);
     }
     // 2.
     std::uint32_t advance = g_input.buttons[MOUSE_LEFT].state == INPUT_PRESSED ? 1 : 0;
@@ -145,7 +145,7 @@ std::uint32_t Update(Engine& e) {
     // 8.
     RunSubModeHandler(e, advance);
     // 9. Engine::UpdateCalendar and Engine::UpdateEcstacyNavi (frame time): with the calendar and gauge.
-    //    ConfirmBox::UpdateAnimation (frame time): with the confirmation box.
+    e.m_confirmBox.UpdateAnimation(e.m_frameTime);
     e.m_graphics.PollMovies(0);
     const std::uint32_t moving = UpdateSceneLayers(e, advance);
     //    ScreenEffect::Update: with flash and shake.
@@ -156,7 +156,8 @@ std::uint32_t Update(Engine& e) {
         e.m_script.m_resume = 1;
         e.m_pictureBatchPending = 0;
     }
-    // 11. Engine::UpdateSound: with the sound channels.
+    // 11.
+    e.UpdateSound();
     return 1;
 }
 
@@ -253,7 +254,8 @@ std::uint32_t Draw(Engine& e) {
     // 10.
     MessageWindow::DrawDecoration(e, 1);
     // 11. Engine::DrawSystemScreens: with the system screen pages.
-    // 12. ConfirmBox::Draw: with the confirmation box.
+    // 12.
+    e.m_confirmBox.Draw(e);
     // 13.
     if (e.m_zoom && zoomed) PresentZoomed(e);
     // 14.

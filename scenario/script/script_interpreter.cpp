@@ -9,7 +9,10 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "scenario/message/message_window.h"
+#include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_program.h"
+#include "screens/system_screen.h"
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -82,15 +85,29 @@ std::uint32_t Return(Engine& e) {
 }
 
 std::uint32_t RestartFromBeginning(Engine& e) {
-    // 1. Closing system screen pages 2-11: with the system screen pages.
+    // 1. Closing the open pages 3-11 first joins with the system screens.
+    for (int page = 2; page < kSystemScreenPages; ++page) e.m_pages[page].m_state = PAGE_STATE_FREE;
+    // 2.
     Release(e);
     Start(e);
-    // 3. The background "bl" on layer 0: with the scene layers.
+    // 3.
+    SceneLayer::SetObjectImage(e, "bl", 0, 0, 0, RES_PICTURE, 0, 0, 1, 0);
+    // 4.
     e.m_uiSubMode = 0;
     e.m_pageWord = 0;
-    // 5-11. Character groups hidden, transition 20, picture batch pending, calendar,
-    //       face, button list and message window: each with its component.
-    // 12. Deleting the temporary slot 998: with save data.
+    // 5.
+    SceneLayer::SetGroupVisible(e, 0);
+    // 6. Engine::StartTransition (20, 0) joins here with the screen transition.
+    // 7.
+    e.m_pictureBatchPending = 1;
+    // 8. The calendar is cleared here once it exists.
+    // 9. Engine::TickTransition joins here with the screen transition.
+    MessageWindow::ClearFace(e);
+    // 10.
+    e.m_buttonList.CutBack(e.m_textBox.m_windowButtonsWithBar);
+    // 11.
+    MessageWindow::HideAll(e);
+    // 12. SaveData::TempSave (1) joins here with save data.
     return 1;
 }
 

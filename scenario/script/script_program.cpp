@@ -51,15 +51,16 @@ struct ParsedScript {
     std::uint32_t number = 0;
 };
 
-// Reads and unscrambles every record. A length outside 4..4100, a record cut short or
-// a count the rest of the file cannot hold refuses the whole file.
+// Reads and unscrambles every record. No records, a length outside 4..4100, a record
+// cut short or a count the rest of the file cannot hold refuses the whole file.
 template <class Source>
 bool ParseScript(Source& src, ParsedScript* out) {
     std::uint8_t head[4];
     if (src.Read(head, 4) != 4) return false;
     const std::int32_t count = static_cast<std::int32_t>(head[0] | (head[1] << 8) | (head[2] << 16) |
                                                          (static_cast<std::uint32_t>(head[3]) << 24));
-    if (count <= 0) return true;
+    // A script without records would only ever reach its end: refused like a damaged one.
+    if (count <= 0) return false;
     if (static_cast<std::uint64_t>(count) > src.Remaining() / sct_format::MIN_RECORD_BYTES) return false;
     out->offsets.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {

@@ -65,15 +65,18 @@ TEST_F(ShellTest, HandlerTableReplacesAndFallsBackToTheDefault) {
 
 TEST_F(ShellTest, DisplayModeQueriesOverAFixedList) {
     // Enumeration order matters: the first qualifying mode wins, not the smallest.
-    displays->SetModes({{1280, 1024, 32, 60}, {640, 480, 32, 60}, {1024, 768, 32, 60}, {1280, 720, 32, 60},
+    displays->SetModes({{1280, 1024, 32, 60},
+                        {640, 480, 32, 60},
+                        {1024, 768, 32, 60},
+                        {1280, 720, 32, 60},
                         {1920, 1080, 32, 60}});
     struct Case {
         std::uint32_t minW, minH, aspect;
         int found;
         std::uint32_t w, h;
     } cases[] = {
-        {800, 600, 0, 1, 1280, 1024},  {800, 600, 1, 1, 1024, 768},  {1024, 576, 2, 1, 1280, 720},
-        {1300, 700, 2, 1, 1920, 1080}, {800, 600, 3, 0, 0, 0},       {2000, 100, 0, 0, 0, 0},
+        {800, 600, 0, 1, 1280, 1024},  {800, 600, 1, 1, 1024, 768}, {1024, 576, 2, 1, 1280, 720},
+        {1300, 700, 2, 1, 1920, 1080}, {800, 600, 3, 0, 0, 0},      {2000, 100, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         std::uint32_t w = 0, h = 0;
@@ -106,9 +109,10 @@ TEST_F(ShellTest, PlaceAtAnchorsIncludingAWindowLargerThanTheDisplay) {
         std::uint32_t anchor;
         int x, y;
     } cases[] = {
-        {800, 600, 0, 560, 300}, {800, 600, 1, 560, 0},  {800, 600, 2, 1120, 0},    {800, 600, 3, 1120, 300},
-        {800, 600, 4, 1120, 600}, {800, 600, 5, 560, 600}, {800, 600, 6, 0, 600},   {800, 600, 7, 0, 300},
-        {800, 600, 8, 0, 0},      {2001, 1301, 0, -41, -51}, {2001, 1301, 4, -81, -101},
+        {800, 600, 0, 560, 300},   {800, 600, 1, 560, 0},      {800, 600, 2, 1120, 0},
+        {800, 600, 3, 1120, 300},  {800, 600, 4, 1120, 600},   {800, 600, 5, 560, 600},
+        {800, 600, 6, 0, 600},     {800, 600, 7, 0, 300},      {800, 600, 8, 0, 0},
+        {2001, 1301, 0, -41, -51}, {2001, 1301, 4, -81, -101},
     };
     for (const auto& c : cases) {
         window.m_outerWidth = c.w;
@@ -202,8 +206,8 @@ TEST_F(EngineTest, WindowSizingVectors) {
         {"wide 1280x720 window", 0, 1, 2, 0, 0, 960, 540, 0, 0, 0, 0, 0.75f, 1280, 720},
         {"normal fitted to 1920x1200", 1, 0, 0, 1, 1, 960, 600, 80, 0, -160, 0, 0.5f, 1920, 1200},
         {"wide fitted to 1920x1200", 1, 1, 0, 1, 1, 960, 600, 0, 25, 0, -60, 0.5f, 1920, 1200},
-        {"normal switched, no mode found: desktop", 1, 0, 0, 0, 0, 1920, 1200, 560, 300, -560, -300, 1.0f, 1920,
-         1200},
+        {"normal switched, no mode found: desktop", 1, 0, 0, 0, 0, 1920, 1200, 560, 300, -560, -300, 1.0f,
+         1920, 1200},
     };
     for (const auto& c : cases) {
         engine = std::make_unique<Engine>();
@@ -292,7 +296,8 @@ TEST_F(EngineTest, SecondInstanceIsRefusedAndTouchesNothing) {
     EXPECT_EQ(boxes.Records()[1].caption, Sjis("エラー"));
     EXPECT_EQ(otherProcess.WindowCount(), 0u);
     auto after = std::filesystem::directory_iterator(temp->Path());
-    EXPECT_EQ(static_cast<std::size_t>(std::distance(after, std::filesystem::directory_iterator())), filesBefore);
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(after, std::filesystem::directory_iterator())),
+              filesBefore);
 }
 
 TEST_F(EngineTest, FrameRunsOnlyWhenTheTimerTicks) {
@@ -307,34 +312,34 @@ TEST_F(EngineTest, FrameRunsOnlyWhenTheTimerTicks) {
     EXPECT_EQ(engine->Frame(), 1u);
 }
 
-TEST_F(EngineTest, EscapeAsksAndCloseOnlyRequests) {
+TEST_F(EngineTest, CloseAndEscapeRequestDuringPlayAndTheShellAsksElsewhere) {
     ASSERT_EQ(engine->Init(0), 1u);
     RegisterMessageHandler(WM_KEYDOWN, OnKeyDown);
     RegisterMessageHandler(WM_CLOSE, OnClose);
     plat::WindowHandle w = engine->m_window.m_window;
 
+    // During play both only raise the flag; the game screen asks through its box.
+    for (std::uint32_t message : {WM_CLOSE, WM_KEYDOWN}) {
+        engine->m_closeRequested = 0;
+        windows.PostMessage(w, message, VK_ESCAPE, 0);
+        EXPECT_TRUE(MainLoopTurn(*engine));
+        EXPECT_EQ(engine->m_closeRequested, 1u) << message;
+        EXPECT_TRUE(boxes.Records().empty());
+        EXPECT_NE(windows.Find(w), nullptr);
+    }
+
+    // During the display test the shell asks itself.
+    engine->m_closeRequested = 0;
+    engine->m_mode = MODE_DISPLAY_TEST;
     boxes.Answer(IDNO);
-    windows.PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
+    windows.PostMessage(w, WM_CLOSE, 0, 0);
     EXPECT_TRUE(MainLoopTurn(*engine));
     ASSERT_EQ(boxes.Records().size(), 1u);
     EXPECT_EQ(boxes.Records()[0].text, Sjis("[ 庭 ]を終了してもよろしいですか？"));
     EXPECT_EQ(boxes.Records()[0].caption, Sjis("確認"));
     EXPECT_EQ(boxes.Records()[0].type, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(engine->m_running, 1u);
-
-    // Closing during play only raises the flag; the game screen asks.
-    windows.PostMessage(w, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(MainLoopTurn(*engine));
-    EXPECT_EQ(engine->m_closeRequested, 1u);
-    EXPECT_EQ(boxes.Records().size(), 1u);
-    EXPECT_NE(windows.Find(w), nullptr);
-
-    // During the display test the shell asks itself.
-    engine->m_mode = MODE_DISPLAY_TEST;
-    boxes.Answer(IDNO);
-    windows.PostMessage(w, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(MainLoopTurn(*engine));
-    EXPECT_EQ(boxes.Records().size(), 2u);
+    EXPECT_EQ(engine->m_closeRequested, 0u);
 
     boxes.Answer(IDYES);
     windows.PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -361,7 +366,8 @@ TEST_F(EngineTest, LoopSleepsLongerWhenNoFrameIsDue) {
 
 namespace {
 
-TEST_F(EngineTest, CloseButtonDuringPlayAsksOnTheNextFrame) {
+// A game without the box's pictures still asks, through the shell's question.
+TEST_F(EngineTest, CloseButtonWithoutTheBoxPicturesAsksOnTheNextFrame) {
     ASSERT_EQ(engine->Init(0), 1u);
     RegisterMessageHandler(WM_CLOSE, OnClose);
     windows.PostMessage(engine->m_window.m_window, WM_CLOSE, 0, 0);

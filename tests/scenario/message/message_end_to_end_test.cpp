@@ -2,33 +2,33 @@
 // clicks take its text through the message window page by page.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "scenario/message/message_window.h"
-#include "tests/scenario/engine_script_fixture.h"
+#include "tests/scenario/script_run_fixture.h"
 
 namespace {
 
 using testing_support::Sjis;
 
-class EngineMessageTest : public testing_support::EngineScriptFixture {
+class EngineMessageTest : public testing_support::ScriptRunFixture {
 protected:
-    void Start(const std::string& source) {
-        Pack("srp.pac", {{"_system", Sjis("[GAMESYSTEM]\r\n"
-                                          "PLAYER_NAME01=ユウ\r\n"
-                                          "[MESSAGEWINDOW]\r\n"
-                                          "MW_DRAW_POS_X=20\r\n"
-                                          "MW_DRAW_POS_Y=420\r\n"
-                                          "MW_DRAW_WIDTH=760\r\n"
-                                          "MW_DRAW_HEIGHT=170\r\n"
-                                          "TEXT_FONT=20\r\n"
-                                          "TEXT_DRAW_NEXT=30\r\n"
-                                          "[END]\r\n")}});
-        StartEngine(source, "message");
+    // extraSystem: more sections of "_system", in UTF-8.
+    void Start(const std::string& source, const char* extraSystem = "") {
+        ScriptRunFixture::Start(source, (std::string("[GAMESYSTEM]\r\n"
+                                                     "PLAYER_NAME01=ユウ\r\n"
+                                                     "[MESSAGEWINDOW]\r\n"
+                                                     "MW_DRAW_POS_X=20\r\n"
+                                                     "MW_DRAW_POS_Y=420\r\n"
+                                                     "MW_DRAW_WIDTH=760\r\n"
+                                                     "MW_DRAW_HEIGHT=170\r\n"
+                                                     "TEXT_FONT=20\r\n"
+                                                     "TEXT_DRAW_NEXT=30\r\n") +
+                                         extraSystem + "[END]\r\n")
+                                            .c_str());
     }
     // The alpha of every pixel of a text slot in the rows [top, top + height).
     std::vector<std::uint8_t> Alphas(int slot, int top, int height) {
@@ -42,6 +42,29 @@ protected:
         return out;
     }
 };
+
+// The first start's text speed from the configuration reaches the reveal: speed 7
+// uncovers 32 pixels a frame (the text box's own default, 2, would give 4).
+TEST_F(EngineMessageTest, ConfiguredTextSpeedSetsTheReveal) {
+    Start("0:0 z\"設定された速さで文字が現れるページです。\"\n",
+          "[SYSTEM]\r\nSYS_DEF_TEXTSPEED=7\r\nSYS_DEF_AUTOSPEED=12\r\n");
+    const MessageTextBox& tb = engine->m_textBox;
+    EXPECT_EQ(tb.m_textSpeed, 7);
+    EXPECT_EQ(tb.m_autoSpeed, 9);
+    Frame();
+    ASSERT_EQ(tb.m_lineCount, 1);
+    const std::uint16_t width = tb.m_lineWidths[0].width;
+    std::vector<int> steps;
+    for (int i = 0; i < 60 && !tb.PageComplete(); ++i) {
+        const int before = tb.m_lineWidths[0].shown;
+        Frame();
+        if (tb.m_lineWidths[0].shown != before) steps.push_back(tb.m_lineWidths[0].shown - before);
+    }
+    ASSERT_TRUE(tb.PageComplete());
+    ASSERT_GT(steps.size(), 5u);
+    EXPECT_EQ(std::count(steps.begin(), steps.end() - 1, 32), static_cast<long>(steps.size() - 1));
+    EXPECT_EQ(tb.m_lineWidths[0].shown, width);
+}
 
 TEST_F(EngineMessageTest, ClicksBringTheSecondPageIntoTheTextSlot) {
     Start(

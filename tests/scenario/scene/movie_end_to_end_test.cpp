@@ -17,7 +17,7 @@
 #include "platform/movie.h"
 #include "platform/thread.h"
 #include "scenario/scene/game_screen.h"
-#include "tests/scenario/engine_script_fixture.h"
+#include "tests/scenario/script_run_fixture.h"
 #include "tools/moviegen/movie_fixture.h"
 
 namespace {
@@ -25,10 +25,10 @@ namespace {
 using plat::TestMovies;
 using testing_support::Sjis;
 
-class MovieEndToEndTest : public testing_support::EngineScriptFixture {
+class MovieEndToEndTest : public testing_support::ScriptRunFixture {
 protected:
     void SetUp() override {
-        EngineScriptFixture::SetUp();
+        ScriptRunFixture::SetUp();
         plat::SetMovies(&movies);
         plat::SetDebugQuiet(true);
         // The opening lies in the movie archive, the layer movie in the movie folder.
@@ -43,12 +43,17 @@ protected:
         movies.Add("movie/fountain.avi", fountain);
     }
     void TearDown() override {
-        EngineScriptFixture::TearDown();
+        // The movies play into the sound device, which the fixture releases first.
+        if (engine) {
+            engine->m_moviePlayer.Close();
+            engine->m_graphics.CloseMovies();
+        }
+        ScriptRunFixture::TearDown();
         plat::SetMovies(nullptr);
         plat::SetDebugQuiet(false);
     }
     void Start(const std::string& source) {
-        StartEngine(source, "movies");
+        ScriptRunFixture::Start(source, "[GAMESYSTEM]\r\n[END]\r\n");
         // The scene stays in the back buffer, where the test reads it.
         engine->m_vars.m_sys[10] = 0;
     }

@@ -134,18 +134,22 @@ TEST(ScriptProgramTest, ScriptNumberComesFromTheFirstNumberRecordOnly) {
     EXPECT_EQ(p.m_position.scriptNumber, 0u);
 }
 
-TEST(ScriptProgramTest, EmptyScriptLoadsAndEveryFetchFails) {
+// A script without records is refused like a damaged one: the loaded script stays.
+TEST(ScriptProgramTest, ScriptsWithoutRecordsAreRefused) {
     ScriptProgram p;
-    ASSERT_TRUE(Load(p, Asm("")));
-    EXPECT_EQ(p.RecordCount(), 0);
-    // A negative count reads as no records too.
-    ASSERT_TRUE(Load(p, Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(p.RecordCount(), 0);
+    ASSERT_TRUE(Load(p, Asm("*kept\n0:0\n"), "kept"));
+    for (const Bytes& none : {Asm(""), Bytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0, 0, 0, 0x80}}) {
+        EXPECT_FALSE(Load(p, none, "none"));
+        EXPECT_EQ(p.RecordCount(), 2);
+        EXPECT_STREQ(p.m_position.scriptName, "kept");
+        EXPECT_EQ(p.FindLabel("kept"), 0);
+    }
+    // Nothing loaded: every fetch fails, and the fetch advances pc anyway.
+    ScriptProgram empty;
     ScriptCommand c;
-    EXPECT_EQ(p.FetchCurrent(&c, 1), 0u);
-    // The fetch advanced pc anyway.
-    EXPECT_EQ(p.m_position.pc, 1u);
-    EXPECT_EQ(p.FindLabel("x"), -1);
+    EXPECT_EQ(empty.FetchCurrent(&c, 1), 0u);
+    EXPECT_EQ(empty.m_position.pc, 1u);
+    EXPECT_EQ(empty.FindLabel("x"), -1);
 }
 
 TEST(ScriptProgramTest, FindLabelLooksNearestFirst) {
