@@ -86,6 +86,23 @@ protected:
     void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
+    // Opens the file with the sink (and a sound device), runs it with the clock moved past
+    // its end and checks that the end is reported; null when it cannot be opened.
+    std::unique_ptr<plat::MovieStream> PlayToEnd(const plat::MovieFile& file, Recorder* sink,
+                                                 plat::AudioDevice* device = nullptr) {
+        std::string why;
+        std::unique_ptr<plat::MovieStream> s = plat::Movies().Open(file, &why);
+        EXPECT_TRUE(s) << why;
+        if (!s) return nullptr;
+        EXPECT_TRUE(s->ConnectVideo(sink, &why)) << why;
+        if (device) {
+            EXPECT_TRUE(s->ConnectAudio(device));
+        }
+        EXPECT_TRUE(s->Run());
+        clock.Advance(10000);
+        EXPECT_EQ(NextEvent(*s), plat::MOVIE_EVENT_COMPLETE);
+        return s;
+    }
     // Waits (in real time, for the decode thread) for the next event.
     static std::int32_t NextEvent(plat::MovieStream& s) {
         std::int32_t code = 0;
@@ -133,15 +150,8 @@ TEST_F(MovieServiceTest, PlaysAByteRangeOfALargerFile) {
     const std::string movie = Read(Make("inner.avi", 4));
     const std::string prefix(1000, 'P');
     WriteFile(temp->File("mov.pac"), prefix + movie + std::string(500, 'T'));
-    std::string why;
-    std::unique_ptr<plat::MovieStream> s =
-        plat::Movies().Open({"mov.pac", prefix.size(), movie.size()}, &why);
-    ASSERT_TRUE(s) << why;
     Recorder sink;
-    ASSERT_TRUE(s->ConnectVideo(&sink, &why));
-    ASSERT_TRUE(s->Run());
-    clock.Advance(1000);
-    EXPECT_EQ(NextEvent(*s), plat::MOVIE_EVENT_COMPLETE);
+    ASSERT_TRUE(PlayToEnd({"mov.pac", prefix.size(), movie.size()}, &sink));
     EXPECT_EQ(sink.Count(), 4u);
     ExpectColour(sink.Pixel(0, 5, 2), kRed);
 }
@@ -150,16 +160,10 @@ TEST_F(MovieServiceTest, SoundGoesIntoTheMixer) {
     const std::string path = Make("tone.avi", 5, 440.0);
     plat::AudioDevice* device = audio.Open(plat::kNoWindow);
     ASSERT_NE(device, nullptr);
-    std::string why;
-    std::unique_ptr<plat::MovieStream> s = plat::Movies().Open({path, 0, 0}, &why);
-    ASSERT_TRUE(s) << why;
     Recorder sink;
-    ASSERT_TRUE(s->ConnectVideo(&sink, &why));
-    ASSERT_TRUE(s->ConnectAudio(device));
+    std::unique_ptr<plat::MovieStream> s = PlayToEnd({path, 0, 0}, &sink, device);
+    ASSERT_TRUE(s);
     EXPECT_EQ(device->BufferCount(), 1u);
-    ASSERT_TRUE(s->Run());
-    clock.Advance(1000);
-    EXPECT_EQ(NextEvent(*s), plat::MOVIE_EVENT_COMPLETE);
     audio.SetCapture(true);
     audio.AdvanceMs(200);
     const auto& out = audio.Output();
@@ -169,6 +173,7 @@ TEST_F(MovieServiceTest, SoundGoesIntoTheMixer) {
     EXPECT_EQ(device->BufferCount(), 0u);
     audio.Close(device);
     // Without a device the movie plays silent.
+    std::string why;
     s = plat::Movies().Open({path, 0, 0}, &why);
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->ConnectAudio(nullptr));
@@ -178,14 +183,8 @@ TEST_F(MovieServiceTest, SoundGoesIntoTheMixer) {
 TEST_F(MovieServiceTest, AMovieCutShortEndsEarly) {
     const std::string whole = Read(Make("whole.avi", 20));
     WriteFile(temp->File("cut.avi"), whole.substr(0, whole.size() * 8 / 10));
-    std::string why;
-    std::unique_ptr<plat::MovieStream> s = plat::Movies().Open({"cut.avi", 0, 0}, &why);
-    ASSERT_TRUE(s) << why;
     Recorder sink;
-    ASSERT_TRUE(s->ConnectVideo(&sink, &why));
-    ASSERT_TRUE(s->Run());
-    clock.Advance(5000);
-    EXPECT_EQ(NextEvent(*s), plat::MOVIE_EVENT_COMPLETE);
+    ASSERT_TRUE(PlayToEnd({"cut.avi", 0, 0}, &sink));
     EXPECT_GT(sink.Count(), 0u);
     EXPECT_LT(sink.Count(), 20u);
 }
