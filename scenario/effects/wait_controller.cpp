@@ -17,8 +17,8 @@ bool IsAutoKind(std::uint32_t kind) { return kind == WAIT_AUTO_HOLD || kind == W
 // The screen transition's running state joins here with the transition.
 bool TransitionRunning(const Engine&) { return false; }
 
-// Movie slot 0's playing state joins here with the movie slots.
-bool MovieSlotPlaying(const Engine&) { return false; }
+// The movie on layer 0 plays in movie slot 0.
+bool MovieSlotPlaying(const Engine& e) { return e.m_graphics.m_movieSlots[0].m_graph.m_playing != 0; }
 
 // The flash's and the shake's running states join here with flash and shake.
 bool FlashRunning(const Engine&) { return false; }

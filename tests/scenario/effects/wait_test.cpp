@@ -192,6 +192,22 @@ TEST_F(WaitTest, CancellingTouchesOnlyAutoWaits) {
     }
 }
 
+TEST_F(WaitTest, MovieWaitsFollowTheLayerMovie) {
+    std::uint32_t& playing = engine->m_graphics.m_movieSlots[0].m_graph.m_playing;
+    playing = 1;
+    StartAt(1000, WAIT_MOVIE, 0);
+    EXPECT_EQ(engine->UpdateWait(90000, 1), 1u) << "a click does not pass it";
+    playing = 0;
+    EXPECT_EQ(engine->UpdateWait(90040, 0), 0u);
+    EXPECT_EQ(engine->m_script.m_resume, 1u);
+    playing = 1;
+    StartAt(1000, WAIT_MOVIE_OR_ADVANCE, 0);
+    EXPECT_EQ(engine->UpdateWait(90000, 0), 1u);
+    EXPECT_EQ(engine->UpdateWait(90040, 1), 0u);
+    EXPECT_EQ(engine->m_script.m_resume, 1u);
+    playing = 0;
+}
+
 TEST(AutoDelayTest, SpeedsGiveTheirDelays) {
     const std::uint32_t delays[] = {3000, 2500, 2000, 1750, 1500, 1250, 1000, 750, 500, 0};
     for (int s = 0; s < 10; ++s) EXPECT_EQ(AutoDelay(s), delays[s]) << s;
