@@ -51,6 +51,14 @@ struct ParsedScript {
     std::uint32_t number = 0;
 };
 
+// A full queue ignores the command.
+void Queue(LayerCommandSlot* slots, std::int32_t capacity, std::int32_t* count, const LayerCommand& command) {
+    if (*count < 0 || *count >= capacity) return;
+    slots[*count].command = command;
+    slots[*count].pending = 1;
+    ++*count;
+}
+
 // Reads and unscrambles every record. No records, a length outside 4..4100, a record
 // cut short or a count the rest of the file cannot hold refuses the whole file.
 template <class Source>
@@ -123,11 +131,20 @@ void ScriptProgram::Reset() {
 }
 
 void ScriptProgram::ClearQueues() {
-    // The queued layer commands themselves are reset here once they join.
+    for (LayerCommandSlot& slot : m_queueA) slot = LayerCommandSlot{};
+    for (LayerCommandSlot& slot : m_queueB) slot = LayerCommandSlot{};
     m_countA = 0;
     m_countB = 0;
     m_clockA = LayerCommandClock{};
     m_clockB = LayerCommandClock{};
+}
+
+void ScriptProgram::QueueLayerCommandA(const LayerCommand& command) {
+    Queue(m_queueA, QUEUE_A_SLOTS, &m_countA, command);
+}
+
+void ScriptProgram::QueueLayerCommandB(const LayerCommand& command) {
+    Queue(m_queueB, QUEUE_B_SLOTS, &m_countB, command);
 }
 
 template <class Source>

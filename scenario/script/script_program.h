@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scenario/script/compiled_script.h"
+#include "scenario/script/layer_command.h"
 
 // One expanded record, handed to the command handlers by value.
 struct ScriptCommand {
@@ -44,6 +45,8 @@ void UnscrambleRecordBody(std::uint8_t* bytes, std::int32_t length);
 class ScriptProgram {
 public:
     static constexpr std::int32_t CALL_STACK_DEPTH = 20;
+    static constexpr std::int32_t QUEUE_A_SLOTS = 20;
+    static constexpr std::int32_t QUEUE_B_SLOTS = 10;
 
     ScriptProgram();
     virtual ~ScriptProgram();
@@ -74,6 +77,9 @@ public:
 
     // Drops the delayed layer commands and stops both queue clocks.
     void ClearQueues();
+    // A full queue ignores the command.
+    void QueueLayerCommandA(const LayerCommand& command);
+    void QueueLayerCommandB(const LayerCommand& command);
 
     std::int32_t RecordCount() const { return m_recordCount; }
     bool HasRecords() const { return !m_recordOffsets.empty(); }
@@ -93,7 +99,10 @@ public:
     std::uint32_t m_pictureLayer = 0;
     // The 20 items of the script-built button menu join here with the button menu.
     std::uint32_t m_menuDefined = 0;
-    // Queues A (20) and B (10) of delayed layer commands join here with their commands.
+    // Delayed layer commands: A follows the end of a script run, B a voice. A fired slot
+    // stays used until the next clear.
+    LayerCommandSlot m_queueA[QUEUE_A_SLOTS];
+    LayerCommandSlot m_queueB[QUEUE_B_SLOTS];
     LayerCommandClock m_clockA;
     LayerCommandClock m_clockB;
     std::int32_t m_countA = 0;
