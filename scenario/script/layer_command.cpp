@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/forbidden.h"
 #include "engine/core/engine.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_interpreter.h"
+
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
-#include "engine/base/forbidden.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "scenario/message/message_window.h"
@@ -12,26 +11,45 @@
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
 
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
+
 namespace {
 
-// The components below have not joined yet: nothing starts and the script goes on.
+// Stand-ins for the components that have not joined yet: nothing starts, nothing is
+// shown, and the script goes on. Each component replaces its own entries below.
+std::uint32_t TransitionNotStarted(Engine&, std::uint32_t, std::uint32_t) { return 0; }
+std::uint32_t MaskNotLoaded(Engine&, const char*) { return 0; }
+std::uint32_t MovieNotStarted(Engine&, const char*, std::uint32_t, std::uint32_t) { return 0; }
+std::uint32_t LayerMovieNotStarted(Engine&, int, const char*, const char*, std::uint32_t, std::uint32_t,
+                                   std::uint32_t) {
+    return 0;
+}
+std::uint32_t NoLayerMovie(Engine&, int) { return 1; }
+std::uint32_t FlashNotStarted(Engine&, std::uint32_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t,
+                              std::uint32_t, std::uint32_t) {
+    return 0;
+}
+std::uint32_t ShakeNotStarted(Engine&, std::uint32_t, std::uint32_t) { return 0; }
+std::uint32_t NoCalendar(Engine&, const char*) { return 1; }
+std::uint32_t NoCalendarMotion(Engine&, std::uint32_t) { return 1; }
+std::uint32_t NoGauge(Engine&, std::uint32_t, const char*) { return 1; }
+void NoMaskSetting(Engine&, std::uint32_t) {}
+
 const PictureCommandHooks kDefaultHooks = {
-    [](Engine&, std::uint32_t, std::uint32_t) -> std::uint32_t { return 0; },  // screen transition
-    [](Engine&, const char*) -> std::uint32_t { return 0; },                   // rule masks
-    [](Engine&, const char*, std::uint32_t, std::uint32_t) -> std::uint32_t { return 0; },  // movies
-    [](Engine&, int, const char*, const char*, std::uint32_t, std::uint32_t, std::uint32_t) -> std::uint32_t {
-        return 0;
-    },                                                // movies
-    [](Engine&, int) -> std::uint32_t { return 1; },  // movies
-    [](Engine&, std::uint32_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t,
-       std::uint32_t) -> std::uint32_t { return 0; },                          // flash and shake
-    [](Engine&, std::uint32_t, std::uint32_t) -> std::uint32_t { return 0; },  // flash and shake
-    [](Engine&, const char*) -> std::uint32_t { return 1; },                   // calendar
-    [](Engine&, std::uint32_t) -> std::uint32_t { return 1; },                 // calendar
-    [](Engine&, std::uint32_t) -> std::uint32_t { return 1; },                 // calendar
-    [](Engine&, std::uint32_t, const char*) -> std::uint32_t { return 1; },    // gauge
-    [](Engine&, std::uint32_t) {},                                             // rule masks
-    [](Engine&, std::uint32_t) {},                                             // rule masks
+    TransitionNotStarted,  // Engine::StartTransition: with the screen transition.
+    MaskNotLoaded,         // Engine::LoadTransitionMask: with the rule masks.
+    MovieNotStarted,       // Engine::PlayMovie: with the movie commands.
+    LayerMovieNotStarted,  // Engine::PlayLayerMovie: with the movie commands.
+    NoLayerMovie,          // Engine::StopLayerMovie: with the movie commands.
+    FlashNotStarted,       // Engine::Flash: with flash and shake.
+    ShakeNotStarted,       // Engine::Shake: with flash and shake.
+    NoCalendar,            // Engine::SetCalendar: with the calendar.
+    NoCalendarMotion,      // Calendar::Show: with the calendar.
+    NoCalendarMotion,      // Calendar::Hide: with the calendar.
+    NoGauge,               // Engine::SetEcstacyNavi: with the gauge.
+    NoMaskSetting,         // The rule-mask wipe's total time: with the rule masks.
+    NoMaskSetting,         // TransitionMask::SetSpeed: with the rule masks.
 };
 
 const PictureCommandHooks* g_hooks = &kDefaultHooks;
