@@ -1,5 +1,6 @@
 // Writes a small seed corpus for the fuzz entries: one picture of every GRP type (with
-// and without alpha, with a content rectangle), a mask, and 24- and 32-bit BMP files.
+// and without alpha, with a content rectangle), a mask, 24- and 32-bit BMP files, and
+// save files.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "engine/graphics/bitmap.h"
 #include "platform/file_io.h"
+#include "scenario/save/save_format.h"
 #include "tools/grp/grp_encoder.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path root(argv[1]);
     std::filesystem::create_directories(root / "grp");
     std::filesystem::create_directories(root / "bmp");
+    std::filesystem::create_directories(root / "save");
 
     grptool::Picture p;
     p.width = 13, p.height = 9;
@@ -52,5 +55,19 @@ int main(int argc, char** argv) {
     bmp[0] = 'B', bmp[1] = 'M', bmp[2] = static_cast<std::uint8_t>(bmp.size());
     bmp[10] = 54, bmp[14] = 40, bmp[18] = 7, bmp[22] = 3, bmp[26] = 1, bmp[28] = 32;
     plat::WriteFileAtomic((root / "bmp" / "seed32").c_str(), bmp);
+
+    // A game slot at its size, and the record blocks of a system file as the entry fits them.
+    GameSlotImage slot;
+    std::snprintf(slot.position.scriptName, sizeof slot.position.scriptName, "start");
+    slot.callDepth = 1;
+    std::snprintf(slot.entries[0][0].name, sizeof slot.entries[0][0].name, "bg_room");
+    std::vector<std::uint8_t> save;
+    SaveFormat::EncodeGameSlot(slot, &save);
+    plat::WriteFileAtomic((root / "save" / "slot").c_str(), save);
+    SystemFileImage system;
+    system.chara.m_count = 1;
+    SaveFormat::EncodeSystemFile(system, &save);
+    save.erase(save.begin(), save.begin() + SYSTEM_CHANNELS_OFFSET);
+    plat::WriteFileAtomic((root / "save" / "system").c_str(), save);
     return 0;
 }

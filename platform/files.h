@@ -30,6 +30,8 @@ public:
     virtual bool Seek(std::uint64_t offset) = 0;
     virtual std::uint64_t Tell() = 0;
     virtual std::uint64_t Size() = 0;
+    // Pushes what was written down to the disk (fsync); false when that fails.
+    virtual bool Sync() = 0;
 };
 
 // Special folders by the classic folder ids.
@@ -56,6 +58,8 @@ public:
     virtual bool Remove(const char* path) = 0;
     // Replaces an existing target.
     virtual bool Rename(const char* from, const char* to) = 0;
+    // Makes the folder's entries (a rename into it) durable; false when that fails.
+    virtual bool SyncFolder(const char* path) = 0;
     // Names inside a folder, without "." and "..".
     virtual bool List(const char* path, std::vector<std::string>* names) = 0;
     // The absolute path (CP932) that path names, as GetFullPathName gives it.

@@ -13,9 +13,11 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
 #include "scenario/scene/game_screen.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/system_defaults.h"
+#include "screens/save_screen.h"
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -125,7 +127,8 @@ std::uint32_t Engine::LoadConfig() {
             CopyCharsBounded(name, sizeof name, value);
             m_textBox.SetDefaultName(i, name, 1);
         }
-        // 8. The save-screen layout (SAVE) and the gallery layout (VIEW): with their screens.
+        // 8. The gallery layout (VIEW) follows with the gallery.
+        SaveScreen::LoadLayoutKeys(*this);
         // 9.
         std::int32_t mediaRead = 0;
         m_system.GetInt(gs, "MEDIA_READ", &mediaRead);
@@ -183,14 +186,16 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     m_instance = instance;
     // 2.
     LoadSystemDefaults(*this);
-    // 3. The system file, slot 0, joins here with save data; the speeds it holds (or
+    // 3. A missing or refused system file leaves the defaults; the speeds it holds (or
     //    the defaults of a first start) reach the text box after it.
+    SaveData::Read(*this, SAVE_SLOT_SYSTEM, m_textBox.m_windowButtonsWithBar);
     ApplyTextSpeeds(*this);
-    // 4. Display options from $sys[5]: with the display settings dialog.
+    // 4.
+    ApplyDisplayOptions();
     // 5. Window and device; the single-instance test lies inside.
     if (!CreateMainWindow(m_vars.m_sys[0], 1, 0)) return 0;
-    // 6. Delete the temporary slot 998: with save data (after step 5, so a refused
-    //    second instance deletes nothing).
+    // 6. After step 5, so a refused second instance deletes nothing.
+    SaveData::TempSave(*this, 1);
     // 7.
     PublishCursorFlag(&m_window.m_cursorShown);
     // 8.
@@ -264,13 +269,25 @@ std::uint32_t Engine::Shutdown() {
     m_fileMacros.Clear();
     // The font list joins with the font dialog.
     m_textBox.m_listedWords.Free();
-    // Fonts, the temporary slot and the system file, and the transition capture are
-    // released here, in that order, as each joins.
+    // The fonts are released here when the font dialog joins.
+    SaveData::TempSave(*this, 1);
+    SaveData::Write(*this, SAVE_SLOT_SYSTEM);
+    // The transition capture is released here when the transition joins.
     ScriptInterpreter::Release(*this);
     m_sound.Release();
     m_graphics.Release(0);
     m_window.Destroy();
     return 1;
+}
+
+void Engine::ApplyDisplayOptions() {
+    const std::uint8_t options = m_vars.m_sys[5];
+    m_drawType = options & 3;
+    const std::uint32_t capture = (options >> 2) & 3;
+    m_graphics.m_renderTargets[0].SetCaptureMode(capture);
+    m_graphics.m_renderTargets[1].SetCaptureMode(capture);
+    m_thumbnailCaptureType = (options >> 4) & 3;
+    m_windowScalingType = (options >> 6) & 3;
 }
 
 DisplaySize Engine::ClampedWindowSize(bool wide) {

@@ -12,14 +12,17 @@
 #include "engine/sound/sound_manager.h"
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/audio/sound_channel.h"
+#include "scenario/effects/calendar.h"
 #include "scenario/message/backlog.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_text_box.h"
+#include "scenario/save/save_slot_state.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/file_macro.h"
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
+#include "screens/photo_index.h"
 #include "screens/system_screen.h"
 
 struct DisplaySize {
@@ -52,6 +55,7 @@ public:
     std::uint32_t ChangeScreenMode(std::uint32_t wide, std::uint32_t sizeIndex);
     float AdjustWideY(float y) const;
     std::uint32_t LoadConfig();
+    void ApplyDisplayOptions();
     void SetDefaultCustomLines();
     // Whether the next command joins the picture batch (1); else the batch yields with
     // the picture-batch-pending flag set (scenario/script/picture_commands.cpp).
@@ -135,7 +139,8 @@ public:
     std::uint32_t m_resetDisplay = 0;
     std::int32_t m_drawOffsetX = 0;
     std::int32_t m_drawOffsetY = 0;
-    std::uint32_t m_thumbnailWidth = 72;
+    std::uint32_t m_thumbnailWidth = 96;
+    std::uint32_t m_thumbnailHeight = 72;
     float m_thumbnailScale = 0.13f;
     std::uint16_t m_clothesChange[2] = {};
     char m_clothesNames[10][8] = {};
@@ -163,13 +168,22 @@ public:
     SystemScreen m_pages[kSystemScreenPages];
     // 28. The last 32 messages shown, for the backlog screen.
     Backlog m_backlog;
-    // 29-34: slot layouts, save-slot state, gallery, character viewer, photo index and wait
-    // join here, in this order, with their components.
+    // 29: the save and load slot layouts join here with their screens.
+    // 30. Save-slot fields kept in the system file.
+    SaveSlotState m_saveSlots;
+    // 31-32: gallery and character viewer join here with their screens.
+    // 33. Photo index.
+    PhotoIndex m_photoIndex;
+    // 34: the wait joins here with its component.
     // 35. The yes/no question and the quick-save notice.
     ConfirmBox m_confirmBox;
     // 36. Character parameters.
     CharaParamTable m_charaParams;
-    // 37-40: calendar, gauge, full-screen movie player and name dialog data join here.
+    // 37. Calendar.
+    Calendar m_calendar;
+    // 38. Gauge.
+    EcstacyNavi m_gauge;
+    // 39-40: full-screen movie player and name dialog data join here.
 
 private:
     DisplaySize ClampedWindowSize(bool wide);

@@ -7,6 +7,7 @@
 #include "engine/shell/message_handler_table.h"
 #include "scenario/scene/game_screen.h"
 #include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -63,6 +64,8 @@ bool MainLoopTurn(Engine& engine) {
     auto& windows = plat::Windows();
     plat::Message msg;
     std::uint32_t sleep = 5;
+    // Modeless dialogs live on the loop too, as the desktop system's dispatch served them.
+    plat::Dialogs().Pump();
     if (windows.PeekMessage(&msg)) {
         if (msg.message == WM_QUIT) {
             engine.m_running = 0;

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,7 @@ public:
         if (::fstat(::fileno(m_file), &st) != 0) return 0;
         return static_cast<std::uint64_t>(st.st_size);
     }
+    bool Sync() override { return std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0; }
 
 private:
     std::FILE* m_file;
@@ -186,6 +188,14 @@ public:
     bool Rename(const char* from, const char* to) override {
         if (!from || !*from || !to || !*to) return false;
         return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+    }
+
+    bool SyncFolder(const char* path) override {
+        const int fd = ::open(NativePath(path && *path ? path : ".").c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        const bool ok = ::fsync(fd) == 0;
+        ::close(fd);
+        return ok;
     }
 
     bool List(const char* path, std::vector<std::string>* names) override {

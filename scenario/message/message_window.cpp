@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "scenario/message/message_text_box.h"
+#include "scenario/save/save_data.h"
 #include "scenario/scene/image_loading.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/scene/slot_drawing.h"
@@ -412,8 +413,7 @@ void UpdateSceneBackButton(Engine& e) {
 }
 
 void UpdateReturnButton(Engine& e) {
-    // Whether the temporary slot 998 exists joins here with save data; until then none is written.
-    const bool tempSlotExists = false;
+    const bool tempSlotExists = SaveData::SlotExists(e, SAVE_SLOT_TEMP) != 0;
     e.m_buttonList.SetVisibleById(TWB_RETURN_ID, tempSlotExists && OnShownPlace(e, TWB_RETURN_ID) ? 1 : 0);
 }
 

@@ -30,10 +30,10 @@ void WriteVector(std::uint8_t* out, const float* v, int n) {
 
 LayerCommand LayerCommand::Read(const std::uint8_t* in) {
     LayerCommand c;
-    c.reserved0 = GetU16(in);
+    c.unread0 = GetU16(in);
     c.character = GetU32(in + 2);
     ReadName(in + 6, c.picture);
-    c.reserved38 = GetU16(in + 38);
+    c.unread38 = GetU16(in + 38);
     c.positionFlag = GetU32(in + 40);
     ReadVector(in + 44, c.position, 3);
     c.rotationFlag = GetU32(in + 56);
@@ -42,19 +42,19 @@ LayerCommand LayerCommand::Read(const std::uint8_t* in) {
     ReadVector(in + 76, c.scale, 3);
     c.alphaFlag = GetU32(in + 88);
     c.alpha = GetF32(in + 92);
-    c.animationTime = GetU32(in + 96);
+    c.durationMs = GetU32(in + 96);
     ReadName(in + 100, c.face);
     c.selector = GetU16(in + 132);
-    c.delay = GetU32(in + 134);
+    c.delayMs = GetU32(in + 134);
     c.fireOnClick = GetU32(in + 138);
     return c;
 }
 
 void LayerCommand::Write(std::uint8_t* out) const {
-    PutU16(out, reserved0);
+    PutU16(out, unread0);
     PutU32(out + 2, character);
     std::memcpy(out + 6, picture, sizeof picture);
-    PutU16(out + 38, reserved38);
+    PutU16(out + 38, unread38);
     PutU32(out + 40, positionFlag);
     WriteVector(out + 44, position, 3);
     PutU32(out + 56, rotationFlag);
@@ -63,10 +63,10 @@ void LayerCommand::Write(std::uint8_t* out) const {
     WriteVector(out + 76, scale, 3);
     PutU32(out + 88, alphaFlag);
     PutF32(out + 92, alpha);
-    PutU32(out + 96, animationTime);
+    PutU32(out + 96, durationMs);
     std::memcpy(out + 100, face, sizeof face);
     PutU16(out + 132, selector);
-    PutU32(out + 134, delay);
+    PutU32(out + 134, delayMs);
     PutU32(out + 138, fireOnClick);
 }
 
@@ -79,12 +79,12 @@ std::uint32_t LayerCommand::Apply(Engine& e, int layer, LayerCommand c, std::uin
     const SceneLayer* l = SceneLayer::Layer(e, layer);
     const bool shown = l && l->m_groups[kScenePictureGroups].Visible(0);
     const bool full = instant != 0 || !shown;
-    if (c.animationTime != 0 && !full) {
+    if (c.durationMs != 0 && !full) {
         // 2. One key from where the object stands; visibility and running motion stay.
         SceneLayer::SetObjectImage(e, c.picture, layer, g, 0, RES_CHARACTER, 0, 0, 0, 1);
         SceneLayer::FinishObjectMotion(e, layer, g, 0, 1);
         SceneLayer::BeginObjectKey(e, layer, g, 0, 0);
-        SceneLayer::SetObjectKeyDuration(e, layer, g, 0, c.animationTime);
+        SceneLayer::SetObjectKeyDuration(e, layer, g, 0, c.durationMs);
         if (c.positionFlag)
             SceneLayer::SetObjectKeyPosition(e, layer, g, 0, MOTION_LINEAR, c.position[0], MOTION_LINEAR,
                                              c.position[1], 0);
@@ -116,17 +116,17 @@ std::uint32_t LayerCommand::Apply(Engine& e, int layer, LayerCommand c, std::uin
 
 namespace {
 
-void RunQueue(Engine& e, int layer, LayerCommandSlot* slots, std::int32_t count,
+void RunQueue(Engine& e, int layer, QueuedLayerCommand* slots, std::int32_t count,
               const LayerCommandClock& clock, std::uint32_t now, std::uint32_t leftPressed) {
     // 1. A clock not started fires nothing by time.
     const std::uint32_t elapsed = clock.started ? now - clock.startTime : 0;
     // 2.
     for (std::int32_t i = 0; i < count; ++i) {
-        LayerCommandSlot& slot = slots[i];
+        QueuedLayerCommand& slot = slots[i];
         if (!slot.pending) continue;
         if (leftPressed == 1 && slot.command.fireOnClick != 0)
             LayerCommand::Apply(e, layer, slot.command, 1);
-        else if (elapsed > slot.command.delay)
+        else if (elapsed > slot.command.delayMs)
             LayerCommand::Apply(e, layer, slot.command, 0);
         else
             continue;

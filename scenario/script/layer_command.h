@@ -16,10 +16,10 @@ constexpr std::uint16_t LAYER_COMMAND_QUEUE_A = 0x100;
 constexpr std::uint16_t LAYER_COMMAND_QUEUE_B = 0x200;
 
 struct LayerCommand {
-    std::uint16_t reserved0 = 0;
+    std::uint16_t unread0 = 0;
     std::uint32_t character = 0;  // acts on group 5 + character, object 0
     char picture[32] = "-";       // "-" keeps the present picture
-    std::uint16_t reserved38 = 0;
+    std::uint16_t unread38 = 0;
     std::uint32_t positionFlag = 0;
     float position[3] = {0, 0, 0};
     std::uint32_t rotationFlag = 0;
@@ -28,10 +28,10 @@ struct LayerCommand {
     float scale[3] = {1.0f, 1.0f, 1.0f};
     std::uint32_t alphaFlag = 0;
     float alpha = 1.0f;
-    std::uint32_t animationTime = 0;  // ms; 0 applies at once
-    char face[32] = "-";              // "-" keeps the present face
+    std::uint32_t durationMs = 0;  // ms; 0 applies at once
+    char face[32] = "-";           // "-" keeps the present face
     std::uint16_t selector = LAYER_COMMAND_NOW;
-    std::uint32_t delay = 0;        // ms after the queue's clock start
+    std::uint32_t delayMs = 0;      // ms after the queue's clock start
     std::uint32_t fireOnClick = 1;  // a left click fires it at once
 
     void Reset() { *this = LayerCommand{}; }
@@ -46,7 +46,7 @@ struct LayerCommand {
 };
 
 // One queue slot: the command and whether it still waits to fire.
-struct LayerCommandSlot {
+struct QueuedLayerCommand {
     LayerCommand command;
     std::uint32_t pending = 0;
 };

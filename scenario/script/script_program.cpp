@@ -51,14 +51,6 @@ struct ParsedScript {
     std::uint32_t number = 0;
 };
 
-// A full queue ignores the command.
-void Queue(LayerCommandSlot* slots, std::int32_t capacity, std::int32_t* count, const LayerCommand& command) {
-    if (*count < 0 || *count >= capacity) return;
-    slots[*count].command = command;
-    slots[*count].pending = 1;
-    ++*count;
-}
-
 // Reads and unscrambles every record. No records, a length outside 4..4100, a record
 // cut short or a count the rest of the file cannot hold refuses the whole file.
 template <class Source>
@@ -131,20 +123,26 @@ void ScriptProgram::Reset() {
 }
 
 void ScriptProgram::ClearQueues() {
-    for (LayerCommandSlot& slot : m_queueA) slot = LayerCommandSlot{};
-    for (LayerCommandSlot& slot : m_queueB) slot = LayerCommandSlot{};
+    for (QueuedLayerCommand& q : m_queueA) q = QueuedLayerCommand{};
+    for (QueuedLayerCommand& q : m_queueB) q = QueuedLayerCommand{};
     m_countA = 0;
     m_countB = 0;
     m_clockA = LayerCommandClock{};
     m_clockB = LayerCommandClock{};
 }
 
-void ScriptProgram::QueueLayerCommandA(const LayerCommand& command) {
-    Queue(m_queueA, QUEUE_A_SLOTS, &m_countA, command);
+static void Queue(QueuedLayerCommand* queue, std::int32_t slots, std::int32_t* count, const LayerCommand& c) {
+    if (*count < 0 || *count >= slots) return;
+    queue[*count].command = c;
+    queue[*count].pending = 1;
+    ++*count;
 }
 
-void ScriptProgram::QueueLayerCommandB(const LayerCommand& command) {
-    Queue(m_queueB, QUEUE_B_SLOTS, &m_countB, command);
+void ScriptProgram::QueueLayerCommandA(const LayerCommand& c) {
+    Queue(m_queueA, QUEUE_A_SLOTS, &m_countA, c);
+}
+void ScriptProgram::QueueLayerCommandB(const LayerCommand& c) {
+    Queue(m_queueB, QUEUE_B_SLOTS, &m_countB, c);
 }
 
 template <class Source>

@@ -77,7 +77,7 @@ public:
 
     // Drops the delayed layer commands and stops both queue clocks.
     void ClearQueues();
-    // A full queue ignores the command.
+    // Into the next free slot, pending; nothing when the queue is full.
     void QueueLayerCommandA(const LayerCommand& command);
     void QueueLayerCommandB(const LayerCommand& command);
 
@@ -99,10 +99,9 @@ public:
     std::uint32_t m_pictureLayer = 0;
     // The 20 items of the script-built button menu join here with the button menu.
     std::uint32_t m_menuDefined = 0;
-    // Delayed layer commands: A follows the end of a script run, B a voice. A fired slot
-    // stays used until the next clear.
-    LayerCommandSlot m_queueA[QUEUE_A_SLOTS];
-    LayerCommandSlot m_queueB[QUEUE_B_SLOTS];
+    // Delayed layer commands: a fired one keeps its slot until the next clear.
+    QueuedLayerCommand m_queueA[QUEUE_A_SLOTS];
+    QueuedLayerCommand m_queueB[QUEUE_B_SLOTS];
     LayerCommandClock m_clockA;
     LayerCommandClock m_clockB;
     std::int32_t m_countA = 0;

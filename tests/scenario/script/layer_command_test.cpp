@@ -29,9 +29,9 @@ TEST(LayerCommandRecord, StoredFormAndReset) {
     c.character = 0x01020304;
     std::snprintf(c.picture, sizeof c.picture, "ch_a");
     c.position[1] = 2.5f;
-    c.animationTime = 700;
+    c.durationMs = 700;
     c.selector = LAYER_COMMAND_QUEUE_B;
-    c.delay = 0x0A0B0C0D;
+    c.delayMs = 0x0A0B0C0D;
     c.fireOnClick = 0;
     std::uint8_t bytes[kLayerCommandSize] = {};
     c.Write(bytes);
@@ -47,33 +47,13 @@ TEST(LayerCommandRecord, StoredFormAndReset) {
     const LayerCommand back = LayerCommand::Read(bytes);
     EXPECT_STREQ(back.picture, "ch_a");
     EXPECT_EQ(back.position[1], 2.5f);
-    EXPECT_EQ(back.delay, 0x0A0B0C0Du);
+    EXPECT_EQ(back.delayMs, 0x0A0B0C0Du);
     // Names that fill their field end inside it.
     std::memset(bytes + 6, 'x', 32);
     EXPECT_EQ(std::strlen(LayerCommand::Read(bytes).picture), 31u);
     c.Reset();
     EXPECT_EQ(c.character, 0u);
     EXPECT_STREQ(c.picture, "-");
-}
-
-TEST(LayerCommandQueues, FullQueuesIgnoreFurtherCommands) {
-    auto p = std::make_unique<ScriptProgram>();
-    LayerCommand c;
-    for (int i = 0; i < 21; ++i) {
-        c.delay = static_cast<std::uint32_t>(i);
-        p->QueueLayerCommandA(c);
-        p->QueueLayerCommandB(c);
-    }
-    EXPECT_EQ(p->m_countA, 20);
-    EXPECT_EQ(p->m_countB, 10);
-    EXPECT_EQ(p->m_queueA[19].command.delay, 19u);
-    EXPECT_EQ(p->m_queueA[19].pending, 1u);
-    p->m_clockA = {1, 50};
-    p->ClearQueues();
-    EXPECT_EQ(p->m_countA, 0);
-    EXPECT_EQ(p->m_queueA[0].pending, 0u);
-    EXPECT_EQ(p->m_queueA[0].command.delay, 0u);
-    EXPECT_EQ(p->m_clockA.started, 0u);
 }
 
 class LayerCommandApplyTest : public SceneFixture {
@@ -96,7 +76,7 @@ protected:
         c.position[0] = 30;
         c.position[1] = 40;
         c.scale[0] = c.scale[1] = 2.0f;
-        c.animationTime = 500;
+        c.durationMs = 500;
         return c;
     }
     ImageSet& Group(int k) { return engine->m_layers[0].m_groups[5 + k]; }

@@ -392,3 +392,35 @@ TEST(ScriptProgramTest, MutatedFilesLoadOrAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptProgramTest, LayerCommandQueuesFillToTheirSizeAndClearToDefaults) {
+    auto p = std::make_unique<ScriptProgram>();
+    LayerCommand c;
+    c.character = 3;
+    std::strcpy(c.picture, "girl_b");
+    for (int i = 0; i < 25; ++i) {
+        p->QueueLayerCommandA(c);
+        p->QueueLayerCommandB(c);
+    }
+    EXPECT_EQ(p->m_countA, ScriptProgram::QUEUE_A_SLOTS);
+    EXPECT_EQ(p->m_countB, ScriptProgram::QUEUE_B_SLOTS);
+    EXPECT_EQ(p->m_queueA[19].pending, 1u);
+    EXPECT_STREQ(p->m_queueB[9].command.picture, "girl_b");
+    p->m_clockA = {1, 500};
+    p->ClearQueues();
+    EXPECT_EQ(p->m_countA, 0);
+    EXPECT_EQ(p->m_countB, 0);
+    EXPECT_EQ(p->m_clockA.started, 0u);
+    const LayerCommand& reset = p->m_queueA[0].command;
+    EXPECT_EQ(p->m_queueA[0].pending, 0u);
+    EXPECT_STREQ(reset.picture, "-");
+    EXPECT_STREQ(reset.face, "-");
+    EXPECT_EQ(reset.character, 0u);
+    EXPECT_EQ(reset.scale[1], 1.0f);
+    EXPECT_EQ(reset.alpha, 1.0f);
+    EXPECT_EQ(reset.fireOnClick, 1u);
+}
+
+}  // namespace
