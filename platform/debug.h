@@ -4,7 +4,11 @@
 namespace plat {
 
 void DebugWrite(const char* text);
-// Silences DebugWrite (tests that provoke many diagnostics).
+// Silences DebugWrite and ReportFailure (tests that provoke many diagnostics).
 void SetDebugQuiet(bool quiet);
+// One line on stderr for a failure that the game shows in a box or passes over, so that
+// a player or a packager can see which file failed and why: "belmoran: FILE: REASON".
+// The file name is CP932, as the engine holds it.
+void ReportFailure(const char* file, const char* reason);
 
 }  // namespace plat

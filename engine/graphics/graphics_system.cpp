@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/debug.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -116,7 +117,9 @@ int GraphicsSystem::CreateImageSlot(int slot, std::uint32_t width, std::uint32_t
 
 int GraphicsSystem::LoadImageSlot(int slot, const char* path, std::uint32_t offset, plat::GpuPool pool) {
     if (!InRange(slot, IMAGE_SLOT_COUNT) || !m_device.Device()) return 0;
-    return m_imageSlots[slot].Load(m_device.Device(), path, offset, pool);
+    if (m_imageSlots[slot].Load(m_device.Device(), path, offset, pool)) return 1;
+    plat::ReportFailure(path, "the picture cannot be loaded or decoded");
+    return 0;
 }
 
 int GraphicsSystem::CopyImageSlot(int source, int destination) {

@@ -5,12 +5,14 @@
 #include "engine/base/random.h"
 #include "engine/core/engine.h"
 #include "engine/shell/message_handler_table.h"
-#include "scenario/scene/game_screen.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/session.h"
 #include "platform/window.h"
+#include "scenario/scene/game_screen.h"
+
 #include "engine/base/forbidden.h"
 
 int AskQuit(Engine& engine) {
@@ -60,7 +62,20 @@ plat::LResult OnPaint(plat::WindowHandle window, plat::WParam, plat::LParam) {
     return 0;
 }
 
+namespace {
+
+// A signal or a lost display ends the loop as a yes to the quit question would, so the
+// shutdown still writes what it writes; a lost display is not touched by another frame.
+bool SessionEnding(Engine& engine) {
+    if (plat::SessionEndReason() == plat::SessionEnd::kNone) return false;
+    engine.m_running = 0;
+    return true;
+}
+
+}  // namespace
+
 bool MainLoopTurn(Engine& engine) {
+    if (SessionEnding(engine)) return false;
     auto& windows = plat::Windows();
     plat::Message msg;
     std::uint32_t sleep = 5;
@@ -73,6 +88,7 @@ bool MainLoopTurn(Engine& engine) {
         }
         windows.DispatchMessage(msg);
     } else {
+        if (SessionEnding(engine)) return false;
         sleep = engine.Frame() ? 5 : 10;
     }
     plat::Sleep(sleep);
@@ -84,7 +100,9 @@ bool MainLoopTurn(Engine& engine) {
 int ProgramMain(Engine& engine) {
     SetTheEngine(&engine);
     engine.m_self = &engine;
-    if (!engine.Init(0)) return 0;
+    plat::WatchSessionEnd();
+    // A start that fails ends with a failure status, as the box has told the player.
+    if (!engine.Init(0)) return 1;
     RegisterMessageHandler(WM_KEYDOWN, OnKeyDown);
     RegisterMessageHandler(WM_CLOSE, OnClose);
     RegisterMessageHandler(WM_PAINT, OnPaint);
@@ -92,5 +110,5 @@ int ProgramMain(Engine& engine) {
     while (engine.m_running == 1 && MainLoopTurn(engine)) {
     }
     engine.Shutdown();
-    return 0;
+    return plat::SessionEndReason() == plat::SessionEnd::kDisplayLost ? 1 : 0;
 }

@@ -4,7 +4,8 @@
 
 class Engine;
 
-// Runs the whole program on an Engine that is already constructed; returns 0.
+// Runs the whole program on an Engine that is already constructed; returns the exit
+// status: 0, or 1 when the start failed or the display was lost.
 int ProgramMain(Engine& engine);
 // One main-loop turn; false once the loop must end.
 bool MainLoopTurn(Engine& engine);

@@ -1,7 +1,9 @@
+#include "platform/debug.h"
+
 #include <atomic>
 #include <cstdio>
 
-#include "platform/debug.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -14,5 +16,11 @@ void DebugWrite(const char* text) {
 }
 
 void SetDebugQuiet(bool quiet) { g_quiet = quiet; }
+
+void ReportFailure(const char* file, const char* reason) {
+    if (g_quiet) return;
+    std::fprintf(stderr, "belmoran: %s: %s\n", Cp932ToUtf8(file ? file : "").c_str(),
+                 reason ? reason : "failed");
+}
 
 }  // namespace plat

@@ -8,12 +8,14 @@
 #include "engine/resource/file_locator.h"
 #include "engine/shell/main_window.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_program.h"
 #include "screens/system_screen.h"
+
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -72,9 +74,11 @@ std::uint32_t Release(Engine& e) {
 std::uint32_t ScriptExists(Engine& e, const char* name) { return e.m_locator.Find(name, RES_SCRIPT, 1); }
 
 std::uint32_t LoadScript(Engine& e, const char* name) {
-    if (!ScriptExists(e, name)) return 0;
+    if (!ScriptExists(e, name)) return plat::ReportFailure(name, "script not found"), 0;
     e.m_vars.SetSceneFlag(name);
-    return e.m_script.Load(e.m_locator.m_resultPath, e.m_locator.m_resultOffset, name);
+    if (e.m_script.Load(e.m_locator.m_resultPath, e.m_locator.m_resultOffset, name)) return 1;
+    plat::ReportFailure(e.m_locator.m_resultPath, "the script cannot be loaded (damaged or empty)");
+    return 0;
 }
 
 std::uint32_t Return(Engine& e) {

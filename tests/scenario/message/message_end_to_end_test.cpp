@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/shell/program.h"
+#include "platform/messages.h"
 #include "scenario/message/message_window.h"
 #include "tests/scenario/script_run_fixture.h"
 
@@ -106,6 +108,47 @@ TEST_F(EngineMessageTest, ClicksBringTheSecondPageIntoTheTextSlot) {
     std::size_t outlined = 0;
     for (std::uint8_t a : Alphas(MESSAGE_OUTLINE_SLOT, TEXT_SLOT_LINES_Y, 30)) outlined += a != 0;
     EXPECT_GT(outlined, inked);
+}
+
+// A touchpad tap or an input tool delivers press and release together: the main loop
+// dispatches both before any frame runs, and the page still advances. So does a Return
+// let go before the next frame.
+TEST_F(EngineMessageTest, TapsAndShortKeysAdvanceThePage) {
+    Start(
+        "0:0 z\"一ページ目\"\n"
+        "0:0 z\"二ページ目\"\n"
+        "0:0 z\"三ページ目\"\n");
+    const MessageTextBox& tb = engine->m_textBox;
+    const plat::WindowHandle w = engine->m_window.m_window;
+    auto turns = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(40);
+            ASSERT_TRUE(MainLoopTurn(*engine));
+        }
+    };
+    turns(10);
+    ASSERT_EQ(std::string(tb.m_page.m_text[0]), Sjis("　一ページ目"));
+    auto tap = [&] {
+        windows.PostMessage(w, WM_LBUTTONDOWN, 0, MakeLParam(400, 300));
+        windows.PostMessage(w, WM_LBUTTONUP, 0, MakeLParam(400, 300));
+        turns(6);
+    };
+    tap();  // completes the page
+    EXPECT_TRUE(tb.PageComplete());
+    tap();  // goes on
+    turns(10);
+    ASSERT_EQ(std::string(tb.m_page.m_text[0]), Sjis("　二ページ目"));
+
+    auto shortReturn = [&] {
+        windows.SetKeyDown(VK_RETURN, true);
+        windows.SetKeyDown(VK_RETURN, false);
+        turns(6);
+    };
+    shortReturn();
+    EXPECT_TRUE(tb.PageComplete());
+    shortReturn();
+    turns(10);
+    EXPECT_EQ(std::string(tb.m_page.m_text[0]), Sjis("　三ページ目"));
 }
 
 }  // namespace
