@@ -142,20 +142,7 @@ TEST_F(LayerCommandApplyTest, FaceAndCharactersOutsideTheGroups) {
 class LayerCommandQueueTest : public testing_support::ScriptRunFixture {
 protected:
     void Start(const std::string& source) {
-        ScriptRunFixture::Start(source,
-                                "[GAMESYSTEM]\r\n"
-                                "[CHARACTER]\r\n"
-                                "CHR_MAX=1\r\n"
-                                "CHR_PARAM_01=アキ,AK,100\r\n"
-                                "[SYSTEM]\r\n"
-                                "SYS_DEF_SOUND_VOLUME=100,100,100,100\r\n"
-                                "[MESSAGEWINDOW]\r\n"
-                                "MW_DRAW_POS_X=20\r\n"
-                                "MW_DRAW_POS_Y=420\r\n"
-                                "MW_DRAW_WIDTH=760\r\n"
-                                "MW_DRAW_HEIGHT=170\r\n"
-                                "TEXT_FONT=20\r\n"
-                                "[END]\r\n");
+        ScriptRunFixture::Start(source, testing_support::kSpeakerSystem.c_str());
     }
     // 32:250 putting character 1 at (11, 12) at once, on a queue.
     static std::string Queued(const char* selector, std::uint32_t delay, std::uint32_t fireOnClick) {

@@ -42,16 +42,11 @@ TEST_F(PictureEndToEndTest, FirstBatchShowsTheBackgroundAndTheCharacters) {
         "32:104 u16 0 u8 2 i16 300 0 200 0 u16 400 z\"ch_yu\"\n"
         "0:0 z\"庭に二人が来た。\"\n"
         "0:0 z\"次のページ\"\n",
-        "[GAMESYSTEM]\r\n"
-        "[SYSTEM]\r\n"
-        "SYS_DEF_GRAPHIC=1\r\n"
-        "[MESSAGEWINDOW]\r\n"
-        "MW_DRAW_POS_X=20\r\n"
-        "MW_DRAW_POS_Y=420\r\n"
-        "MW_DRAW_WIDTH=760\r\n"
-        "MW_DRAW_HEIGHT=170\r\n"
-        "TEXT_FONT=20\r\n"
-        "[END]\r\n");
+        ("[GAMESYSTEM]\r\n"
+         "[SYSTEM]\r\n"
+         "SYS_DEF_GRAPHIC=1\r\n" +
+         testing_support::kMessageWindowSection + "[END]\r\n")
+            .c_str());
     ASSERT_EQ(engine->m_vars.m_sys[10], 1) << "transitions on: the scene goes through the capture";
     // The background that hides the characters ends its batch with the window hidden.
     Frame();
