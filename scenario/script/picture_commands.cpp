@@ -1,5 +1,6 @@
 #include "scenario/script/picture_commands.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/byte_order.h"
@@ -249,9 +250,9 @@ std::uint32_t CharacterList(Engine& e, const ScriptCommand& c, std::uint16_t num
     PayloadText(c, 3, list, sizeof list);
     SceneLayer::SetGroupVisible(e, 0);
     g_hooks->startTransition(e, GetU16(c.payload), 0);
-    // Values a short field leaves out stay those of the character before.
-    std::int32_t y = 0;
-    float sx = 0, sy = 0;
+    // Values a short field leaves out stay those of the character before. Cut to whole
+    // numbers as floats: a position from script data may be any float.
+    float y = 0, sx = 0, sy = 0;
     for (int i = 1; i <= static_cast<int>(n); ++i) {
         int g = 0, entry = 0;
         ListSlot(i, static_cast<int>(n), &g, &entry);
@@ -266,7 +267,7 @@ std::uint32_t CharacterList(Engine& e, const ScriptCommand& c, std::uint16_t num
         }
         const bool parts = std::strchr(field, '/') != nullptr;
         GetField(field, 0, '/', picture, sizeof picture);
-        GetFieldInt(field, 1, '/', &y);
+        if (std::int32_t whole = 0; GetFieldInt(field, 1, '/', &whole)) y = static_cast<float>(whole);
         GetFieldFloat(field, 2, '/', &sx);
         GetFieldFloat(field, 3, '/', &sy);
         if (number == 202) {
@@ -274,9 +275,9 @@ std::uint32_t CharacterList(Engine& e, const ScriptCommand& c, std::uint16_t num
             if (!parts) continue;
             GraphicObject* o = SceneLayer::FindObject(e, layer, g, 0, 1, 1, 0);
             if (!o) continue;
-            const float x = static_cast<float>(static_cast<std::int32_t>(o->m_current.m_position[0]));
+            const float x = std::trunc(o->m_current.m_position[0]);
             const float alpha = o->m_current.m_alpha;
-            SceneLayer::SetObjectPosition(e, layer, g, 0, x, static_cast<float>(y), 0, 1);
+            SceneLayer::SetObjectPosition(e, layer, g, 0, x, y, 0, 1);
             SceneLayer::SetObjectScale(e, layer, g, 0, sx, sy, 1.0f, 1);
             SceneLayer::SetObjectAlpha(e, layer, g, 0, alpha, 1);
             continue;
@@ -288,14 +289,13 @@ std::uint32_t CharacterList(Engine& e, const ScriptCommand& c, std::uint16_t num
         if (keep) {
             GraphicObject* o = SceneLayer::FindObject(e, layer, g, 0, 1, 1, 0);
             if (!o) continue;
-            y = static_cast<std::int32_t>(o->m_current.m_position[1]);
+            y = std::trunc(o->m_current.m_position[1]);
             sx = o->m_current.m_scale[0];
             sy = o->m_current.m_scale[1];
             alpha = o->m_current.m_alpha;
         }
         SceneLayer::SetObjectImage(e, keep ? "-" : picture, layer, g, 0, RES_CHARACTER, 0, 1, 1, 0);
-        SceneLayer::SetObjectPosition(e, layer, g, 0, static_cast<float>(offset.x), static_cast<float>(y), 0,
-                                      1);
+        SceneLayer::SetObjectPosition(e, layer, g, 0, static_cast<float>(offset.x), y, 0, 1);
         SceneLayer::SetObjectScale(e, layer, g, 0, sx, sy, 1.0f, 1);
         SceneLayer::SetObjectAlpha(e, layer, g, 0, alpha, 1);
     }
