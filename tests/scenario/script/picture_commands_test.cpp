@@ -97,7 +97,8 @@ ScriptCommand Command(const char* source) {
     c.group = records[0].group;
     c.command = records[0].command;
     c.length = static_cast<std::uint32_t>(records[0].payload.size() + 4);
-    std::memcpy(c.payload, records[0].payload.data(), records[0].payload.size());
+    if (!records[0].payload.empty())
+        std::memcpy(c.payload, records[0].payload.data(), records[0].payload.size());
     return c;
 }
 
