@@ -17,16 +17,20 @@
 
 namespace {
 
-// Stand-ins for the components that have not joined yet: nothing starts, nothing is
-// shown, and the script goes on. Each component replaces its own entries below.
+// The components' own operations, and stand-ins for those that have not joined yet:
+// nothing starts, nothing is shown, and the script goes on. Each component replaces its
+// own entries below.
 std::uint32_t TransitionNotStarted(Engine&, std::uint32_t, std::uint32_t) { return 0; }
 std::uint32_t MaskNotLoaded(Engine&, const char*) { return 0; }
-std::uint32_t MovieNotStarted(Engine&, const char*, std::uint32_t, std::uint32_t) { return 0; }
-std::uint32_t LayerMovieNotStarted(Engine&, int, const char*, const char*, std::uint32_t, std::uint32_t,
-                                   std::uint32_t) {
-    return 0;
+std::uint32_t PlayMovie(Engine& e, const char* name, std::uint32_t kind, std::uint32_t index) {
+    return e.PlayMovie(name, kind, index);
 }
-std::uint32_t NoLayerMovie(Engine&, int) { return 1; }
+std::uint32_t PlayLayerMovie(Engine& e, int layer, const char* name, const char* second, std::uint32_t loop,
+                             std::uint32_t x, std::uint32_t y) {
+    return e.PlayLayerMovie(layer, name, second, loop, static_cast<std::int32_t>(x),
+                            static_cast<std::int32_t>(y));
+}
+std::uint32_t StopLayerMovie(Engine& e, int layer) { return e.StopLayerMovie(layer); }
 std::uint32_t FlashNotStarted(Engine&, std::uint32_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t,
                               std::uint32_t, std::uint32_t) {
     return 0;
@@ -40,17 +44,17 @@ void NoMaskSetting(Engine&, std::uint32_t) {}
 const PictureCommandHooks kDefaultHooks = {
     TransitionNotStarted,  // Engine::StartTransition: with the screen transition.
     MaskNotLoaded,         // Engine::LoadTransitionMask: with the rule masks.
-    MovieNotStarted,       // Engine::PlayMovie: with the movie commands.
-    LayerMovieNotStarted,  // Engine::PlayLayerMovie: with the movie commands.
-    NoLayerMovie,          // Engine::StopLayerMovie: with the movie commands.
-    FlashNotStarted,       // Engine::Flash: with flash and shake.
-    ShakeNotStarted,       // Engine::Shake: with flash and shake.
-    NoCalendar,            // Engine::SetCalendar: with the calendar.
-    NoCalendarMotion,      // Calendar::Show: with the calendar.
-    NoCalendarMotion,      // Calendar::Hide: with the calendar.
-    NoGauge,               // Engine::SetEcstacyNavi: with the gauge.
-    NoMaskSetting,         // The rule-mask wipe's total time: with the rule masks.
-    NoMaskSetting,         // TransitionMask::SetSpeed: with the rule masks.
+    PlayMovie,
+    PlayLayerMovie,
+    StopLayerMovie,
+    FlashNotStarted,   // Engine::Flash: with flash and shake.
+    ShakeNotStarted,   // Engine::Shake: with flash and shake.
+    NoCalendar,        // Engine::SetCalendar: with the calendar.
+    NoCalendarMotion,  // Calendar::Show: with the calendar.
+    NoCalendarMotion,  // Calendar::Hide: with the calendar.
+    NoGauge,           // Engine::SetEcstacyNavi: with the gauge.
+    NoMaskSetting,     // The rule-mask wipe's total time: with the rule masks.
+    NoMaskSetting,     // TransitionMask::SetSpeed: with the rule masks.
 };
 
 const PictureCommandHooks* g_hooks = &kDefaultHooks;
@@ -112,6 +116,8 @@ const PictureLayout* FindLayout(std::uint16_t command) {
 }
 
 constexpr std::size_t kTextSize = 1024;
+// Texts of a payload are taken whole: a cut movie name would name another file.
+constexpr std::size_t kPayloadTextBytes = sizeof(ScriptCommand::payload) + 1;
 
 float S16(const ScriptCommand& c, int offset) {
     return static_cast<float>(static_cast<std::int16_t>(GetU16(c.payload + offset)));
@@ -349,15 +355,17 @@ std::uint32_t ExecPictureCommand(Engine& e, ScriptCommand c) {
             return CharacterList(e, c, c.command);
         case 250:
             return DelayedLayerCommand(e, c);
-        case 300:
-            PayloadText(c, 3, text, sizeof text);
-            return g_hooks->playMovie(e, text, p[0], GetU16(p + 1)) ? 0 : 1;
+        case 300: {
+            char name[kPayloadTextBytes];
+            PayloadText(c, 3, name, sizeof name);
+            return g_hooks->playMovie(e, name, p[0], GetU16(p + 1)) ? 0 : 1;
+        }
         case 310: {
-            char list[kTextSize], second[kTextSize];
+            char list[kPayloadTextBytes], name[kPayloadTextBytes], second[kPayloadTextBytes];
             PayloadText(c, 5, list, sizeof list);
-            GetField(list, 0, ',', text, sizeof text);
+            GetField(list, 0, ',', name, sizeof name);
             GetField(list, 1, ',', second, sizeof second);
-            g_hooks->playLayerMovie(e, layer, text, second, p[4], GetU16(p), GetU16(p + 2));
+            g_hooks->playLayerMovie(e, layer, name, second, p[4], GetU16(p), GetU16(p + 2));
             return 1;
         }
         case 311:

@@ -280,7 +280,7 @@ TEST_F(PictureCommandTest, ComponentCommands) {
         EXPECT_EQ(Run(r.source), r.result);
         EXPECT_EQ(g_calls, r.calls);
     }
-    // Until those components join, nothing starts and the script goes on.
+    // A movie that is not there, and a flash or a shake until they join, let the script go on.
     SetPictureCommandHooks(nullptr);
     for (const char* source : {"32:300 u8 0 u16 0 z\"op\"", "32:400 u8 1 1 1 0 u16 1 1 1", "32:410 u8 1 1"})
         EXPECT_EQ(Run(source), 1u) << source;
