@@ -10,14 +10,6 @@
 
 namespace testing_support {
 
-const char* const ScriptRunFixture::kMessageWindowSection =
-    "[MESSAGEWINDOW]\r\n"
-    "MW_DRAW_POS_X=20\r\n"
-    "MW_DRAW_POS_Y=420\r\n"
-    "MW_DRAW_WIDTH=760\r\n"
-    "MW_DRAW_HEIGHT=170\r\n"
-    "TEXT_FONT=20\r\n";
-
 void ScriptRunFixture::SetUp() {
     GameFolderFixture::SetUp();
     ClearMessageHandlers();

@@ -23,7 +23,7 @@ protected:
                                                      "[SYSTEM]\r\n"
                                                      "SYS_DEF_TEXTSPEED=9\r\n"
                                                      "SYS_DEF_AUTOSPEED=8\r\n") +
-                                         kMessageWindowSection + "[END]\r\n")
+                                         testing_support::kMessageWindowSection + "[END]\r\n")
                                             .c_str());
     }
     // Frames of 40 ms until the page shows text; the ms that took, or -1.

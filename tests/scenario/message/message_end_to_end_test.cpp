@@ -20,11 +20,11 @@ class EngineMessageTest : public testing_support::ScriptRunFixture {
 protected:
     // extraSystem: more sections of "_system", in UTF-8.
     void Start(const std::string& source, const char* extraSystem = "") {
-        ScriptRunFixture::Start(source,
-                                (std::string("[GAMESYSTEM]\r\n"
-                                             "PLAYER_NAME01=ユウ\r\n") +
-                                 kMessageWindowSection + "TEXT_DRAW_NEXT=30\r\n" + extraSystem + "[END]\r\n")
-                                    .c_str());
+        ScriptRunFixture::Start(source, (std::string("[GAMESYSTEM]\r\n"
+                                                     "PLAYER_NAME01=ユウ\r\n") +
+                                         testing_support::kMessageWindowSection + "TEXT_DRAW_NEXT=30\r\n" +
+                                         extraSystem + "[END]\r\n")
+                                            .c_str());
     }
     // The alpha of every pixel of a text slot in the rows [top, top + height).
     std::vector<std::uint8_t> Alphas(int slot, int top, int height) {

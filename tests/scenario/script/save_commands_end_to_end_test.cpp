@@ -20,7 +20,7 @@ protected:
         ScriptRunFixture::Start(source, (std::string("[GAMESYSTEM]\r\n"
                                                      "[SYSTEM]\r\n"
                                                      "SYS_DEF_TEXTSPEED=9\r\n") +
-                                         kMessageWindowSection +
+                                         testing_support::kMessageWindowSection +
                                          "[SAVE]\r\n"
                                          "SAVE_COUNT_MAX=3\r\n"
                                          "SAVE_PAGE_MAX=2\r\n"
