@@ -22,15 +22,14 @@ inline const std::string kMessageWindowSection =
 
 // A whole test "_system" with one speaker, アキ, whose voices begin with AK; full volumes,
 // and an advance stops the voice.
-inline const std::string kSpeakerSystem =
-    "[GAMESYSTEM]\r\n"
-    "[CHARACTER]\r\n"
-    "CHR_MAX=1\r\n"
-    "CHR_PARAM_01=アキ,AK,100\r\n"
-    "[SYSTEM]\r\n"
-    "SYS_DEF_SOUND_VOLUME=100,100,100,100\r\n"
-    "SYS_DEF_VOICE_CUT=1\r\n" +
-    kMessageWindowSection + "[END]\r\n";
+inline const std::string kSpeakerSystem = "[GAMESYSTEM]\r\n"
+                                          "[CHARACTER]\r\n"
+                                          "CHR_MAX=1\r\n"
+                                          "CHR_PARAM_01=アキ,AK,100\r\n"
+                                          "[SYSTEM]\r\n"
+                                          "SYS_DEF_SOUND_VOLUME=100,100,100,100\r\n"
+                                          "SYS_DEF_VOICE_CUT=1\r\n" +
+                                          kMessageWindowSection + "[END]\r\n";
 
 class ScriptRunFixture : public GameFolderFixture {
 protected:
