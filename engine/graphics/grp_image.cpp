@@ -191,6 +191,35 @@ std::int64_t TileBytes(const GrpTileBlock& tiles, std::uint32_t cw, std::uint32_
     return static_cast<std::int64_t>((coveredRows + bottomHeight) * (coveredCols + rightWidth));
 }
 
+GrpTileBlock ReadTileBlock(const std::uint8_t* t) {
+    GrpTileBlock tiles;
+    tiles.edge = GetU32(t);
+    tiles.rightPresent = GetU32(t + 8);
+    tiles.rightWidth = GetU32(t + 12);
+    tiles.bottomPresent = GetU32(t + 20);
+    tiles.bottomHeight = GetU32(t + 24);
+    return tiles;
+}
+
+// The most bytes a plane stream of n bytes can decode to: a run-length group gives 127
+// bytes for 2, a Huffman code takes at least one bit, an LZ copy gives 255 bytes for 3.
+std::uint64_t MostPlaneBytes(std::uint8_t type, std::uint64_t n) {
+    constexpr std::uint64_t kRun = 64, kCopy = 85;
+    switch (type) {
+        case GRP_TYPE_RLE_CHANNEL:
+            return n * kRun;
+        case GRP_TYPE_RLE_TILED:
+        case GRP_TYPE_RLE:
+            return n < GRP_RLE_HEADER_SIZE ? 0 : (n - GRP_RLE_HEADER_SIZE) * kRun;
+        case GRP_TYPE_HUFFMAN_RLE_CHANNEL:
+            return n < GRP_HUFFMAN_BITS_OFFSET ? 0 : (n - GRP_HUFFMAN_BITS_OFFSET) * 8 * kRun;
+        case GRP_TYPE_HUFFMAN_LZ:
+            return n < GRP_HUFFMAN_BITS_OFFSET ? 0 : (n - GRP_HUFFMAN_BITS_OFFSET) * 8 * kCopy;
+        default:
+            return 0;
+    }
+}
+
 bool KnownPictureType(std::uint8_t type) {
     return type == GRP_TYPE_RLE_CHANNEL || type == GRP_TYPE_RLE_TILED || type == GRP_TYPE_RLE ||
            type == GRP_TYPE_HUFFMAN_RLE_CHANNEL || type == GRP_TYPE_HUFFMAN_LZ;
@@ -454,6 +483,28 @@ std::uint64_t GrpImage::StreamLength(const GrpHeader& header) {
     return length;
 }
 
+bool GrpImage::CanHold(std::span<const std::uint8_t> data) {
+    GrpHeader h;
+    if (!ReadHeader(data, &h) || !KnownPictureType(h.type) || StreamLength(h) > data.size()) return false;
+    if (h.right < h.left || h.right > h.width || h.bottom < h.top || h.bottom > h.height) return false;
+    const std::uint32_t cw = h.right - h.left, ch = h.bottom - h.top;
+    std::uint64_t needed = static_cast<std::uint64_t>(cw) * ch;
+    if (h.type == GRP_TYPE_RLE_TILED) {
+        // The tiles say how many bytes each plane holds.
+        const std::int64_t tiles =
+            TileBytes(ReadTileBlock(data.data() + StreamLength(h) - GRP_TILE_BLOCK_SIZE), cw, ch);
+        if (tiles < 0) return false;
+        needed = static_cast<std::uint64_t>(tiles);
+    }
+    const std::uint32_t sizes[4] = {h.alphaSize, h.redSize, h.greenSize, h.blueSize};
+    for (int i = h.alphaSize ? PLANE_ALPHA : PLANE_RED; i < 4; ++i) {
+        // With alpha, type 3 keeps colour only for the pixels whose alpha is not 0.
+        if (h.type == GRP_TYPE_RLE && h.alphaSize && i != PLANE_ALPHA) continue;
+        if (MostPlaneBytes(h.type, sizes[i]) < needed) return false;
+    }
+    return true;
+}
+
 std::uint32_t GrpImage::ClearValue(const GrpHeader& header) {
     return header.bitsPerPixel == 32 ? 0x00000000u : 0xFFFFFFFFu;
 }
@@ -567,13 +618,7 @@ int GrpImage::Decode(std::span<const std::uint8_t> data, std::uint32_t* pixels, 
 
     if (h.type == GRP_TYPE_RLE_TILED) {
         if (pos + GRP_TILE_BLOCK_SIZE > data.size()) return 0;
-        const std::uint8_t* t = data.data() + pos;
-        GrpTileBlock tiles;
-        tiles.edge = GetU32(t);
-        tiles.rightPresent = GetU32(t + 8);
-        tiles.rightWidth = GetU32(t + 12);
-        tiles.bottomPresent = GetU32(t + 20);
-        tiles.bottomHeight = GetU32(t + 24);
+        const GrpTileBlock tiles = ReadTileBlock(data.data() + pos);
         const std::int64_t needed = TileBytes(tiles, at.cw, at.ch);
         if (needed < 0) return 0;
         for (int i = firstPlane; i < 4; ++i)
