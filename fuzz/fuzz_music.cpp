@@ -4,17 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/sound/sound_device.h"
 #include "engine/sound/sound_stream.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* path = fuzz::WriteInput("mus/fuzz.snd", data, size);
-    static SoundDevice* device = new SoundDevice;
     static SoundStream* stream = [] {
         auto* s = new SoundStream;
-        if (!device->Init(plat::kNoWindow) || !s->Init(device, 0)) __builtin_trap();
+        if (!s->Init(fuzz::Sound(), 0)) __builtin_trap();
         return s;
     }();
     for (int raw = 0; raw < 2; ++raw) {

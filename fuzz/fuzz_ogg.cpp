@@ -4,17 +4,11 @@
 #include <cstdint>
 
 #include "engine/sound/sound_buffer.h"
-#include "engine/sound/sound_device.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* path = fuzz::WriteInput("se/fuzz.ogg", data, size);
-    static SoundDevice* device = [] {
-        auto* d = new SoundDevice;
-        if (!d->Init(plat::kNoWindow)) __builtin_trap();
-        return d;
-    }();
+    SoundDevice* device = fuzz::Sound();
     SoundBuffer buffer;
     buffer.LoadOggRegion(device, path, 0, static_cast<std::uint32_t>(size));
     buffer.Release();

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/sound/sound_device.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -89,6 +90,16 @@ const char* WriteInput(const char* relative, const std::uint8_t* data, std::size
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
     return relative;
+}
+
+SoundDevice* Sound() {
+    TheServices();
+    static SoundDevice* device = [] {
+        auto* d = new SoundDevice;
+        if (!d->Init(plat::kNoWindow)) std::abort();
+        return d;
+    }();
+    return device;
 }
 
 std::string Text(const std::uint8_t* data, std::size_t size, std::size_t limit) {

@@ -3,17 +3,11 @@
 #include <cstdint>
 
 #include "engine/sound/sound_buffer.h"
-#include "engine/sound/sound_device.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* path = fuzz::WriteInput("se/fuzz.wav", data, size);
-    static SoundDevice* device = [] {
-        auto* d = new SoundDevice;
-        if (!d->Init(plat::kNoWindow)) __builtin_trap();
-        return d;
-    }();
+    SoundDevice* device = fuzz::Sound();
     SoundBuffer buffer;
     if (buffer.LoadWav(device, path, 0)) buffer.SampleAt(buffer.m_bytes ? buffer.m_bytes - 1 : 0);
     buffer.Release();

@@ -13,17 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/byte_order.h"
 #include "engine/graphics/bitmap.h"
 #include "platform/file_io.h"
 #include "platform/text.h"
 #include "tools/grp/grp_encoder.h"
+#include "tools/grp/jpeg_io.h"
 #include "tools/grp/png_io.h"
 #include "tools/pac/pac_archive.h"
 #include "tools/sct/sct_assembler.h"
 #include "tools/soundgen/sound_fixture.h"
-
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
 
 namespace {
 
@@ -43,16 +42,6 @@ void Seed(const char* entry, const std::string& name, const std::string& text) {
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void Put16(Bytes& b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& b, std::uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
 }
 
 grptool::Picture SamplePicture() {
@@ -99,44 +88,11 @@ void BmpSeeds() {
     Seed("bmp", "seed32", bmp);
 }
 
-Bytes Jpeg(const grptool::Picture& p) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = p.width;
-    info.image_height = p.height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 80, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(p.width * 3);
-    for (std::uint32_t y = 0; y < p.height; ++y) {
-        for (std::uint32_t x = 0; x < p.width; ++x) {
-            const std::uint32_t c = p.At(x, y);
-            row[x * 3] = static_cast<unsigned char>(c >> 16);
-            row[x * 3 + 1] = static_cast<unsigned char>(c >> 8);
-            row[x * 3 + 2] = static_cast<unsigned char>(c);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
-}
-
 // Uncompressed 32-bit or run-length 24-bit, bottom row first.
 Bytes Tga(const grptool::Picture& p, bool rle) {
     Bytes b = {0, 0, static_cast<std::uint8_t>(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    Put16(b, p.width);
-    Put16(b, p.height);
+    AppendU16(b, p.width);
+    AppendU16(b, p.height);
     b.push_back(rle ? 24 : 32);
     b.push_back(rle ? 0 : 8);
     for (std::uint32_t row = 0; row < p.height; ++row) {
@@ -153,7 +109,7 @@ Bytes Tga(const grptool::Picture& p, bool rle) {
                                    static_cast<std::uint8_t>(d >> 16)});
             }
         } else {
-            for (std::uint32_t x = 0; x < p.width; ++x) Put32(b, p.At(x, y));
+            for (std::uint32_t x = 0; x < p.width; ++x) AppendU32(b, p.At(x, y));
         }
     }
     return b;
@@ -162,34 +118,35 @@ Bytes Tga(const grptool::Picture& p, bool rle) {
 // 8 x 8: DXT1 and DXT5 blocks, or plain 32-bit pixels with alpha.
 Bytes Dds(const char* fourCC) {
     Bytes b = {'D', 'D', 'S', ' '};
-    Put32(b, 124);
-    Put32(b, 0x1007);
-    Put32(b, 8);
-    Put32(b, 8);
-    for (int i = 0; i < 13; ++i) Put32(b, i == 2 ? 1 : 0);
-    Put32(b, 32);
+    AppendU32(b, 124);
+    AppendU32(b, 0x1007);
+    AppendU32(b, 8);
+    AppendU32(b, 8);
+    for (int i = 0; i < 13; ++i) AppendU32(b, i == 2 ? 1 : 0);
+    AppendU32(b, 32);
     if (fourCC) {
-        Put32(b, 0x4);
-        Put32(b, static_cast<std::uint32_t>(fourCC[0] | fourCC[1] << 8 | fourCC[2] << 16 | fourCC[3] << 24));
-        for (int i = 0; i < 5; ++i) Put32(b, 0);
+        AppendU32(b, 0x4);
+        AppendU32(b,
+                  static_cast<std::uint32_t>(fourCC[0] | fourCC[1] << 8 | fourCC[2] << 16 | fourCC[3] << 24));
+        for (int i = 0; i < 5; ++i) AppendU32(b, 0);
     } else {
-        Put32(b, 0x41);
-        Put32(b, 0);
-        for (std::uint32_t v : {32u, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u}) Put32(b, v);
+        AppendU32(b, 0x41);
+        AppendU32(b, 0);
+        for (std::uint32_t v : {32u, 0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u}) AppendU32(b, v);
     }
-    Put32(b, 0x1000);
-    for (int i = 0; i < 4; ++i) Put32(b, 0);
+    AppendU32(b, 0x1000);
+    for (int i = 0; i < 4; ++i) AppendU32(b, 0);
     const bool dxt5 = fourCC && fourCC[3] == '5';
     for (int block = 0; block < 4; ++block) {
         if (!fourCC) {
             for (int i = 0; i < 16; ++i)
-                Put32(b, 0x80000000u | static_cast<std::uint32_t>(block * 0x304050 + i));
+                AppendU32(b, 0x80000000u | static_cast<std::uint32_t>(block * 0x304050 + i));
             continue;
         }
         if (dxt5) b.insert(b.end(), {0xF0, 0x10, 0x24, 0x92, 0x49, 0x24, 0x92, 0x49});
-        Put16(b, 0xF800u >> block);
-        Put16(b, 0x07E0u);
-        Put32(b, 0x1B1B1B1Bu * static_cast<std::uint32_t>(block + 1));
+        AppendU16(b, 0xF800u >> block);
+        AppendU16(b, 0x07E0u);
+        AppendU32(b, 0x1B1B1B1Bu * static_cast<std::uint32_t>(block + 1));
     }
     return b;
 }
@@ -199,7 +156,7 @@ void PictureSeeds() {
     Bytes png;
     std::string error;
     if (grptool::EncodePng(p, &png, &error)) Seed("picture", "png", png);
-    Seed("picture", "jpeg", Jpeg(p));
+    Seed("picture", "jpeg", grptool::EncodeJpeg(p, 80));
     Seed("picture", "tga32", Tga(p, false));
     Seed("picture", "tga24_rle", Tga(p, true));
     Seed("picture", "dds_dxt1", Dds("DXT1"));

@@ -12,9 +12,7 @@
 
 #include "tests/common/allocation_probe.h"
 #include "tests/common/test_support.h"
-
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
+#include "tools/grp/jpeg_io.h"
 
 namespace {
 
@@ -60,39 +58,14 @@ Bytes Png(bool alpha) {
 }
 
 Bytes Jpeg() {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 8;
-    info.image_height = 8;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    // No chroma subsampling, so the blocks keep their colours.
-    for (int i = 0; i < info.num_components; ++i)
-        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < 8; ++y) {
-        unsigned char row[24];
+    grptool::Picture p;
+    p.width = p.height = 8;
+    for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
-            Rgba c = At(x, y);
-            row[x * 3] = c.r;
-            row[x * 3 + 1] = c.g;
-            row[x * 3 + 2] = c.b;
+            const Rgba c = At(x, y);
+            p.pixels.push_back(0xFF000000u | c.r << 16 | c.g << 8 | c.b);
         }
-        JSAMPROW rows[1] = {row};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
+    return grptool::EncodeJpeg(p, 100);
 }
 
 // BMP: bpp 24, 32 or 8 (palette of the four colours); fileHeader false gives a bare DIB.
