@@ -9,8 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::WriteInput("script/_system.txt", data, size);
-    // One Engine for the run (it is large); LoadConfig sets every field it reads.
+    // One Engine for the run: making one per input (as at start-up) costs 20 ms. The
+    // character table reads its lines once, so it starts over as in a new Engine.
     static Engine* engine = new Engine;
+    engine->m_charaParams = CharaParamTable();
     engine->LoadConfig();
     return 0;
 }
