@@ -1,7 +1,7 @@
 // Writes a small seed corpus for every fuzz entry, each made by the project's own tools
 // or field by field: GRP pictures of every type and a mask, BMP/PNG/JPEG/TGA/DDS
 // pictures, archives, definition texts (the sample game's "_system"), compiled scripts
-// assembled from the sample game, WAV, Ogg and raw music, and message texts.
+// assembled from the sample game, WAV, Ogg and raw music, message texts, and save files.
 // Usage: fuzz_seeds OUT_FOLDER SOURCE_ROOT.
 #include <algorithm>
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include "engine/graphics/bitmap.h"
 #include "platform/file_io.h"
 #include "platform/text.h"
+#include "scenario/save/save_format.h"
 #include "tools/grp/grp_encoder.h"
 #include "tools/grp/jpeg_io.h"
 #include "tools/grp/png_io.h"
@@ -224,6 +225,22 @@ void TextSeeds() {
     seed("ascii", "a|b|name|voice|The quick brown fox jumps over the lazy dog, again and again and again.");
 }
 
+void SaveSeeds() {
+    // A game slot at its size, and the record blocks of a system file as the entry fits them.
+    GameSlotImage slot;
+    std::snprintf(slot.position.scriptName, sizeof slot.position.scriptName, "start");
+    slot.callDepth = 1;
+    std::snprintf(slot.entries[0][0].name, sizeof slot.entries[0][0].name, "bg_room");
+    Bytes save;
+    SaveFormat::EncodeGameSlot(slot, &save);
+    Seed("save", "slot", save);
+    SystemFileImage system;
+    system.chara.m_count = 1;
+    SaveFormat::EncodeSystemFile(system, &save);
+    save.erase(save.begin(), save.begin() + SYSTEM_CHANNELS_OFFSET);
+    Seed("save", "system", save);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,5 +258,6 @@ int main(int argc, char** argv) {
     ScriptSeeds(source);
     SoundSeeds();
     TextSeeds();
+    SaveSeeds();
     return 0;
 }

@@ -23,24 +23,6 @@ DisplayModes& Displays() {
 
 void SetDisplays(DisplayModes* displays) { g_displays = displays; }
 
-std::vector<DisplayMode> WithUsualModes(const std::vector<DisplayMode>& listed, const DisplayMode& desktop) {
-    if (listed.size() > 1) return listed;
-    static const std::uint32_t kSizes[][2] = {
-        {640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 960},  {1400, 1050}, {1600, 1200},
-        {960, 540},   {1024, 576},  {1280, 720},  {1600, 900},  {1920, 1080}, {2560, 1440}, {3840, 2160},
-    };
-    std::vector<DisplayMode> modes;
-    for (const auto& s : kSizes) {
-        if (s[0] > desktop.width || s[1] > desktop.height) continue;
-        if (s[0] == desktop.width && s[1] == desktop.height) continue;
-        modes.push_back(DisplayMode{s[0], s[1], desktop.bitsPerPixel, desktop.frequency});
-    }
-    for (const auto& m : listed)
-        if (!Listed(modes, m.width, m.height)) modes.push_back(m);
-    if (!Listed(modes, desktop.width, desktop.height)) modes.push_back(desktop);
-    return modes;
-}
-
 bool FixedDisplayModes::Enumerate(int index, DisplayMode* out) {
     if (index < 0 || static_cast<std::size_t>(index) >= m_modes.size()) return false;
     *out = m_modes[static_cast<std::size_t>(index)];
@@ -57,6 +39,7 @@ long FixedDisplayModes::Change(std::uint32_t width, std::uint32_t height, std::u
     bool known = Listed(m_modes, width, height) || (width == m_desktop.width && height == m_desktop.height);
     if (!known) return DISP_CHANGE_BADMODE;
     if (flags & CDS_TEST) return m_failTest ? DISP_CHANGE_FAILED : DISP_CHANGE_SUCCESSFUL;
+    if (m_failSwitch && (flags & CDS_FULLSCREEN)) return DISP_CHANGE_FAILED;
     for (const auto& m : m_modes)
         if (m.width == width && m.height == height) m_current = m;
     if (width == m_desktop.width && height == m_desktop.height) m_current = m_desktop;

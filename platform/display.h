@@ -11,21 +11,19 @@ namespace plat {
 class DisplayModes {
 public:
     virtual ~DisplayModes() = default;
-    // Listed mode number index; false past the end.
+    // Listed mode number index; false past the end. Only modes the display can set are
+    // listed (often the desktop mode alone).
     virtual bool Enumerate(int index, DisplayMode* out) = 0;
     // The mode in force now.
     virtual bool Current(DisplayMode* out) = 0;
     // Width and height only matter; flags CDS_TEST, CDS_FULLSCREEN or CDS_RESET.
-    // Returns DISP_CHANGE_SUCCESSFUL or a failure code.
+    // Returns DISP_CHANGE_SUCCESSFUL or a failure code; a mode the display did not take
+    // is a failure, never a success.
     virtual long Change(std::uint32_t width, std::uint32_t height, std::uint32_t flags) = 0;
 };
 
 DisplayModes& Displays();
 void SetDisplays(DisplayModes* displays);
-
-// Adds the usual 4:3 and 16:9 sizes up to the desktop size, for drivers that list only
-// the desktop mode, so that full screen can still switch.
-std::vector<DisplayMode> WithUsualModes(const std::vector<DisplayMode>& listed, const DisplayMode& desktop);
 
 // Test displays: a fixed list, the first entry is the desktop.
 class FixedDisplayModes : public DisplayModes {
@@ -41,6 +39,8 @@ public:
     };
     const std::vector<Call>& Calls() const { return m_calls; }
     void FailTests(bool fail) { m_failTest = fail; }
+    // The switch to a full-screen mode (CDS_FULLSCREEN) fails, though its test passes.
+    void FailSwitches(bool fail) { m_failSwitch = fail; }
     void SetModes(std::vector<DisplayMode> modes) { m_modes = std::move(modes); }
 
 private:
@@ -49,6 +49,7 @@ private:
     DisplayMode m_current;
     std::vector<Call> m_calls;
     bool m_failTest = false;
+    bool m_failSwitch = false;
 };
 
 }  // namespace plat

@@ -6,7 +6,8 @@
 
 namespace plat {
 
-bool ReadFileBytes(const char* path, std::uint64_t offset, std::uint64_t size, std::vector<std::uint8_t>* out) {
+bool ReadFileBytes(const char* path, std::uint64_t offset, std::uint64_t size,
+                   std::vector<std::uint8_t>* out) {
     out->clear();
     std::uint64_t fileSize = 0;
     if (!path || !Files().Size(path, &fileSize) || offset > fileSize) return false;
@@ -20,18 +21,38 @@ bool ReadFileBytes(const char* path, std::uint64_t offset, std::uint64_t size, s
     return true;
 }
 
+namespace {
+
+// The folder part of an engine path ("" for the working folder); both separators count.
+std::string FolderOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const char* path, std::span<const std::uint8_t> bytes) {
     if (!path || !*path) return false;
+    // One fixed name beside the target: a temporary that a killed write left behind is
+    // truncated here and renamed away, and no reader ever opens it.
     const std::string temp = std::string(path) + ".tmp";
     bool ok;
     {
         std::unique_ptr<File> f = Files().Open(temp.c_str(), FileMode::Write);
-        if (!f) return false;
-        ok = f->Write(bytes.data(), bytes.size()) == bytes.size();
-    }  // closed (and flushed) before the rename
+        if (!f) {
+            Files().Remove(temp.c_str());
+            return false;
+        }
+        ok = f->Write(bytes.data(), bytes.size()) == bytes.size() && f->Sync();
+    }  // closed before the rename
     ok = ok && Files().Rename(temp.c_str(), path);
-    if (!ok) Files().Remove(temp.c_str());
-    return ok;
+    if (!ok) {
+        Files().Remove(temp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk only with its folder.
+    Files().SyncFolder(FolderOf(path).c_str());
+    return true;
 }
 
 }  // namespace plat

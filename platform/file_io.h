@@ -14,9 +14,9 @@ namespace plat {
 // asked for; out is then empty.
 bool ReadFileBytes(const char* path, std::uint64_t offset, std::uint64_t size, std::vector<std::uint8_t>* out);
 
-// Writes bytes to a temporary file beside path and renames it over path, so a failed or
-// interrupted write leaves any previous file whole. False on any failure (no file is left
-// behind then).
+// Writes bytes to the temporary file path + ".tmp", flushes it to the disk, renames it
+// over path and flushes the folder, so a failed or interrupted write or a power cut
+// leaves any previous file whole. False on any failure (no file is left behind then).
 bool WriteFileAtomic(const char* path, std::span<const std::uint8_t> bytes);
 
 }  // namespace plat

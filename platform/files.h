@@ -30,6 +30,8 @@ public:
     virtual bool Seek(std::uint64_t offset) = 0;
     virtual std::uint64_t Tell() = 0;
     virtual std::uint64_t Size() = 0;
+    // Pushes what was written down to the disk (fsync); false when that fails.
+    virtual bool Sync() = 0;
 };
 
 // Special folders by the classic folder ids.
@@ -56,13 +58,16 @@ public:
     virtual bool Remove(const char* path) = 0;
     // Replaces an existing target.
     virtual bool Rename(const char* from, const char* to) = 0;
+    // Makes the folder's entries (a rename into it) durable; false when that fails.
+    virtual bool SyncFolder(const char* path) = 0;
     // Names inside a folder, without "." and "..".
     virtual bool List(const char* path, std::vector<std::string>* names) = 0;
     // The absolute path (CP932) that path names, as GetFullPathName gives it.
     virtual std::string FullPath(const char* path) = 0;
     // The native path that the engine path resolves to (for libraries that open by path).
     virtual std::string NativePath(const char* path) = 0;
-    // False (and out empty) when there is no such folder.
+    // The folder is made when missing; false (and out empty) when it has no place (no
+    // home folder) or cannot be made.
     virtual bool SpecialFolder(int folderId, std::string* out) = 0;
 
     // The game folder, native; empty means the working folder. Main thread only.

@@ -2,6 +2,7 @@
 
 #include "platform/instance_lock.h"
 #include "platform/messages.h"
+#include "platform/session.h"
 
 namespace plat {
 
@@ -89,7 +90,7 @@ void HeadlessWindows::AdjustWindowRect(int* width, int* height, std::uint32_t st
 }
 
 bool HeadlessWindows::PeekMessage(Message* out) {
-    if (m_queue.empty()) return false;
+    if (m_queue.empty() || DisplayLost()) return false;
     *out = m_queue.front();
     m_queue.pop_front();
     return true;
@@ -125,6 +126,7 @@ int HeadlessWindows::ShowCursor(bool show) {
 
 void HeadlessWindows::GetKeyboardState(std::uint8_t states[256]) {
     for (int i = 0; i < 256; ++i) states[i] = m_keys[i];
+    m_taps.TakeInto(states);
 }
 
 std::int16_t HeadlessWindows::GetAsyncKeyState(int virtualKey) {
@@ -135,6 +137,8 @@ void HeadlessWindows::ValidateWindow(WindowHandle window) {
     auto it = m_windows.find(window);
     if (it != m_windows.end()) ++it->second.paints;
 }
+
+void HeadlessWindows::LoseDisplay() { ReportDisplayLost(); }
 
 const HeadlessWindows::Record* HeadlessWindows::Find(WindowHandle window) const {
     auto it = m_windows.find(window);

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/key_taps.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -53,10 +54,17 @@ public:
     std::size_t QueuedMessages() const { return m_queue.size(); }
     int CursorCount() const { return m_cursorCount; }
     WindowHandle Capture() const { return m_capture; }
-    void SetKeyDown(int virtualKey, bool down) { m_keys[virtualKey & 0xFF] = down ? 0x80 : 0; }
+    // A key set down and up again before the next keyboard read still reads down once.
+    void SetKeyDown(int virtualKey, bool down) {
+        m_keys[virtualKey & 0xFF] = down ? 0x80 : 0;
+        if (down) m_taps.Down(static_cast<std::uint32_t>(virtualKey));
+    }
     // Added to what AdjustWindowRect returns, to stand for a window frame.
     void SetFrame(int extraWidth, int extraHeight) { m_frameW = extraWidth; m_frameH = extraHeight; }
     void FailCreation(bool fail) { m_failCreate = fail; }
+    // The display connection goes away: reported as the real one reports it, and no
+    // message comes any more.
+    void LoseDisplay();
 
 private:
     std::map<std::string, WindowProcedure> m_classes;
@@ -66,6 +74,7 @@ private:
     WindowHandle m_capture = kNoWindow;
     int m_cursorCount = 0;
     std::uint8_t m_keys[256] = {};
+    KeyTaps m_taps;
     int m_frameW = 0, m_frameH = 0;
     bool m_failCreate = false;
 };

@@ -34,6 +34,18 @@ int DefaultAnswer(std::uint32_t type) {
     }
 }
 
+int EscapeAnswer(std::uint32_t type) {
+    switch (type & 0xF) {
+        case MB_YESNO:
+            return IDNO;
+        case MB_YESNOCANCEL:
+        case MB_OKCANCEL:
+            return IDCANCEL;
+        default:
+            return IDOK;
+    }
+}
+
 int ScriptedMessageBoxes::Show(WindowHandle owner, const char* text, const char* caption, std::uint32_t type) {
     m_records.push_back(Record{text ? text : "", caption ? caption : "", type, owner});
     std::fprintf(stderr, "[message box] %s: %s\n", Cp932ToUtf8(caption ? caption : "").c_str(),
@@ -41,7 +53,7 @@ int ScriptedMessageBoxes::Show(WindowHandle owner, const char* text, const char*
     if (m_answers.empty()) return DefaultAnswer(type);
     int id = m_answers.front();
     m_answers.erase(m_answers.begin());
-    return id;
+    return id == kClosed ? EscapeAnswer(type) : id;
 }
 
 }  // namespace plat

@@ -24,6 +24,9 @@ int MessageBox(WindowHandle owner, const char* text, const char* caption, std::u
 
 // The first button of a box type: what a box that cannot be shown answers.
 int DefaultAnswer(std::uint32_t type);
+// The escape button of a box type (No, Cancel or OK): what a box closed by its window
+// button answers, so that closing a question never says yes.
+int EscapeAnswer(std::uint32_t type);
 
 // Test host: answers from a script and records every box.
 class ScriptedMessageBoxes : public MessageBoxHost {
@@ -37,10 +40,13 @@ public:
     int Show(WindowHandle owner, const char* text, const char* caption, std::uint32_t type) override;
     // Queues the answers of the next boxes; an empty queue answers DefaultAnswer.
     void Answer(int id) { m_answers.push_back(id); }
+    // The next box is closed by its window button.
+    void CloseByWindowButton() { m_answers.push_back(kClosed); }
     const std::vector<Record>& Records() const { return m_records; }
     void Clear() { m_records.clear(); m_answers.clear(); }
 
 private:
+    static constexpr int kClosed = -1;
     std::vector<int> m_answers;
     std::vector<Record> m_records;
 };

@@ -42,6 +42,10 @@ public:
     std::uint32_t FlagWord(int word) const {
         return word >= 0 && word < kImageSetFlagWords ? m_flags[word] : 0;
     }
+    // Reading a save puts back the words that the object operations cannot reach.
+    void SetFlagWord(int word, std::uint32_t value) {
+        if (word >= 0 && word < kImageSetFlagWords) m_flags[word] = value;
+    }
 
     GraphicObject m_front[kImageSetHalf];
     GraphicObject m_back[kImageSetHalf];

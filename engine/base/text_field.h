@@ -1,8 +1,9 @@
 #pragma once
 // Text helpers that every definition and script parser uses. Text is Shift-JIS (CP932)
-// in fixed-size byte buffers; none of the syntax bytes (";", "/", newline, blank, tab,
-// "[", "]", "=", ",") can be the second byte of a double-byte character, so byte-wise
-// searching for them is safe. Main thread only (no shared state).
+// in fixed-size byte buffers. None of ";", "/", newline, blank, tab, "=" and "," can be
+// the second byte of a double-byte character, so byte-wise searching for them is safe;
+// "[" and "]" can, and a header's "]" is searched for character by character. Main
+// thread only (no shared state).
 #include <cstddef>
 #include <cstdint>
 

@@ -9,13 +9,17 @@
 #include "engine/input/input.h"
 #include "engine/shell/message_handler_table.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
 #include "scenario/scene/game_screen.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/system_defaults.h"
+#include "screens/save_screen.h"
+
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -23,6 +27,15 @@ namespace {
 Engine* g_engine = nullptr;
 
 float Ratio(float a, float b) { return b != 0.0f ? a / b : 1.0f; }
+
+// Largest side of the game picture, its base sizes and window sizes: 4K fits, and the
+// render targets built at these sizes stay within a few hundred megabytes.
+constexpr std::uint16_t kMaxScreenSide = 4096;
+
+void KeepShowable(DisplaySize* size) {
+    if (size->width > kMaxScreenSide) size->width = kMaxScreenSide;
+    if (size->height > kMaxScreenSide) size->height = kMaxScreenSide;
+}
 
 std::int32_t Trunc(float v) { return static_cast<std::int32_t>(v); }
 
@@ -33,7 +46,11 @@ void SetTheEngine(Engine* engine) { g_engine = engine; }
 
 Engine::Engine() { LoadConfig(); }
 
-Engine::~Engine() = default;
+// Movies play into the sound device, which goes before the graphics system.
+Engine::~Engine() {
+    m_moviePlayer.Close();
+    m_graphics.CloseMovies();
+}
 
 std::uint32_t Engine::LoadConfig() {
     // 1.
@@ -63,6 +80,7 @@ std::uint32_t Engine::LoadConfig() {
         m_system.GetString(gs, "BRAND_NAME", m_brandName, sizeof m_brandName);
         m_system.GetU16(gs, "DEF_WINDOW_WIDTH", &m_gameSize.width);
         m_system.GetU16(gs, "DEF_WINDOW_HEIGHT", &m_gameSize.height);
+        KeepShowable(&m_gameSize);
         m_system.GetBool(gs, "WINDOW_WIDE_MODE", &m_wideMode);
         if (m_wideMode) {
             // A missing key reads as an empty value: layout 0, the index left alone.
@@ -75,6 +93,7 @@ std::uint32_t Engine::LoadConfig() {
             if (!m_system.GetString(gs, key, value, sizeof value)) return false;
             GetFieldU16(value, 0, ',', &size->width);
             GetFieldU16(value, 1, ',', &size->height);
+            KeepShowable(size);
             return true;
         };
         readSize("DEF_WINDOW_N_DEF_STAT", &m_normalBase);
@@ -114,7 +133,8 @@ std::uint32_t Engine::LoadConfig() {
             CopyCharsBounded(name, sizeof name, value);
             m_textBox.SetDefaultName(i, name, 1);
         }
-        // 8. The save-screen layout (SAVE) and the gallery layout (VIEW): with their screens.
+        // 8. The gallery layout (VIEW) follows with the gallery.
+        SaveScreen::LoadLayoutKeys(*this);
         // 9.
         std::int32_t mediaRead = 0;
         m_system.GetInt(gs, "MEDIA_READ", &mediaRead);
@@ -145,13 +165,19 @@ std::uint32_t Engine::LoadConfig() {
         std::uint32_t photoFolder = 0;
         m_system.GetBool("ALBUM", "CREATE_PHOTO_FOLDER", &photoFolder);
         if (photoFolder && !DirectoryExists("photo")) plat::Files().MakeDirectory("photo");
+    } else {
+        plat::ReportFailure("_system", "missing or unreadable; every setting keeps its default");
     }
     // 10.
     m_vars.m_sys[6] = static_cast<std::uint8_t>(LargestModeAspectClass());
     m_locator.InitSaveFolder(saveType, brandFolder, gameFolder);
+    if (!DirectoryExists(m_locator.m_saveFolder))
+        plat::ReportFailure(m_locator.m_saveFolder, "the save folder cannot be made");
     m_vars.LoadNameLists();
     if (m_locator.Find("_filemacro", RES_SCRIPT, 1))
         m_fileMacros.Parse(m_locator.m_resultPath, m_locator.m_resultOffset, m_locator.m_resultSize);
+    else
+        plat::ReportFailure("_filemacro", "definition file not found; no file macros");
     m_charaParams.Load(&m_system);
     SetDefaultCustomLines();
     return 1;
@@ -172,16 +198,21 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     m_instance = instance;
     // 2.
     LoadSystemDefaults(*this);
-    // 3. The system file, slot 0: with save data.
-    // 4. Display options from $sys[5]: with the display settings dialog.
+    // 3. A missing or refused system file leaves the defaults; the speeds it holds (or
+    //    the defaults of a first start) reach the text box after it.
+    SaveData::Read(*this, SAVE_SLOT_SYSTEM, m_textBox.m_windowButtonsWithBar);
+    ApplyTextSpeeds(*this);
+    // 4.
+    ApplyDisplayOptions();
     // 5. Window and device; the single-instance test lies inside.
     if (!CreateMainWindow(m_vars.m_sys[0], 1, 0)) return 0;
-    // 6. Delete the temporary slot 998: with save data (after step 5, so a refused
-    //    second instance deletes nothing).
+    // 6. After step 5, so a refused second instance deletes nothing.
+    SaveData::TempSave(*this, 1);
     // 7.
     PublishCursorFlag(&m_window.m_cursorShown);
-    // 8. Engine::InitBgmChannel (0) follows when the sound channels join.
+    // 8.
     m_sound.Init(m_window.m_window);
+    InitBgmChannel(0);
     // 9.
     m_frameTimer.Start(30);
     // 10.
@@ -245,18 +276,35 @@ std::uint32_t Engine::Frame() {
 }
 
 std::uint32_t Engine::Shutdown() {
-    // The mini-game and the full-screen movie are released here as each joins.
+    // The mini-game is released here when it joins.
+    m_moviePlayer.Close();
+    // The layer movies go with the sound device they play into.
+    m_graphics.CloseMovies();
+    m_graphics.SetMovieAudio(nullptr);
+    m_moviePlayer.SetOutput(nullptr, nullptr);
     m_vars.FreeNameLists();
     m_fileMacros.Clear();
     // The font list joins with the font dialog.
     m_textBox.m_listedWords.Free();
-    // Fonts, the temporary slot and the system file, and the transition capture are
-    // released here, in that order, as each joins.
+    // The fonts are released here when the font dialog joins.
+    SaveData::TempSave(*this, 1);
+    SaveData::Write(*this, SAVE_SLOT_SYSTEM);
+    // The transition capture is released here when the transition joins.
     ScriptInterpreter::Release(*this);
     m_sound.Release();
     m_graphics.Release(0);
     m_window.Destroy();
     return 1;
+}
+
+void Engine::ApplyDisplayOptions() {
+    const std::uint8_t options = m_vars.m_sys[5];
+    m_drawType = options & 3;
+    const std::uint32_t capture = (options >> 2) & 3;
+    m_graphics.m_renderTargets[0].SetCaptureMode(capture);
+    m_graphics.m_renderTargets[1].SetCaptureMode(capture);
+    m_thumbnailCaptureType = (options >> 4) & 3;
+    m_windowScalingType = (options >> 6) & 3;
 }
 
 DisplaySize Engine::ClampedWindowSize(bool wide) {
@@ -271,109 +319,142 @@ DisplaySize Engine::ClampedWindowSize(bool wide) {
     return table[i];
 }
 
+namespace {
+
+enum WindowFit { kFitNone, kFitVertical, kFitHorizontal };
+
+// Sizes worked out for one screen mode: the client size, the mouse scale, the picture's
+// offset in client pixels, the fit and the back-buffer candidate.
+struct WindowLayout {
+    int cw = 0, ch = 0;
+    float s = 1.0f;
+    float ox = 0, oy = 0;
+    WindowFit fit = kFitNone;
+    int bw = 0, bh = 0;
+    int hA = 0, wA = 0;
+    bool resize = true;
+};
+
+}  // namespace
+
 std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, std::uint32_t force) {
     std::uint8_t* sys = m_vars.m_sys;
     // 1.
     if (create == 0 && m == sys[0] && force == 0) return 0;
     const bool wide = sys[1] == 1;
     const DisplaySize base = wide ? m_wideBase : m_normalBase;
-    // 2.
-    int cw = m_gameSize.width, ch = m_gameSize.height;
-    float s = 1.0f;
-    float ox = 0, oy = 0;
-    enum { kFitNone, kFitVertical, kFitHorizontal } fit = kFitNone;
-    int bw = base.width, bh = base.height;
-    int hA = 0, wA = 0;
-    bool resize = true;
-    plat::DisplayMode desktop = m_window.m_desktopMode;
-    // Full screen without a qualifying display mode falls back to the desktop size.
+    const plat::DisplayMode desktop = m_window.m_desktopMode;
+    // Without a qualifying display mode the window's own size is the desktop's.
     auto fullScreenSize = [&](const FoundDisplayMode& f) {
         if (f.found && !f.size.Empty()) return f.size;
         return DisplaySize{static_cast<std::uint16_t>(desktop.width), static_cast<std::uint16_t>(desktop.height)};
     };
 
-    // 3.
-    if (m == 0) {
-        DisplaySize size = ClampedWindowSize(wide);
-        cw = size.width;
-        ch = size.height;
-        s = Ratio(base.width, static_cast<float>(size.width));
-        if (wide) {
-            DisplaySize wf = fullScreenSize(m_wideFullScreen);
-            if (size.width == wf.width && size.height == wf.height && sys[6] != 1) resize = false;
-        }
-    } else if (sys[6] == 0 && m_resetDisplay == 0) {
-        DisplaySize f = fullScreenSize(wide ? m_wideFullScreen : m_normalFullScreen);
-        cw = f.width;
-        ch = f.height;
-        ox = static_cast<float>((cw - base.width) / 2);
-        oy = static_cast<float>((ch - base.height) / 2);
-    } else if (sys[6] == 0) {
-        DisplaySize picture = ClampedWindowSize(wide);
-        std::uint32_t fw = 0, fh = 0;
-        bool found = false;
-        if (!wide) {
-            found = FindDisplayMode(picture.width, picture.height, &fw, &fh, 1);
-        } else {
-            found = FindDisplayMode(picture.width, picture.height, &fw, &fh, 2);
-            if (found && fw >= m_wideBase.width) picture = m_wideBase;
-            if (!found) found = FindDisplayMode(picture.width, picture.height, &fw, &fh, 1);
-        }
-        if (found) {
-            cw = static_cast<int>(fw);
-            ch = static_cast<int>(fh);
-        }
-        s = Ratio(base.width, static_cast<float>(cw));
-        float r = Ratio(static_cast<float>(cw), picture.width);
-        bw = Trunc(cw * s);
-        bh = Trunc(ch * s);
-        ox = static_cast<float>((cw - Trunc(picture.width * r)) / 2);
-        oy = static_cast<float>((ch - Trunc(picture.height * r)) / 2);
-    } else {
-        cw = static_cast<int>(desktop.width);
-        ch = static_cast<int>(desktop.height);
-        if (!wide) {
-            hA = Trunc(cw * 0.25f * 3.0f);
-            wA = Trunc(ch * 0.33333334f * 4.0f);
-        } else {
-            hA = Trunc(cw * 0.0625f * 9.0f);
-            wA = Trunc(ch * 0.11111111f * 16.0f);
-        }
-        if (hA <= ch) {
-            s = Ratio(base.width, static_cast<float>(cw));
-            if (hA < ch) {
-                bh = Trunc(Ratio(static_cast<float>(ch), static_cast<float>(hA)) * base.height);
-                oy = static_cast<float>((ch - hA) / 2);
-                fit = kFitVertical;
+    // 2-3. fitted: full screen on the desktop size, as $sys[6] != 0 asks.
+    auto layoutFor = [&](std::uint32_t mode, bool fitted) {
+        WindowLayout l;
+        l.cw = m_gameSize.width;
+        l.ch = m_gameSize.height;
+        l.bw = base.width;
+        l.bh = base.height;
+        if (mode == 0) {
+            DisplaySize size = ClampedWindowSize(wide);
+            l.cw = size.width;
+            l.ch = size.height;
+            l.s = Ratio(base.width, static_cast<float>(size.width));
+            if (wide) {
+                DisplaySize wf = fullScreenSize(m_wideFullScreen);
+                if (size.width == wf.width && size.height == wf.height && sys[6] != 1) l.resize = false;
             }
-        } else if (wA <= cw) {
-            s = Ratio(base.height, static_cast<float>(ch));
-            if (wA < cw) {
-                bw = Trunc(base.width * Ratio(static_cast<float>(cw), static_cast<float>(wA)));
-                ox = Trunc(static_cast<float>((cw - wA) / 2) * Ratio(static_cast<float>(cw), static_cast<float>(wA)));
-                fit = kFitHorizontal;
+        } else if (!fitted && m_resetDisplay == 0) {
+            DisplaySize f = fullScreenSize(wide ? m_wideFullScreen : m_normalFullScreen);
+            l.cw = f.width;
+            l.ch = f.height;
+            l.ox = static_cast<float>((l.cw - base.width) / 2);
+            l.oy = static_cast<float>((l.ch - base.height) / 2);
+        } else if (!fitted) {
+            DisplaySize picture = ClampedWindowSize(wide);
+            std::uint32_t fw = 0, fh = 0;
+            bool found = false;
+            if (!wide) {
+                found = FindDisplayMode(picture.width, picture.height, &fw, &fh, 1);
+            } else {
+                found = FindDisplayMode(picture.width, picture.height, &fw, &fh, 2);
+                if (found && fw >= m_wideBase.width) picture = m_wideBase;
+                if (!found) found = FindDisplayMode(picture.width, picture.height, &fw, &fh, 1);
+            }
+            if (found) {
+                l.cw = static_cast<int>(fw);
+                l.ch = static_cast<int>(fh);
+            }
+            l.s = Ratio(base.width, static_cast<float>(l.cw));
+            float r = Ratio(static_cast<float>(l.cw), picture.width);
+            l.bw = Trunc(l.cw * l.s);
+            l.bh = Trunc(l.ch * l.s);
+            l.ox = static_cast<float>((l.cw - Trunc(picture.width * r)) / 2);
+            l.oy = static_cast<float>((l.ch - Trunc(picture.height * r)) / 2);
+        } else {
+            l.cw = static_cast<int>(desktop.width);
+            l.ch = static_cast<int>(desktop.height);
+            if (!wide) {
+                l.hA = Trunc(l.cw * 0.25f * 3.0f);
+                l.wA = Trunc(l.ch * 0.33333334f * 4.0f);
+            } else {
+                l.hA = Trunc(l.cw * 0.0625f * 9.0f);
+                l.wA = Trunc(l.ch * 0.11111111f * 16.0f);
+            }
+            if (l.hA <= l.ch) {
+                l.s = Ratio(base.width, static_cast<float>(l.cw));
+                if (l.hA < l.ch) {
+                    l.bh = Trunc(Ratio(static_cast<float>(l.ch), static_cast<float>(l.hA)) * base.height);
+                    l.oy = static_cast<float>((l.ch - l.hA) / 2);
+                    l.fit = kFitVertical;
+                }
+            } else if (l.wA <= l.cw) {
+                l.s = Ratio(base.height, static_cast<float>(l.ch));
+                if (l.wA < l.cw) {
+                    const float k = Ratio(static_cast<float>(l.cw), static_cast<float>(l.wA));
+                    l.bw = Trunc(base.width * k);
+                    l.ox = Trunc(static_cast<float>((l.cw - l.wA) / 2) * k);
+                    l.fit = kFitHorizontal;
+                }
             }
         }
-    }
-    if (cw <= 0 || ch <= 0) {
-        cw = m_gameSize.width;
-        ch = m_gameSize.height;
+        if (l.cw <= 0 || l.ch <= 0) {
+            l.cw = m_gameSize.width;
+            l.ch = m_gameSize.height;
+        }
+        return l;
+    };
+    bool fitted = m == 1 && sys[6] != 0;
+    WindowLayout l = layoutFor(m, fitted);
+    // A display mode the display cannot set, or none of the layout's aspect, is never
+    // switched to: the fitted form instead, so that the picture keeps its aspect and
+    // its offsets and the mouse match what is shown.
+    const FoundDisplayMode& found = wide ? m_wideFullScreen : m_normalFullScreen;
+    const bool noMode = m_resetDisplay == 0 && (!found.found || found.size.Empty());
+    if (m == 1 && !fitted &&
+        (noMode ||
+         !m_window.CanSetDisplayMode(static_cast<std::uint32_t>(l.cw), static_cast<std::uint32_t>(l.ch)))) {
+        fitted = true;
+        l = layoutFor(1, true);
     }
 
     // 4.
     if (create == 1) {
         m_window.m_iconId = 101;
-        if (!m_window.Create(m_instance, m_windowClassName, m_gameTitle, cw, ch, 0x10 + m, plat::kNoWindow)) {
+        if (!m_window.Create(m_instance, m_windowClassName, m_gameTitle, l.cw, l.ch, 0x10 + m,
+                             plat::kNoWindow)) {
             EnsureCursorVisible();
             plat::MessageBox(plat::kNoWindow, "ウィンドウの作成に失敗しました。", "エラー", MB_OK);
             return 0;
         }
-    } else if (resize) {
-        m_window.Resize(cw, ch, 1);
+    } else if (l.resize) {
+        m_window.Resize(l.cw, l.ch, 1);
     }
 
-    // 5.
-    if (sys[6] == 1) {
+    // 5. The fitted form that stands in for a switch switches no display mode either.
+    if (sys[6] == 1 || (m == 1 && fitted && sys[6] == 0)) {
         m_window.RestoreDesktopMode();
         if (m == 0)
             m_window.LeaveFullScreen(0);
@@ -385,16 +466,22 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
             m_window.RestoreDesktopMode();
         else if (create == 0)
             m_window.LeaveFullScreen(1);
-    } else {
-        m_window.EnterFullScreen(1);
+    } else if (!m_window.EnterFullScreen(1)) {
+        // The switch failed and the window is back in its windowed form: size it and
+        // everything after it as the window it is.
+        m = 0;
+        fitted = false;
+        l = layoutFor(0, false);
+        m_window.Resize(l.cw, l.ch, 1);
+        m_window.PlaceAt(0, 1, nullptr, nullptr);
     }
 
     // 6.
     DisplaySize back = m_gameSize;
     if (m == 0) {
         back = base;
-    } else if (m_resetDisplay == 1 || sys[6] != 0) {
-        back = DisplaySize{static_cast<std::uint16_t>(bw), static_cast<std::uint16_t>(bh)};
+    } else if (m_resetDisplay == 1 || fitted) {
+        back = DisplaySize{static_cast<std::uint16_t>(l.bw), static_cast<std::uint16_t>(l.bh)};
     } else {
         back = fullScreenSize(wide ? m_wideFullScreen : m_normalFullScreen);
     }
@@ -403,12 +490,33 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
     // 7.
     m_zoom = 0;
     if (m_windowScalingType) {
-        if (wide) m_zoomX = m_zoomY = Ratio(static_cast<float>(cw), m_wideBase.width);
+        if (wide) m_zoomX = m_zoomY = Ratio(static_cast<float>(l.cw), m_wideBase.width);
         if (m_zoomX != 1.0f) {
             m_zoom = 1;
-            back = DisplaySize{static_cast<std::uint16_t>(cw), static_cast<std::uint16_t>(ch)};
+            back = DisplaySize{static_cast<std::uint16_t>(l.cw), static_cast<std::uint16_t>(l.ch)};
         }
     }
+
+    // 11-13, also when the device cannot be rebuilt: the window has its new form.
+    auto publishLayout = [&] {
+        // A switched full screen draws into a back buffer of the client size, so its
+        // centring offset is already in back-buffer pixels.
+        float f = Ratio(m_gameSize.width, static_cast<float>(l.cw));
+        if (m == 1 && !fitted && m_resetDisplay == 0) f = 1.0f;
+        m_drawOffsetX = Trunc(l.ox * f);
+        m_drawOffsetY = Trunc(l.oy * f);
+        sys[0] = static_cast<std::uint8_t>(m);
+        g_mouseMapping.scaleX = g_mouseMapping.scaleY = l.s;
+        g_mouseMapping.offsetX = static_cast<std::int16_t>(-Trunc(l.ox));
+        g_mouseMapping.offsetY = static_cast<std::int16_t>(-Trunc(l.oy));
+        if (l.fit == kFitHorizontal) {
+            g_mouseMapping.offsetX = static_cast<std::int16_t>(-((l.cw - l.wA) / 2));
+            g_mouseMapping.offsetY = 0;
+        } else if (l.fit == kFitVertical) {
+            g_mouseMapping.offsetX = 0;
+            g_mouseMapping.offsetY = static_cast<std::int16_t>(-((l.ch - l.hA) / 2));
+        }
+    };
 
     // 8. The window has its new form before the device is rebuilt for it.
     if (create == 0) {
@@ -416,7 +524,10 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
         m_graphics.Release(0);
     }
     // 9.
-    if (!m_graphics.Init(m_window.m_window, m_instance, back.width, back.height, m)) return 0;
+    if (!m_graphics.Init(m_window.m_window, m_instance, back.width, back.height, m)) {
+        publishLayout();
+        return 0;
+    }
     // 10.
     m_graphics.CreateRenderTarget(0, m_gameSize.width, m_gameSize.height, plat::GPU_FMT_A8R8G8B8);
     m_graphics.CreateRenderTarget(1, m_gameSize.width, m_gameSize.height, plat::GPU_FMT_A8R8G8B8);
@@ -426,26 +537,8 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
     // ScreenTransition::SetScreenSize (WB): with the screen transition.
     if (create == 0) m_graphics.RestoreSlots(m_window.m_window);
 
-    // 11.
-    // A switched full screen draws into a back buffer of the client size, so its
-    // centring offset is already in back-buffer pixels.
-    float f = Ratio(m_gameSize.width, static_cast<float>(cw));
-    if (m == 1 && sys[6] == 0 && m_resetDisplay == 0) f = 1.0f;
-    m_drawOffsetX = Trunc(ox * f);
-    m_drawOffsetY = Trunc(oy * f);
-    // 12.
-    sys[0] = static_cast<std::uint8_t>(m);
-    // 13.
-    g_mouseMapping.scaleX = g_mouseMapping.scaleY = s;
-    g_mouseMapping.offsetX = static_cast<std::int16_t>(-Trunc(ox));
-    g_mouseMapping.offsetY = static_cast<std::int16_t>(-Trunc(oy));
-    if (fit == kFitHorizontal) {
-        g_mouseMapping.offsetX = static_cast<std::int16_t>(-((cw - wA) / 2));
-        g_mouseMapping.offsetY = 0;
-    } else if (fit == kFitVertical) {
-        g_mouseMapping.offsetX = 0;
-        g_mouseMapping.offsetY = static_cast<std::int16_t>(-((ch - hA) / 2));
-    }
+    // 11-13.
+    publishLayout();
     return 1;
 }
 

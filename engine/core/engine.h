@@ -6,18 +6,25 @@
 #include "engine/base/frame_timer.h"
 #include "engine/graphics/graphics_system.h"
 #include "engine/input/input.h"
+#include "engine/movie/windowed_movie_player.h"
 #include "engine/resource/file_locator.h"
 #include "engine/resource/ini_file.h"
 #include "engine/shell/main_window.h"
 #include "engine/sound/sound_manager.h"
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/audio/sound_channel.h"
+#include "scenario/effects/calendar.h"
+#include "scenario/effects/wait_controller.h"
+#include "scenario/message/backlog.h"
+#include "scenario/message/confirm_box.h"
 #include "scenario/message/message_text_box.h"
+#include "scenario/save/save_slot_state.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/file_macro.h"
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
+#include "screens/photo_index.h"
 #include "screens/system_screen.h"
 
 struct DisplaySize {
@@ -50,7 +57,50 @@ public:
     std::uint32_t ChangeScreenMode(std::uint32_t wide, std::uint32_t sizeIndex);
     float AdjustWideY(float y) const;
     std::uint32_t LoadConfig();
+    void ApplyDisplayOptions();
     void SetDefaultCustomLines();
+    // Whether the next command joins the picture batch (1); else the batch yields with
+    // the picture-batch-pending flag set (scenario/script/picture_commands.cpp).
+    std::uint32_t CheckPictureBatch(std::uint32_t command);
+
+    // Music, voices and effects through the six sound channels (scenario/audio/
+    // engine_sound.cpp). 1 when something was started or done, 0 on failure.
+    std::uint32_t InitBgmChannel(std::uint32_t setVolume);
+    std::uint32_t PlayBgm(const char* name, std::uint32_t fadeMs, std::int32_t percent);
+    std::uint32_t StopBgm();
+    std::uint32_t FadeOutBgm(std::uint32_t ms);
+    std::uint32_t PlayVoice(const char* name, std::uint32_t systemSound, std::uint32_t loop);
+    std::uint32_t StopVoice();
+    std::uint32_t StopVoiceNow();
+    std::uint32_t PlaySound(int channel, const char* name, std::uint32_t fadeMs, std::int32_t percent,
+                            std::uint16_t mode, std::uint32_t alt);
+    std::uint32_t PlaySoundRandom(int channel, const char* list, std::uint32_t parse);
+    std::uint32_t StopSound(int channel);
+    std::uint32_t CheckSeCategory(const char* name, std::uint32_t* outCategory) const;
+    std::uint32_t IsSoundCategoryOn(int channel) const;
+    std::uint32_t UpdateSound();
+    // The settings of sound group g (0 music, 1 voice, 2 effects with the system effects,
+    // 3 the second effects); a group outside 0..3 changes nothing.
+    void SetDefaultSoundVolume(int group, std::int32_t percent);
+    void SetSoundGroupOn(int group, std::uint32_t on);
+    void SetSoundGroupVolume(int group, std::int32_t percent);
+    // Category 170 + g (0..5) on or off for the effects of channels 3 and 4.
+    void SetSeCategoryOn(int group, std::uint32_t on);
+
+    // Movie commands (scenario/scene/movie_commands.cpp).
+    std::uint32_t PlayMovie(const char* name, std::uint32_t kind, std::uint32_t index);
+    void UpdateMovie(std::uint32_t advance);
+    std::uint32_t PlayLayerMovie(int layer, const char* name, const char* secondName, std::uint32_t loop,
+                                 std::int32_t x, std::int32_t y);
+    std::uint32_t StopLayerMovie(int layer);
+
+    // The one wait (scenario/effects/wait_controller.cpp). StartWait replaces any running
+    // wait; UpdateWait gives 1 while the wait goes on, 0 when none runs or it has just
+    // ended; StartAutoWait gives 1 when auto mode's wait ended in this call.
+    std::uint32_t StartWait(std::uint32_t kind, std::uint32_t parameter);
+    std::uint32_t UpdateWait(std::uint32_t now, std::uint32_t advance);
+    std::uint32_t StartAutoWait(std::uint32_t now, std::uint32_t advance);
+    std::uint32_t CancelAutoWait(std::uint32_t endAutoMode);
 
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;
@@ -106,7 +156,8 @@ public:
     std::uint32_t m_resetDisplay = 0;
     std::int32_t m_drawOffsetX = 0;
     std::int32_t m_drawOffsetY = 0;
-    std::uint32_t m_thumbnailWidth = 72;
+    std::uint32_t m_thumbnailWidth = 96;
+    std::uint32_t m_thumbnailHeight = 72;
     float m_thumbnailScale = 0.13f;
     std::uint16_t m_clothesChange[2] = {};
     char m_clothesNames[10][8] = {};
@@ -132,11 +183,27 @@ public:
     // order, with their components.
     // 27. Twelve system screen pages; page 1 is the message window's.
     SystemScreen m_pages[kSystemScreenPages];
-    // 28-35: backlog, slot layouts, gallery, character viewer, photo index, wait and
-    // confirmation box join here, in this order, with their components.
+    // 28. The last 32 messages shown, for the backlog screen.
+    Backlog m_backlog;
+    // 29: the save and load slot layouts join here with their screens.
+    // 30. Save-slot fields kept in the system file.
+    SaveSlotState m_saveSlots;
+    // 31-32: gallery and character viewer join here with their screens.
+    // 33. Photo index.
+    PhotoIndex m_photoIndex;
+    // 34. The one running wait.
+    WaitController m_wait;
+    // 35. The yes/no question and the quick-save notice.
+    ConfirmBox m_confirmBox;
     // 36. Character parameters.
     CharaParamTable m_charaParams;
-    // 37-40: calendar, gauge, full-screen movie player and name dialog data join here.
+    // 37. Calendar.
+    Calendar m_calendar;
+    // 38. Gauge.
+    EcstacyNavi m_gauge;
+    // 39. The full-screen movie player; while it plays the game screen does not draw.
+    WindowedMoviePlayer m_moviePlayer;
+    // 40: the name dialog data joins here.
 
 private:
     DisplaySize ClampedWindowSize(bool wide);

@@ -32,6 +32,8 @@ void ButtonDown(MouseButtonId id, plat::WindowHandle window, plat::LParam lParam
     // A press while the state still runs is seen as a new press.
     if (b.state != INPUT_UP) b.state = INPUT_UP;
     b.event = BUTTON_EVENT_DOWN;
+    b.pressUnseen = 1;
+    b.releaseQueued = 0;
     g_input.mouseEventPending = 1;
     const std::uint32_t x = LowWord(lParam), y = HighWord(lParam);
     if (x >= 1 && x <= g_mouseMapping.clientWidth && y >= 1 && y <= g_mouseMapping.clientHeight)
@@ -39,7 +41,12 @@ void ButtonDown(MouseButtonId id, plat::WindowHandle window, plat::LParam lParam
 }
 
 void ButtonUp(MouseButtonId id) {
-    g_input.buttons[id].event = BUTTON_EVENT_UP;
+    MouseButtonState& b = g_input.buttons[id];
+    // The press is seen first; the release waits for the update after it.
+    if (b.pressUnseen)
+        b.releaseQueued = 1;
+    else
+        b.event = BUTTON_EVENT_UP;
     g_input.mouseEventPending = 1;
     plat::Windows().ReleaseCapture();
 }
@@ -144,6 +151,11 @@ std::uint32_t Input::Update(std::uint32_t windowActive) {
             }
         }
         if (b.state != before) changed = 1;
+        b.pressUnseen = 0;
+        if (b.releaseQueued) {
+            b.releaseQueued = 0;
+            b.event = BUTTON_EVENT_UP;
+        }
     }
     // 4.
     plat::Windows().GetKeyboardState(g_input.keyboard);

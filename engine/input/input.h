@@ -24,6 +24,10 @@ enum MouseButtonId { MOUSE_LEFT = 0, MOUSE_RIGHT = 1, MOUSE_MIDDLE = 2 };
 struct MouseButtonState {
     std::uint8_t state = INPUT_UP;
     std::uint8_t event = BUTTON_EVENT_NONE;
+    // A press that no update has seen yet, and a release that came before it was seen:
+    // a tap whose press and release both arrive before one update still clicks.
+    std::uint8_t pressUnseen = 0;
+    std::uint8_t releaseQueued = 0;
 };
 
 // Program-wide mouse mapping from client pixels to game coordinates: written by

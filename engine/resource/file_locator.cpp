@@ -67,6 +67,13 @@ bool SameName(const char* a, std::size_t aLength, const char* b, std::size_t bLe
     return true;
 }
 
+// Empty, or only separators.
+bool IsRoot(const char* path) {
+    for (const char* p = path; *p; ++p)
+        if (*p != '/' && *p != '\\') return false;
+    return true;
+}
+
 void SaveFolderError(const char* caption) {
     EnsureCursorVisible();
     plat::MessageBox(plat::kNoWindow, kSaveFolderError, caption, MB_OK);
@@ -209,18 +216,19 @@ std::uint32_t FileLocator::InitSaveFolder(std::int32_t saveType, const char* bra
                                           const char* gameFolder) {
     // The Vista/7 rule that moves a program under "Program Files" to type 1 has no
     // counterpart here: the save folder of type 0 lies in the game folder.
+    static const int kSpecialFolders[4] = {0, plat::kFolderUserData, plat::kFolderSharedData,
+                                           plat::kFolderDocuments};
+    if (saveType < 0 || saveType > 3) saveType = 0;
+    char base[1024] = {};
+    // Without a special folder (no home, or one that cannot be made) the save folder
+    // would hang off the root: the game folder's own takes its place.
+    if (saveType != 0 && (!GetShellFolder(kSpecialFolders[saveType], base, sizeof base) || IsRoot(base)))
+        saveType = 0;
     char folder[1024] = {};
     if (saveType == 0) {
         std::snprintf(folder, sizeof folder, "save");
         if (!DirectoryExists(folder) && !plat::Files().MakeDirectory(folder)) SaveFolderError("Data Error 2");
     } else {
-        char base[1024] = {};
-        if (saveType == 1)
-            GetShellFolder(plat::kFolderUserData, base, sizeof base);
-        else if (saveType == 2)
-            GetShellFolder(plat::kFolderSharedData, base, sizeof base);
-        else if (saveType == 3)
-            GetShellFolder(plat::kFolderDocuments, base, sizeof base);
         std::snprintf(folder, sizeof folder, "%s/%s", base, brandFolder ? brandFolder : "");
         if (!DirectoryExists(folder) && !plat::Files().MakeDirectory(folder)) SaveFolderError("Data Error 1");
         const std::size_t used = std::strlen(folder);

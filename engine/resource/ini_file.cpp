@@ -6,6 +6,7 @@
 #include "engine/base/path.h"
 #include "engine/base/text_field.h"
 #include "engine/resource/line_reader.h"
+#include "platform/debug.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -17,7 +18,13 @@ constexpr int kLineLimit = 10000;
 const char* SectionName(char* line) {
     if (line[0] != '[') return nullptr;
     char* name = line + 1;
-    if (char* close = std::strchr(name, ']')) *close = 0;
+    // "]" may be the second byte of a double-byte character: step by characters.
+    for (char* p = name; *p; p += IsSjisLeadByte(static_cast<unsigned char>(*p)) && p[1] ? 2 : 1) {
+        if (*p == ']') {
+            *p = 0;
+            break;
+        }
+    }
     TrimLine(name);
     return name;
 }
@@ -34,7 +41,8 @@ int FindSectionHeader(LineReader& reader, const char* section, char* line, std::
 
 int IniFile::Open(const char* path, std::uint32_t startOffset, std::uint32_t size) {
     // A cut path would name another file.
-    if (!FileExists(path) || std::strlen(path) >= sizeof m_path) return 0;
+    if (!FileExists(path) || std::strlen(path) >= sizeof m_path)
+        return plat::ReportFailure(path, "cannot be opened"), 0;
     CopyCharsBounded(m_path, sizeof m_path, path);
     m_startOffset = startOffset;
     m_size = size;

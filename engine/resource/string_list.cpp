@@ -7,6 +7,7 @@
 #include "engine/resource/file_locator.h"
 #include "engine/resource/ini_file.h"
 #include "engine/resource/line_reader.h"
+#include "platform/debug.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -27,9 +28,11 @@ int StringList::LoadSection(const char* entryName, const char* section) {
     Free();
     if (!section) return 0;
     FileLocator locator;
-    if (!locator.Find(entryName, RES_SCRIPT, 1)) return 0;
+    if (!locator.Find(entryName, RES_SCRIPT, 1))
+        return plat::ReportFailure(entryName, "definition file not found"), 0;
     LineReader reader;
-    if (!reader.Open(locator.m_resultPath, locator.m_resultOffset, locator.m_resultSize)) return 0;
+    if (!reader.Open(locator.m_resultPath, locator.m_resultOffset, locator.m_resultSize))
+        return plat::ReportFailure(locator.m_resultPath, "cannot be opened"), 0;
     char line[1024];
     // Both passes read lines the same way (a long line is cut, never split), so the
     // count and the read agree.

@@ -206,6 +206,25 @@ int MainWindow::RestoreDesktopMode() {
     return 1;
 }
 
+int MainWindow::CanSetDisplayMode(std::uint32_t width, std::uint32_t height) const {
+    if (width == m_desktopMode.width && height == m_desktopMode.height) return 1;
+    plat::DisplayMode mode{};
+    return FindListedMode(width, height, m_desktopMode.bitsPerPixel, m_desktopMode.frequency, &mode) ? 1 : 0;
+}
+
+void MainWindow::TakeWindowedForm(int changeMode) {
+    auto& windows = plat::Windows();
+    SetStyleByMode(0);
+    Resize(m_outerWidth, m_outerHeight, 0);
+    SetStyle(m_style);
+    Show(1);
+    if (changeMode == 1) {
+        windows.ShowWindow(m_window, SW_SHOWMINIMIZED);
+        windows.ShowWindow(m_window, SW_SHOWNORMAL);
+    }
+    PlaceAt(0, 1, nullptr, nullptr);
+}
+
 int MainWindow::EnterFullScreen(int changeMode) {
     if (m_fullScreen) return 1;
     auto& windows = plat::Windows();
@@ -217,8 +236,12 @@ int MainWindow::EnterFullScreen(int changeMode) {
     PlaceAt(8, 1, nullptr, nullptr);
     if (changeMode == 1) {
         windows.ShowWindow(m_window, SW_SHOWMINIMIZED);
-        if (!ChangeDisplayMode(m_clientWidth, m_clientHeight, m_desktopMode.bitsPerPixel, m_desktopMode.frequency))
+        if (!ChangeDisplayMode(m_clientWidth, m_clientHeight, m_desktopMode.bitsPerPixel,
+                               m_desktopMode.frequency)) {
+            // Back to the windowed form, never left as a minimized pop-up.
+            TakeWindowedForm(1);
             return 0;
+        }
         windows.ShowWindow(m_window, SW_SHOWNORMAL);
     }
     m_fullScreen = 1;
@@ -235,15 +258,7 @@ int MainWindow::LeaveFullScreen(int changeMode) {
             return 0;
         windows.ShowWindow(m_window, SW_SHOWNORMAL);
     }
-    SetStyleByMode(0);
-    Resize(m_outerWidth, m_outerHeight, 0);
-    SetStyle(m_style);
-    Show(1);
-    if (changeMode == 1) {
-        windows.ShowWindow(m_window, SW_SHOWMINIMIZED);
-        windows.ShowWindow(m_window, SW_SHOWNORMAL);
-    }
-    PlaceAt(0, 1, nullptr, nullptr);
+    TakeWindowedForm(changeMode);
     m_fullScreen = 0;
     return 1;
 }

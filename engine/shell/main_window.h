@@ -32,6 +32,9 @@ public:
     int ResetDisplayMode(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
                          std::uint32_t frequency);
     int RestoreDesktopMode();
+    // 1 when the display can be switched to that size: a listed mode at the desktop's
+    // depth, or the desktop itself.
+    int CanSetDisplayMode(std::uint32_t width, std::uint32_t height) const;
 
     int SetCursorVisible(int show);
     int ShowCursorIfHidden();
@@ -51,6 +54,8 @@ public:
     std::uint32_t m_cursorShown = 1;
 
 private:
+    // The captioned window at the client size, shown and centred.
+    void TakeWindowedForm(int changeMode);
     // Finds the listed mode of that size and depth, preferring the frequency; false when none.
     static bool FindListedMode(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
                                std::uint32_t frequency, plat::DisplayMode* out);

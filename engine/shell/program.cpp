@@ -5,11 +5,14 @@
 #include "engine/base/random.h"
 #include "engine/core/engine.h"
 #include "engine/shell/message_handler_table.h"
-#include "scenario/scene/game_screen.h"
 #include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/session.h"
 #include "platform/window.h"
+#include "scenario/scene/game_screen.h"
+
 #include "engine/base/forbidden.h"
 
 int AskQuit(Engine& engine) {
@@ -23,10 +26,22 @@ int AskQuit(Engine& engine) {
     return 0;
 }
 
+// The game screen asks through its own confirmation box; anywhere else the shell asks.
+void RequestQuit(Engine& engine) {
+    // The mini-game also takes the quit box when it exists.
+    const bool miniGame = false;
+    const bool fullScreenMovie = engine.m_moviePlayer.m_playing != 0;
+    if (engine.m_mode != MODE_DISPLAY_TEST && !miniGame && !fullScreenMovie) {
+        engine.m_closeRequested = 1;
+        return;
+    }
+    AskQuit(engine);
+}
+
 plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
-    if (wParam == VK_ESCAPE) AskQuit(*engine);
+    if (wParam == VK_ESCAPE) RequestQuit(*engine);
     // VK_F8 opens the display settings dialog once that dialog exists.
     return 0;
 }
@@ -34,30 +49,39 @@ plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
 plat::LResult OnClose(plat::WindowHandle, plat::WParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
-    // The mini-game and the full-screen movie also take the quit box when they exist.
-    const bool miniGame = false;
-    const bool fullScreenMovie = false;
-    if (engine->m_mode != MODE_DISPLAY_TEST && !miniGame && !fullScreenMovie) {
-        engine->m_closeRequested = 1;
-        return 0;
-    }
-    AskQuit(*engine);
+    RequestQuit(*engine);
     return 0;
 }
 
 plat::LResult OnPaint(plat::WindowHandle window, plat::WParam, plat::LParam) {
     Engine* engine = TheEngine();
-    // The full-screen movie paints itself once it exists; the mini-game's redraw joins
-    // with the mini-game.
-    if (engine && (engine->m_mode == MODE_GAME || engine->m_mode == MODE_DISPLAY_TEST)) GameScreen::Draw(*engine);
+    // The full-screen movie paints itself; the mini-game's redraw joins with the mini-game.
+    if (engine && !engine->m_moviePlayer.m_playing &&
+        (engine->m_mode == MODE_GAME || engine->m_mode == MODE_DISPLAY_TEST))
+        GameScreen::Draw(*engine);
     plat::Windows().ValidateWindow(window);
     return 0;
 }
 
+namespace {
+
+// A signal or a lost display ends the loop as a yes to the quit question would, so the
+// shutdown still writes what it writes; a lost display is not touched by another frame.
+bool SessionEnding(Engine& engine) {
+    if (plat::SessionEndReason() == plat::SessionEnd::kNone) return false;
+    engine.m_running = 0;
+    return true;
+}
+
+}  // namespace
+
 bool MainLoopTurn(Engine& engine) {
+    if (SessionEnding(engine)) return false;
     auto& windows = plat::Windows();
     plat::Message msg;
     std::uint32_t sleep = 5;
+    // Modeless dialogs live on the loop too, as the desktop system's dispatch served them.
+    plat::Dialogs().Pump();
     if (windows.PeekMessage(&msg)) {
         if (msg.message == WM_QUIT) {
             engine.m_running = 0;
@@ -65,6 +89,7 @@ bool MainLoopTurn(Engine& engine) {
         }
         windows.DispatchMessage(msg);
     } else {
+        if (SessionEnding(engine)) return false;
         sleep = engine.Frame() ? 5 : 10;
     }
     plat::Sleep(sleep);
@@ -76,7 +101,9 @@ bool MainLoopTurn(Engine& engine) {
 int ProgramMain(Engine& engine) {
     SetTheEngine(&engine);
     engine.m_self = &engine;
-    if (!engine.Init(0)) return 0;
+    plat::WatchSessionEnd();
+    // A start that fails ends with a failure status, as the box has told the player.
+    if (!engine.Init(0)) return 1;
     RegisterMessageHandler(WM_KEYDOWN, OnKeyDown);
     RegisterMessageHandler(WM_CLOSE, OnClose);
     RegisterMessageHandler(WM_PAINT, OnPaint);
@@ -84,5 +111,5 @@ int ProgramMain(Engine& engine) {
     while (engine.m_running == 1 && MainLoopTurn(engine)) {
     }
     engine.Shutdown();
-    return 0;
+    return plat::SessionEndReason() == plat::SessionEnd::kDisplayLost ? 1 : 0;
 }

@@ -4,7 +4,8 @@
 
 class Engine;
 
-// Runs the whole program on an Engine that is already constructed; returns 0.
+// Runs the whole program on an Engine that is already constructed; returns the exit
+// status: 0, or 1 when the start failed or the display was lost.
 int ProgramMain(Engine& engine);
 // One main-loop turn; false once the loop must end.
 bool MainLoopTurn(Engine& engine);
@@ -15,3 +16,5 @@ plat::LResult OnPaint(plat::WindowHandle window, plat::WParam wParam, plat::LPar
 
 // The quit question; 1 when the player said yes (the running flag is then 0).
 int AskQuit(Engine& engine);
+// The window's close button and Escape: the game screen's own box asks on its next frame.
+void RequestQuit(Engine& engine);

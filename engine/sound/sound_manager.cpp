@@ -1,5 +1,7 @@
 #include "engine/sound/sound_manager.h"
 
+#include "platform/debug.h"
+
 #include "engine/base/forbidden.h"
 
 SoundManager::SoundManager() {
@@ -28,9 +30,13 @@ SoundBuffer* SoundManager::Channel(int channel) const {
 }
 
 int SoundManager::OpenStream(const char* path, std::uint32_t offset, std::uint32_t kind) {
-    if (kind == 0) return m_stream.OpenWav(path, offset);
-    if (kind <= 7) return m_stream.OpenRaw(path, offset);
-    return 1;
+    int opened = 1;
+    if (kind == 0)
+        opened = m_stream.OpenWav(path, offset);
+    else if (kind <= 7)
+        opened = m_stream.OpenRaw(path, offset);
+    if (!opened) plat::ReportFailure(path, "the music cannot be opened or decoded");
+    return opened;
 }
 
 int SoundManager::PlayStream(std::uint32_t loop) { return m_stream.Play(loop); }
@@ -47,10 +53,15 @@ int SoundManager::LoadChannel(int channel, const char* path, std::uint32_t offse
                               std::uint32_t kind) {
     SoundBuffer* b = Channel(channel);
     if (!b) return 0;
-    if (kind == 0) return b->LoadWav(&m_device, path, offset);
-    if (kind == 1) return b->LoadOggFile(&m_device, path);
-    if (kind <= 7) return b->LoadOggRegion(&m_device, path, offset, size);
-    return 1;
+    int loaded = 1;
+    if (kind == 0)
+        loaded = b->LoadWav(&m_device, path, offset);
+    else if (kind == 1)
+        loaded = b->LoadOggFile(&m_device, path);
+    else if (kind <= 7)
+        loaded = b->LoadOggRegion(&m_device, path, offset, size);
+    if (!loaded) plat::ReportFailure(path, "the sound cannot be loaded or decoded");
+    return loaded;
 }
 
 int SoundManager::ReleaseChannel(int channel) {

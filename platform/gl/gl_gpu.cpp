@@ -10,6 +10,7 @@
 #include "platform/gl/gl_sys.h"
 #include "platform/gpu.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/session.h"
 
 namespace plat {
 namespace {
@@ -29,7 +30,8 @@ struct GlContext {
 GlContext* g_current = nullptr;
 
 bool MakeCurrent(GlContext* c) {
-    if (!c || !c->alive) return false;
+    // A context on a lost display is never made current again.
+    if (!c || !c->alive || DisplayLost()) return false;
     if (g_current == c && SDL_GL_GetCurrentContext() == c->context) return true;
     if (SDL_GL_MakeCurrent(c->window, c->context) != 0) return false;
     g_current = c;
@@ -227,9 +229,11 @@ public:
             if (m_vao) glDeleteVertexArrays(1, &m_vao);
             if (m_program) glDeleteProgram(m_program);
         }
-        SDL_GL_MakeCurrent(m_context->window, nullptr);
-        SDL_GL_DeleteContext(m_context->context);
-        if (m_context->ownWindow) SDL_DestroyWindow(m_context->window);
+        if (!DisplayLost()) {
+            SDL_GL_MakeCurrent(m_context->window, nullptr);
+            SDL_GL_DeleteContext(m_context->context);
+            if (m_context->ownWindow) SDL_DestroyWindow(m_context->window);
+        }
         m_context->alive = false;
         if (g_current == m_context.get()) g_current = nullptr;
     }

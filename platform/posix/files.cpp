@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,7 @@ public:
         if (::fstat(::fileno(m_file), &st) != 0) return 0;
         return static_cast<std::uint64_t>(st.st_size);
     }
+    bool Sync() override { return std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0; }
 
 private:
     std::FILE* m_file;
@@ -188,6 +190,14 @@ public:
         return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
     }
 
+    bool SyncFolder(const char* path) override {
+        const int fd = ::open(NativePath(path && *path ? path : ".").c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        const bool ok = ::fsync(fd) == 0;
+        ::close(fd);
+        return ok;
+    }
+
     bool List(const char* path, std::vector<std::string>* names) override {
         names->clear();
         DIR* d = ::opendir(NativePath(path && *path ? path : ".").c_str());
@@ -222,14 +232,16 @@ public:
         std::string folder;
         const char* home = std::getenv("HOME");
         std::string homeDir = home && *home ? home : "";
+        // A missing folder is made, as XDG says for the data home (0700): the save
+        // folder below it must not depend on whether the desktop made it already.
+        mode_t mode = 0755;
         if (folderId == kFolderUserData) {
             const char* data = std::getenv("XDG_DATA_HOME");
             if (data && *data == '/')
                 folder = data;
             else if (!homeDir.empty())
                 folder = homeDir + "/.local/share";
-            // The data home is the one folder XDG says to create when it is missing.
-            if (!folder.empty()) MakeParents(folder, 0700);
+            mode = 0700;
         } else if (folderId == kFolderSharedData) {
             const char* dirs = std::getenv("XDG_DATA_DIRS");
             std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
@@ -237,7 +249,9 @@ public:
         } else if (folderId == kFolderDocuments) {
             folder = DocumentsFolder(homeDir);
         }
-        if (folder.empty()) return false;
+        // Relative values are not folders XDG allows.
+        if (folder.empty() || folder[0] != '/') return false;
+        MakeParents(folder, mode);
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         struct stat st;
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;

@@ -49,13 +49,14 @@ public:
         data.numbuttons = static_cast<int>(buttons.size());
         data.buttons = buttons.data();
         int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {
+        if (SDL_ShowMessageBox(&data, &pressed) != 0) {
             // No display to show it on: take the default button, as Return would.
             int answer = DefaultAnswer(type);
             std::fprintf(stderr, "[message box] not shown (%s); answered %d\n", SDL_GetError(), answer);
             return answer;
         }
-        return pressed;
+        // Closed by its window button: the escape answer, never yes.
+        return pressed < 0 ? EscapeAnswer(type) : pressed;
     }
 };
 

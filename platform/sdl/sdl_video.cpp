@@ -8,7 +8,9 @@
 
 #include "platform/display.h"
 #include "platform/instance_lock.h"
+#include "platform/key_taps.h"
 #include "platform/messages.h"
+#include "platform/session.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -94,6 +96,7 @@ public:
             ReleaseInstanceLock(token);
             return kNoWindow;
         }
+        WatchDisplayLoss(sdl);
         WindowHandle handle = m_next++;
         m_windows[handle] = WindowRecord{sdl, className, title ? title : "", cls->second.procedure, style, token};
         return handle;
@@ -105,7 +108,8 @@ public:
         it->second.procedure(window, WM_DESTROY, 0, 0);
         it = m_windows.find(window);
         if (it == m_windows.end()) return true;
-        SDL_DestroyWindow(it->second.sdl);
+        // A window on a lost display is only forgotten.
+        if (!DisplayLost()) SDL_DestroyWindow(it->second.sdl);
         ReleaseInstanceLock(it->second.lockToken);
         m_windows.erase(it);
         return true;
@@ -179,36 +183,22 @@ public:
 
     int ShowCursor(bool show) override {
         m_cursorCount += show ? 1 : -1;
-        if (EnsureSdlVideo()) SDL_ShowCursor(m_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+        if (!DisplayLost() && EnsureSdlVideo()) SDL_ShowCursor(m_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
         return m_cursorCount;
     }
 
-    void SetCapture(WindowHandle) override { SDL_CaptureMouse(SDL_TRUE); }
-    void ReleaseCapture() override { SDL_CaptureMouse(SDL_FALSE); }
-
-    void GetKeyboardState(std::uint8_t states[256]) override {
-        for (int i = 0; i < 256; ++i) states[i] = 0;
-        int count = 0;
-        const std::uint8_t* keys = SDL_GetKeyboardState(&count);
-        for (int sc = 0; keys && sc < count; ++sc) {
-            if (!keys[sc]) continue;
-            std::uint32_t vk = VirtualKeyOf(static_cast<SDL_Scancode>(sc));
-            if (!vk) continue;
-            states[vk] = 0x80;
-            // The generic modifier codes are down when either side is.
-            if (vk == VK_LSHIFT || vk == VK_RSHIFT) states[VK_SHIFT] = 0x80;
-            if (vk == VK_LCONTROL || vk == VK_RCONTROL) states[VK_CONTROL] = 0x80;
-            if (vk == VK_LMENU || vk == VK_RMENU) states[VK_MENU] = 0x80;
-        }
-        std::uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
-        if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) states[VK_LBUTTON] = 0x80;
-        if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) states[VK_RBUTTON] = 0x80;
-        if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) states[VK_MBUTTON] = 0x80;
+    void SetCapture(WindowHandle) override {
+        if (!DisplayLost()) SDL_CaptureMouse(SDL_TRUE);
     }
+    void ReleaseCapture() override {
+        if (!DisplayLost()) SDL_CaptureMouse(SDL_FALSE);
+    }
+
+    void GetKeyboardState(std::uint8_t states[256]) override { ReadKeyboard(states, true); }
 
     std::int16_t GetAsyncKeyState(int virtualKey) override {
         std::uint8_t states[256];
-        GetKeyboardState(states);
+        ReadKeyboard(states, false);
         if (virtualKey < 0 || virtualKey > 255) return 0;
         return (states[virtualKey] & 0x80) ? static_cast<std::int16_t>(0x8000) : 0;
     }
@@ -237,10 +227,19 @@ public:
         if (width == m_desktop.width && height == m_desktop.height) mode = &m_desktop;
         if (!mode) return DISP_CHANGE_BADMODE;
         if (flags & CDS_TEST) return DISP_CHANGE_SUCCESSFUL;
+        const DisplayMode before = m_active;
+        const bool changedBefore = m_changed;
         m_active = *mode;
         m_changed = !(width == m_desktop.width && height == m_desktop.height);
+        if (DisplayLost()) return DISP_CHANGE_FAILED;
+        bool taken = true;
+        for (auto& [h, w] : m_windows) taken = ApplyForm(w) && taken;
+        if (taken) return DISP_CHANGE_SUCCESSFUL;
+        // The display did not take the mode: the windows go back to what was in force.
+        m_active = before;
+        m_changed = changedBefore;
         for (auto& [h, w] : m_windows) ApplyForm(w);
-        return DISP_CHANGE_SUCCESSFUL;
+        return DISP_CHANGE_FAILED;
     }
 
     SDL_Window* SdlOf(WindowHandle window) {
@@ -249,13 +248,37 @@ public:
     }
 
 private:
+    // The keys down now; with taps, also those pressed and released since the last read.
+    void ReadKeyboard(std::uint8_t states[256], bool withTaps) {
+        for (int i = 0; i < 256; ++i) states[i] = 0;
+        int count = 0;
+        const std::uint8_t* keys = SDL_GetKeyboardState(&count);
+        for (int sc = 0; keys && sc < count; ++sc) {
+            if (!keys[sc]) continue;
+            std::uint32_t vk = VirtualKeyOf(static_cast<SDL_Scancode>(sc));
+            if (vk) states[vk] = 0x80;
+        }
+        if (withTaps) m_taps.TakeInto(states);
+        // The generic modifier codes are down when either side is.
+        if ((states[VK_LSHIFT] | states[VK_RSHIFT]) & 0x80) states[VK_SHIFT] = 0x80;
+        if ((states[VK_LCONTROL] | states[VK_RCONTROL]) & 0x80) states[VK_CONTROL] = 0x80;
+        if ((states[VK_LMENU] | states[VK_RMENU]) & 0x80) states[VK_MENU] = 0x80;
+        std::uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+        if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) states[VK_LBUTTON] = 0x80;
+        if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) states[VK_RBUTTON] = 0x80;
+        if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) states[VK_MBUTTON] = 0x80;
+    }
+
+    // No window of a lost display is touched again.
     WindowRecord* Find(WindowHandle window) {
+        if (DisplayLost()) return nullptr;
         auto it = m_windows.find(window);
         return it == m_windows.end() ? nullptr : &it->second;
     }
 
-    // A pop-up window that covers the display in force is a full-screen window.
-    void ApplyForm(WindowRecord& w) {
+    // A pop-up window that covers the display in force is a full-screen window. False
+    // when a switched mode was asked for and the display is not in it afterwards.
+    bool ApplyForm(WindowRecord& w) {
         int cw = 0, ch = 0;
         SDL_GetWindowSize(w.sdl, &cw, &ch);
         DisplayMode now = m_changed ? m_active : m_desktop;
@@ -263,18 +286,22 @@ private:
                       static_cast<std::uint32_t>(ch) == now.height;
         if (!covers) {
             SDL_SetWindowFullscreen(w.sdl, 0);
-            return;
+            return true;
         }
-        if (m_changed) {
-            SDL_DisplayMode dm{};
-            dm.w = static_cast<int>(now.width);
-            dm.h = static_cast<int>(now.height);
-            dm.refresh_rate = static_cast<int>(now.frequency);
-            SDL_SetWindowDisplayMode(w.sdl, &dm);
-            SDL_SetWindowFullscreen(w.sdl, SDL_WINDOW_FULLSCREEN);
-        } else {
+        if (!m_changed) {
             SDL_SetWindowFullscreen(w.sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return true;
         }
+        SDL_DisplayMode dm{};
+        dm.w = static_cast<int>(now.width);
+        dm.h = static_cast<int>(now.height);
+        dm.refresh_rate = static_cast<int>(now.frequency);
+        if (SDL_SetWindowDisplayMode(w.sdl, &dm) != 0 ||
+            SDL_SetWindowFullscreen(w.sdl, SDL_WINDOW_FULLSCREEN) != 0)
+            return false;
+        SDL_DisplayMode in{};
+        const int display = SDL_GetWindowDisplayIndex(w.sdl);
+        return display >= 0 && SDL_GetCurrentDisplayMode(display, &in) == 0 && in.w == dm.w && in.h == dm.h;
     }
 
     void LoadModes() {
@@ -288,7 +315,9 @@ private:
             SDL_DisplayMode m{};
             if (SDL_GetDisplayMode(0, i, &m) == 0) listed.push_back(ToMode(m));
         }
-        m_modes = WithUsualModes(listed, m_desktop);
+        // Only what the driver lists: a size it cannot set must never look settable.
+        m_modes = listed;
+        if (m_modes.empty() && m_desktop.width != 0) m_modes.push_back(m_desktop);
     }
 
     static DisplayMode ToMode(const SDL_DisplayMode& m) {
@@ -306,7 +335,7 @@ private:
     }
 
     void Pump() {
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || DisplayLost()) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
     }
@@ -327,6 +356,7 @@ private:
             }
             case SDL_KEYDOWN: {
                 std::uint32_t vk = VirtualKeyOf(e.key.keysym.scancode);
+                if (vk) m_taps.Down(vk);
                 if (vk) PostMessage(HandleOf(e.key.windowID), WM_KEYDOWN, vk, e.key.repeat ? (1 << 30) : 0);
                 break;
             }
@@ -368,6 +398,7 @@ private:
     std::deque<Message> m_queue;
     WindowHandle m_next = 1;
     int m_cursorCount = 0;
+    KeyTaps m_taps;
     bool m_loaded = false;
     bool m_changed = false;
     DisplayMode m_desktop{};

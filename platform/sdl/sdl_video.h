@@ -9,5 +9,8 @@ namespace plat {
 SDL_Window* SdlWindowOf(WindowHandle window);
 // SDL video is started on first use by whichever service needs it.
 bool EnsureSdlVideo();
+// Reports a lost display connection of the window's display instead of ending the
+// process (x11_display_loss.cpp). Main thread.
+void WatchDisplayLoss(SDL_Window* window);
 
 }  // namespace plat

@@ -13,7 +13,9 @@ int CharaParamTable::Load(IniFile* ini) {
     char value[512];
     std::int32_t max = 0;
     if (ini) ini->GetInt("CHARACTER", "CHR_MAX", &max);
-    // Lines past the 50th would be refused; stop reading there.
+    // The table holds 50: lines past the 50th would be refused, so none is looked for
+    // (a huge count would look for two billion).
+    if (max > kMaxEntries) max = kMaxEntries;
     for (std::int32_t i = 1; i <= max && m_count < kMaxEntries; ++i) {
         char key[32];
         std::snprintf(key, sizeof key, "CHR_PARAM_%02d", i);

@@ -29,10 +29,44 @@ constexpr std::uint16_t SOUND_FADE_IN_REQUESTED = 2;
 constexpr std::uint16_t SOUND_FADE_OUT = 3;
 constexpr std::uint16_t SOUND_FADE_OUT_REQUESTED = 4;
 
+// Step results: the low byte says what the channel holds, the flag that the current
+// volume was recomputed by a fade.
+constexpr std::uint32_t SOUND_STEP_IDLE = 0;
+constexpr std::uint32_t SOUND_STEP_PLAYING = 1;
+constexpr std::uint32_t SOUND_STEP_RANDOM = 17;
+constexpr std::uint32_t SOUND_STEP_VOLUME = 0x100;
+
+constexpr std::int32_t kSilentVolume = -10000;
+constexpr std::int32_t kHalfVolume = -5000;
+// A play percent that stands for the stored volume.
+constexpr std::int32_t kStoredVolumePercent = 9999;
+
+// Percent 0..100 as an attenuation: -5000 + 50 x p, and 0 % silent.
+std::int32_t VolumeFromPercent(std::int32_t percent);
+std::int32_t PercentFromVolume(std::int32_t volume);
+
+// Copies a resource name into a 32-byte field; a name that does not fit leaves the field
+// empty rather than cut into another file's name. 1 when it fit.
+int CopyResourceName(char (&out)[32], const char* name);
+
 class SoundChannel {
 public:
     SoundChannel() = default;
     virtual ~SoundChannel() = default;
+
+    // all: also the random set and its played flags. The current values take the stored ones.
+    void Reset(std::uint32_t all);
+    void SetVolumePercent(std::int32_t percent);
+    std::int32_t GetVolumePercent() const;
+    // The fade at time now (ms); see the SOUND_STEP_ values.
+    std::uint32_t Step(std::uint32_t now);
+    void SetName(const char* resourceName) { CopyResourceName(name, resourceName); }
+    void SetMode(std::uint16_t m) { mode = m; }
+    // Pan and frequency go into stored and current; the volume only when setVolume is set.
+    void SetStored(std::uint32_t setVolume, std::int32_t volume, std::int32_t pan, std::uint32_t frequency);
+    void SetRandomSet(const char* a, const char* b, const char* c, std::uint16_t count);
+    // Entry i of the random set, or nullptr.
+    const char* SetEntry(int i) const;
 
     char name[32] = {};
     char names[kRandomSetNames][32] = {};
@@ -56,6 +90,14 @@ class VolumeSlot {
 public:
     VolumeSlot() = default;
     virtual ~VolumeSlot() = default;
+
+    void Reset() {
+        active = 1;
+        attenuation = 0;
+    }
+    void SetVolumePercent(std::int32_t percent) { attenuation = VolumeFromPercent(percent); }
+    std::int32_t GetVolumePercent() const { return PercentFromVolume(attenuation); }
+    void SetActive(std::uint32_t on) { active = on; }
 
     std::uint32_t active = 1;
     std::int32_t attenuation = 0;

@@ -169,15 +169,17 @@ int MessageTextBox::SetMessage(char* text, std::size_t textSize, char* name, std
             m_nameChanged[i])
             usesChangedName = true;
     }
-    // 4. A voice that fills its buffer loses the "x" rather than run past it.
+    // 4.
     if (hasName) {
         const std::string shown(name, BoundedLength(name, nameSize));
         CopyCharsBounded(m_page.m_name, sizeof m_page.m_name, shown.c_str());
     }
-    if (hasVoice) {
-        CopyCharsBounded(m_page.m_voice, sizeof m_page.m_voice, voice);
-        const std::size_t n = std::strlen(m_page.m_voice);
-        if (usesChangedName && n + 1 < sizeof m_page.m_voice) m_page.m_voice[n] = 'x';
+    // A voice name that does not fit the page with its "x" is no voice: cut, it would
+    // name another file.
+    const std::size_t voiceLength = hasVoice ? strnlen(voice, sizeof m_page.m_voice) : 0;
+    if (hasVoice && voiceLength + (usesChangedName ? 1 : 0) < sizeof m_page.m_voice) {
+        std::memcpy(m_page.m_voice, voice, voiceLength);
+        if (usesChangedName) m_page.m_voice[voiceLength] = 'x';
     }
     // 5. A page without text still has one empty line, which the first step completes.
     if (!hasText) {

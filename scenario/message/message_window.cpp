@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "scenario/message/message_text_box.h"
+#include "scenario/save/save_data.h"
 #include "scenario/scene/image_loading.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/scene/slot_drawing.h"
@@ -72,6 +73,14 @@ void ReadU16(IniFile& ini, const char* key, std::uint16_t* out) { ini.GetU16(kSe
 void ReadI16(IniFile& ini, const char* key, std::int16_t* out) {
     std::uint16_t v = static_cast<std::uint16_t>(*out);
     if (ini.GetU16(kSection, key, &v)) *out = static_cast<std::int16_t>(v);
+}
+
+// A size from the configuration, kept to what the screen can show: a larger one only
+// costs memory (a 30000-pixel font takes gigabytes) and overflows the layout's fields.
+template <class T>
+void KeepWithin(T* size, std::int32_t limit) {
+    const std::int64_t v = *size;
+    *size = static_cast<T>(v < 0 ? 0 : v > limit ? limit : v);
 }
 
 void ReadNonNegative(IniFile& ini, const char* key, std::uint32_t* out) {
@@ -209,6 +218,16 @@ std::uint32_t LoadConfig(Engine& e) {
     ReadU16(ini, "FACE_POS_X", &tb.m_faceX);
     ReadU16(ini, "FACE_POS_Y", &tb.m_faceY);
 
+    const std::int32_t screenW = e.m_gameSize.width, screenH = e.m_gameSize.height;
+    KeepWithin(&width, screenW);
+    KeepWithin(&height, screenH);
+    KeepWithin(&tb.m_fontSize, screenH);
+    KeepWithin(&tb.m_lineHeight, screenH);
+    KeepWithin(&tb.m_namePlateWidth, screenW);
+    KeepWithin(&tb.m_namePlateHeight, screenH);
+    KeepWithin(&tb.m_clickWaitWidth, screenW);
+    KeepWithin(&tb.m_clickWaitHeight, screenH);
+
     GraphicObject& w = tb.m_windowPicture;
     w.Reset(1);
     w.SetPosition(tb.m_windowX, WindowY(e), 0.0f);
@@ -217,8 +236,9 @@ std::uint32_t LoadConfig(Engine& e) {
     tb.SetGlyphClassPattern(body, head, tail, bracket);
     if (tb.m_playerFontFace[0] != 0)
         CopyCharsBounded(tb.m_fontFace, sizeof tb.m_fontFace, tb.m_playerFontFace);
-    if (tb.m_playerFontSize != 0 && tb.m_playerFontSize <= 0xFFFF)
-        tb.m_fontSize = static_cast<std::uint16_t>(tb.m_playerFontSize);
+    if (tb.m_playerFontSize != 0)
+        tb.m_fontSize = static_cast<std::uint16_t>(
+            tb.m_playerFontSize < static_cast<std::uint32_t>(screenH) ? tb.m_playerFontSize : screenH);
     LoadButtons(e);
     // FontList::Enumerate with the main window joins here with the font dialog.
     tb.m_listedWords.LoadSection("_vulgarword", "VULGARWORD");
@@ -232,6 +252,9 @@ std::uint32_t LoadButtons(Engine& e) {
     ReadU16(ini, "TEXT_BUTTON_TYPE", &tb.m_barType);
     ReadU16(ini, "TWM_WIDTH", &tb.m_barWidth);
     ReadU16(ini, "TWM_HEIGHT", &tb.m_barHeight);
+    const std::int32_t screenW = e.m_gameSize.width, screenH = e.m_gameSize.height;
+    KeepWithin(&tb.m_barWidth, screenW);
+    KeepWithin(&tb.m_barHeight, screenH);
     GraphicObject& bar = tb.m_barPicture;
     bar.Reset(1);
     BarPlaces(e, &tb.m_barX, &tb.m_barY, &tb.m_barHiddenX, &tb.m_barHiddenY);
@@ -254,6 +277,8 @@ std::uint32_t LoadButtons(Engine& e) {
             std::int32_t f[8] = {};
             for (int i = 0; i < 8; ++i) GetFieldInt(value, i, ',', &f[i]);
             if (f[0] == 0 || f[1] != place) continue;
+            KeepWithin(&f[6], screenW);
+            KeepWithin(&f[7], screenH);
             if (!list.ResetCurrent()) break;  // the list is full
             list.Add(f[2], f[3], f[4], f[5], f[6], f[7], SW_ONE, 1, 1, WINDOW_BUTTON_SLOT,
                      static_cast<std::uint16_t>(WINDOW_BUTTON_GROUP + place), k.id, 1,
@@ -388,8 +413,7 @@ void UpdateSceneBackButton(Engine& e) {
 }
 
 void UpdateReturnButton(Engine& e) {
-    // Whether the temporary slot 998 exists joins here with save data; until then none is written.
-    const bool tempSlotExists = false;
+    const bool tempSlotExists = SaveData::SlotExists(e, SAVE_SLOT_TEMP) != 0;
     e.m_buttonList.SetVisibleById(TWB_RETURN_ID, tempSlotExists && OnShownPlace(e, TWB_RETURN_ID) ? 1 : 0);
 }
 
@@ -412,7 +436,8 @@ std::uint32_t ShowMessage(Engine& e, char* text, std::size_t textSize, char* nam
     SetFaceImage(e, tb.m_page.m_face, sizeof tb.m_page.m_face, keptFace);
     // 4.
     SetVisible(e, 1, 0);
-    // 5. Backlog::CapturePage joins here with the backlog store.
+    // 5.
+    Backlog::CapturePage(e, tb.m_page, tb.m_lineCount);
     // 6.
     RedrawText(e, 0);
     // 7.
@@ -500,7 +525,10 @@ std::uint32_t RedrawText(Engine& e, std::uint32_t keepVoice) {
         tb.m_voicePresent = 0;
         if (tb.m_page.m_voice[0] != 0) {
             tb.m_voicePresent = 1;
-            // Engine::PlayVoice joins here with the sound channels; a voice that fails drops from the page.
+            if (!e.PlayVoice(tb.m_page.m_voice, 0, 0)) {
+                std::memset(tb.m_page.m_voice, 0, sizeof tb.m_page.m_voice);
+                tb.m_voicePresent = 0;
+            }
         }
     }
     return 1;
@@ -574,6 +602,13 @@ void SetAutoMode(Engine& e, std::uint32_t on) {
     e.m_buttonList.SetCheckedById(TWB_AUTO_ID, on ? 1 : 0);
 }
 
+void ToggleAutoMode(Engine& e) {
+    if (e.m_textBox.m_autoMode)
+        e.CancelAutoWait(1);
+    else
+        SetAutoMode(e, 1);
+}
+
 std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
     MessageTextBox& tb = e.m_textBox;
     const std::uint8_t* sys = e.m_vars.m_sys;
@@ -604,8 +639,7 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
                 SetSkipMode(e, 1);
                 break;
             case 3:
-                // Off goes through Engine::CancelAutoWait (1) when the waits join.
-                SetAutoMode(e, tb.m_autoMode ? 0 : 1);
+                ToggleAutoMode(e);
                 break;
             default:
                 break;
@@ -622,9 +656,7 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
             tb.m_windowSettled = tb.m_windowShown;
     }
     // 7.
-    if (advance == 1 && sys[164] != 0) {
-        // Engine::StopVoiceNow joins here with the sound channels.
-    }
+    if (advance == 1 && sys[164] != 0) e.StopVoiceNow();
     // 8.
     if (!sliding) page.Step(e, advance, e.m_frameTime);
     // 9.

@@ -8,6 +8,7 @@
 #include "scenario/message/message_window.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/scene/slot_drawing.h"
+#include "scenario/scene/ui_command_dispatcher.h"
 #include "scenario/script/script_interpreter.h"
 
 #include "engine/base/forbidden.h"
@@ -15,7 +16,7 @@
 namespace {
 
 const GameScreenHandlers kDefaultHandlers = {
-    nullptr,  // GameScreen::DispatchUiCommand: with the UI command dispatcher.
+    GameScreen::DispatchUiCommand,
     {
         {UI_SUBMODE_MESSAGE, [](Engine& e, std::uint32_t advance) { MessageWindow::HandleInput(e, advance); }},
         {UI_SUBMODE_CHOICE, nullptr},   // Engine::UpdateChoices (advance): with the choice menu.
@@ -27,9 +28,9 @@ const GameScreenHandlers kDefaultHandlers = {
          nullptr},                      // SystemScreen::Step (4, ...), ModeMenu::UpdateHover (4): with them.
         {UI_SUBMODE_EXTRA, nullptr},    // SystemScreen::Step (5, ...), ModeMenu::UpdateHover (5): with them.
         {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
-        {UI_SUBMODE_WAIT, nullptr},     // Engine::UpdateWait (frame time, advance): with the waits.
-        {UI_SUBMODE_CONFIRM, nullptr},  // ConfirmBox::Update: with the confirmation box.
-        {UI_SUBMODE_MOVIE, nullptr},    // Engine::UpdateMovie (advance): with the movie commands.
+        {UI_SUBMODE_WAIT, [](Engine& e, std::uint32_t advance) { e.UpdateWait(e.m_frameTime, advance); }},
+        {UI_SUBMODE_CONFIRM, [](Engine& e, std::uint32_t) { e.m_confirmBox.Update(e); }},
+        {UI_SUBMODE_MOVIE, [](Engine& e, std::uint32_t advance) { e.UpdateMovie(advance); }},
     },
 };
 
@@ -43,6 +44,15 @@ GraphicElement FullScreenSpriteElement(const Engine& e) {
     el.m_rect[RECT_WIDTH] = e.m_wideBase.width;
     el.m_rect[RECT_HEIGHT] = e.m_wideBase.height;
     return el;
+}
+
+// The captured scene at rest: the whole capture at the draw offset, at full opacity.
+void DrawCapturedScene(Engine& e, int capture) {
+    GraphicElement el;
+    el.Reset(1);
+    el.m_rect[RECT_WIDTH] = static_cast<std::int32_t>(e.m_graphics.m_renderTargets[capture].m_width);
+    el.m_rect[RECT_HEIGHT] = static_cast<std::int32_t>(e.m_graphics.m_renderTargets[capture].m_height);
+    DrawRenderTargetWithElement(e, capture, el, MESH_NO_CENTER, MESH_NO_CENTER);
 }
 
 // The zoomed game picture: render target 3 scaled into the back buffer.
@@ -90,10 +100,8 @@ std::uint32_t Frame(Engine& e) {
     ScriptInterpreter::RunFrame(e);
     // 2.
     Update(e);
-    // 3. The full-screen movie shows in a window of its own; its playing flag joins with
-    //    the full-screen movie player and skips this draw.
-    const bool fullScreenMovie = false;
-    if (!fullScreenMovie) Draw(e);
+    // 3. The full-screen movie draws itself.
+    if (!e.m_moviePlayer.m_playing) Draw(e);
     // 4.
     return 1;
 }
@@ -103,13 +111,12 @@ std::uint32_t Update(Engine& e) {
     ButtonList& buttons = e.m_buttonList;
     // 1.
     if (e.m_closeRequested) {
-        // ConfirmBox::Open (type 1, yes state 0xFFFF, ask 1) takes this over with the
-        // confirmation box; until then the window's close button asks the quit question,
-        // so that it still ends the game.
+        // Without its pictures the box cannot ask; the shell's quit question does, so the
+        // close button always works. A box already open keeps its question.
+        if (!e.m_confirmBox.Open(e, CONFIRM_QUIT, CONFIRM_YES_QUIT, 1) && !e.m_confirmBox.m_open) AskQuit(e);
         box.m_skipMode = 0;
         buttons.SetCheckedById(BUTTON_ID_SKIP, 0);
         e.m_closeRequested = 0;
-        AskQuit(e);
     }
     // 2.
     std::uint32_t advance = g_input.buttons[MOUSE_LEFT].state == INPUT_PRESSED ? 1 : 0;
@@ -147,8 +154,8 @@ std::uint32_t Update(Engine& e) {
     // 8.
     RunSubModeHandler(e, advance);
     // 9. Engine::UpdateCalendar and Engine::UpdateEcstacyNavi (frame time): with the calendar and gauge.
-    //    ConfirmBox::UpdateAnimation (frame time): with the confirmation box.
-    //    GraphicsSystem::PollMovies (0): with the movie slots.
+    e.m_confirmBox.UpdateAnimation(e.m_frameTime);
+    e.m_graphics.PollMovies(0);
     const std::uint32_t moving = UpdateSceneLayers(e, advance);
     //    ScreenEffect::Update: with flash and shake.
     //    ScreenTransition::Update (frame time, advance) gives running: with the screen transition.
@@ -158,7 +165,8 @@ std::uint32_t Update(Engine& e) {
         e.m_script.m_resume = 1;
         e.m_pictureBatchPending = 0;
     }
-    // 11. Engine::UpdateSound: with the sound channels.
+    // 11.
+    e.UpdateSound();
     return 1;
 }
 
@@ -243,7 +251,9 @@ std::uint32_t Draw(Engine& e) {
     const bool zoomed = e.m_zoom && g.BeginRenderTarget(3, 1);
     // 5.
     if (sys[6] == 0) MessageWindow::DrawDecoration(e, 0);
-    // 6. With draw type 1, or 0 and $sys[10] on, Engine::DrawTransition: with the screen transition.
+    // 6. Until the screen transition joins with Engine::DrawTransition, the capture is
+    //    shown as a finished transition shows it.
+    if (e.m_drawType == 1 || (e.m_drawType == 0 && sys[10] != 0)) DrawCapturedScene(e, 0);
     // 7.
     if (sys[6] == 1) {
         MessageWindow::DrawDecoration(e, 0);
@@ -255,7 +265,8 @@ std::uint32_t Draw(Engine& e) {
     // 10.
     MessageWindow::DrawDecoration(e, 1);
     // 11. Engine::DrawSystemScreens: with the system screen pages.
-    // 12. ConfirmBox::Draw: with the confirmation box.
+    // 12.
+    e.m_confirmBox.Draw(e);
     // 13.
     if (e.m_zoom && zoomed) PresentZoomed(e);
     // 14.

@@ -21,22 +21,6 @@ GraphicObject* Find(Engine& e, int layer, int group, int object, std::uint32_t o
 
 }  // namespace
 
-void StoreSceneSlotEntry(const SceneSlotEntry& entry, std::uint8_t* out) {
-    std::memcpy(out, entry.name, sizeof entry.name);
-    out[32] = entry.effect;
-    PutI32(out + 33, entry.offsetX);
-    PutI32(out + 37, entry.offsetY);
-}
-
-void LoadSceneSlotEntry(const std::uint8_t* in, SceneSlotEntry* entry) {
-    std::memcpy(entry->name, in, sizeof entry->name);
-    // A stored name always ends inside its field.
-    entry->name[sizeof entry->name - 1] = 0;
-    entry->effect = in[32];
-    entry->offsetX = GetI32(in + 33);
-    entry->offsetY = GetI32(in + 37);
-}
-
 SceneLayer::SceneLayer() : m_drawOrder{4, 3, 2, 1, 0, 5, 6, 7, 8, 9} {}
 
 SceneLayer* SceneLayer::Layer(Engine& e, int layer) {

@@ -5,9 +5,11 @@
 // the Engine and a layer index. Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/animation/graphic_object.h"
 #include "engine/animation/image_set.h"
+#include "engine/base/byte_order.h"
 
 class Engine;
 
@@ -37,8 +39,22 @@ struct SceneSlotEntry {
 };
 
 constexpr std::size_t kSceneSlotEntryStoredSize = 41;
-void StoreSceneSlotEntry(const SceneSlotEntry& entry, std::uint8_t* out);
-void LoadSceneSlotEntry(const std::uint8_t* in, SceneSlotEntry* entry);
+
+inline void StoreSceneSlotEntry(const SceneSlotEntry& entry, std::uint8_t* out) {
+    std::memcpy(out, entry.name, sizeof entry.name);
+    out[32] = entry.effect;
+    PutI32(out + 33, entry.offsetX);
+    PutI32(out + 37, entry.offsetY);
+}
+
+inline void LoadSceneSlotEntry(const std::uint8_t* in, SceneSlotEntry* entry) {
+    std::memcpy(entry->name, in, sizeof entry->name);
+    // A stored name always ends inside its field.
+    entry->name[sizeof entry->name - 1] = 0;
+    entry->effect = in[32];
+    entry->offsetX = GetI32(in + 33);
+    entry->offsetY = GetI32(in + 37);
+}
 
 class SceneLayer {
 public:

@@ -4,6 +4,7 @@
 
 #include "engine/base/text_field.h"
 #include "engine/resource/line_reader.h"
+#include "platform/debug.h"
 
 #include "engine/base/forbidden.h"
 
@@ -94,7 +95,7 @@ std::uint32_t FileMacro::Set(const char* name, const char* value) {
 std::uint32_t FileMacroList::Parse(const char* path, std::uint32_t offset, std::uint32_t size) {
     if (!path || path[0] == 0) return 0;
     LineReader reader;
-    if (!reader.Open(path, offset, size)) return 0;
+    if (!reader.Open(path, offset, size)) return plat::ReportFailure(path, "cannot be opened"), 0;
     const std::int32_t count = ScanMacros(reader, [](std::int32_t, const char*, const char*) {});
     if (count == 0) return 0;
     if (!reader.Rewind()) return 0;

@@ -15,20 +15,19 @@ namespace {
 constexpr std::uint8_t TARGET_LABEL = 1;
 constexpr std::uint8_t TARGET_SCRIPT = 2;
 
-void JumpTo(Engine& e, std::uint8_t fields, std::uint8_t kind, const char* text) {
+// false when the target label or script is missing: the position stays.
+bool JumpTo(Engine& e, std::uint8_t fields, std::uint8_t kind, const char* text) {
     char target[1024];
     GetField(text, 0, ',', target, sizeof target);
-    if (kind == TARGET_LABEL) {
-        e.m_script.JumpToLabel(target);
-    } else if (kind == TARGET_SCRIPT) {
-        if (!ScriptInterpreter::LoadScript(e, target)) return;
-        if (fields > 1) {
-            char label[1024];
-            GetField(text, 1, ',', label, sizeof label);
-            // A missing label leaves the new script at record 0.
-            e.m_script.JumpToLabel(label);
-        }
+    if (kind == TARGET_LABEL) return e.m_script.JumpToLabel(target) != 0;
+    if (kind != TARGET_SCRIPT || !ScriptInterpreter::LoadScript(e, target)) return false;
+    if (fields > 1) {
+        char label[1024];
+        GetField(text, 1, ',', label, sizeof label);
+        // A missing label leaves the new script at record 0.
+        e.m_script.JumpToLabel(label);
     }
+    return true;
 }
 
 }  // namespace
@@ -39,14 +38,19 @@ std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
     char text[sizeof c.payload + 1];
     switch (c.command) {
         case 1:
-        case 2:
+        case 2: {
             PayloadText(c, 2, text, sizeof text);
-            if (c.command == 2 && !e.m_script.PushFrame())
+            const bool pushed = c.command == 2 && e.m_script.PushFrame();
+            if (c.command == 2 && !pushed)
                 DebugPrintf(
                     "call to %s refused: %d calls deep already, its return goes back to the last saved\n",
                     text, ScriptProgram::CALL_STACK_DEPTH);
-            JumpTo(e, c.payload[0], c.payload[1], text);
+            // A call that goes nowhere keeps no frame, else every such call would leave
+            // one behind for a later return. The position has not moved, so popping the
+            // frame only takes it off.
+            if (!JumpTo(e, c.payload[0], c.payload[1], text) && pushed) e.m_script.PopFrame();
             return 1;
+        }
         case 3:
             // GalleryData::ClearMarker with the script name joins here with the gallery.
             Return(e);

@@ -4,12 +4,18 @@
 
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/resource/file_locator.h"
 #include "engine/shell/main_window.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "scenario/message/message_window.h"
+#include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_program.h"
+#include "screens/system_screen.h"
+
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -68,9 +74,11 @@ std::uint32_t Release(Engine& e) {
 std::uint32_t ScriptExists(Engine& e, const char* name) { return e.m_locator.Find(name, RES_SCRIPT, 1); }
 
 std::uint32_t LoadScript(Engine& e, const char* name) {
-    if (!ScriptExists(e, name)) return 0;
+    if (!ScriptExists(e, name)) return plat::ReportFailure(name, "script not found"), 0;
     e.m_vars.SetSceneFlag(name);
-    return e.m_script.Load(e.m_locator.m_resultPath, e.m_locator.m_resultOffset, name);
+    if (e.m_script.Load(e.m_locator.m_resultPath, e.m_locator.m_resultOffset, name)) return 1;
+    plat::ReportFailure(e.m_locator.m_resultPath, "the script cannot be loaded (damaged or empty)");
+    return 0;
 }
 
 std::uint32_t Return(Engine& e) {
@@ -82,21 +90,36 @@ std::uint32_t Return(Engine& e) {
 }
 
 std::uint32_t RestartFromBeginning(Engine& e) {
-    // 1. Closing system screen pages 2-11: with the system screen pages.
+    // 1. Closing the open pages 3-11 first joins with the system screens.
+    for (int page = 2; page < kSystemScreenPages; ++page) e.m_pages[page].m_state = PAGE_STATE_FREE;
+    // 2.
     Release(e);
     Start(e);
-    // 3. The background "bl" on layer 0: with the scene layers.
+    // 3.
+    SceneLayer::SetObjectImage(e, "bl", 0, 0, 0, RES_PICTURE, 0, 0, 1, 0);
+    // 4.
     e.m_uiSubMode = 0;
     e.m_pageWord = 0;
-    // 5-11. Character groups hidden, transition 20, picture batch pending, calendar,
-    //       face, button list and message window: each with its component.
-    // 12. Deleting the temporary slot 998: with save data.
+    // 5.
+    SceneLayer::SetGroupVisible(e, 0);
+    // 6. Engine::StartTransition (20, 0) joins here with the screen transition.
+    // 7.
+    e.m_pictureBatchPending = 1;
+    // 8. The calendar is cleared here once it exists.
+    // 9. Engine::TickTransition joins here with the screen transition.
+    MessageWindow::ClearFace(e);
+    // 10.
+    e.m_buttonList.CutBack(e.m_textBox.m_windowButtonsWithBar);
+    // 11.
+    MessageWindow::HideAll(e);
+    // 12. SaveData::TempSave (1) joins here with save data.
     return 1;
 }
 
 std::uint32_t RunFrame(Engine& e) {
     ScriptProgram& p = e.m_script;
-    // 1. ScriptInterpreter::RunLayerCommands joins with the delayed layer commands.
+    // 1. Also while the script waits.
+    RunLayerCommands(e, e.m_frameTime, g_input.buttons[MOUSE_LEFT].state == INPUT_PRESSED ? 1 : 0);
     if (p.m_resume == 0) return 0;
     p.m_position.currentMessageRecord = p.m_position.pc;
     p.ClearQueues();

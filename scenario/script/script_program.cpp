@@ -51,15 +51,16 @@ struct ParsedScript {
     std::uint32_t number = 0;
 };
 
-// Reads and unscrambles every record. A length outside 4..4100, a record cut short or
-// a count the rest of the file cannot hold refuses the whole file.
+// Reads and unscrambles every record. No records, a length outside 4..4100, a record
+// cut short or a count the rest of the file cannot hold refuses the whole file.
 template <class Source>
 bool ParseScript(Source& src, ParsedScript* out) {
     std::uint8_t head[4];
     if (src.Read(head, 4) != 4) return false;
     const std::int32_t count = static_cast<std::int32_t>(head[0] | (head[1] << 8) | (head[2] << 16) |
                                                          (static_cast<std::uint32_t>(head[3]) << 24));
-    if (count <= 0) return true;
+    // A script without records would only ever reach its end: refused like a damaged one.
+    if (count <= 0) return false;
     if (static_cast<std::uint64_t>(count) > src.Remaining() / sct_format::MIN_RECORD_BYTES) return false;
     out->offsets.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
@@ -122,11 +123,26 @@ void ScriptProgram::Reset() {
 }
 
 void ScriptProgram::ClearQueues() {
-    // The queued layer commands themselves are reset here once they join.
+    for (QueuedLayerCommand& q : m_queueA) q = QueuedLayerCommand{};
+    for (QueuedLayerCommand& q : m_queueB) q = QueuedLayerCommand{};
     m_countA = 0;
     m_countB = 0;
     m_clockA = LayerCommandClock{};
     m_clockB = LayerCommandClock{};
+}
+
+static void Queue(QueuedLayerCommand* queue, std::int32_t slots, std::int32_t* count, const LayerCommand& c) {
+    if (*count < 0 || *count >= slots) return;
+    queue[*count].command = c;
+    queue[*count].pending = 1;
+    ++*count;
+}
+
+void ScriptProgram::QueueLayerCommandA(const LayerCommand& c) {
+    Queue(m_queueA, QUEUE_A_SLOTS, &m_countA, c);
+}
+void ScriptProgram::QueueLayerCommandB(const LayerCommand& c) {
+    Queue(m_queueB, QUEUE_B_SLOTS, &m_countB, c);
 }
 
 template <class Source>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scenario/script/compiled_script.h"
+#include "scenario/script/layer_command.h"
 
 // One expanded record, handed to the command handlers by value.
 struct ScriptCommand {
@@ -44,6 +45,8 @@ void UnscrambleRecordBody(std::uint8_t* bytes, std::int32_t length);
 class ScriptProgram {
 public:
     static constexpr std::int32_t CALL_STACK_DEPTH = 20;
+    static constexpr std::int32_t QUEUE_A_SLOTS = 20;
+    static constexpr std::int32_t QUEUE_B_SLOTS = 10;
 
     ScriptProgram();
     virtual ~ScriptProgram();
@@ -74,6 +77,9 @@ public:
 
     // Drops the delayed layer commands and stops both queue clocks.
     void ClearQueues();
+    // Into the next free slot, pending; nothing when the queue is full.
+    void QueueLayerCommandA(const LayerCommand& command);
+    void QueueLayerCommandB(const LayerCommand& command);
 
     std::int32_t RecordCount() const { return m_recordCount; }
     bool HasRecords() const { return !m_recordOffsets.empty(); }
@@ -93,7 +99,9 @@ public:
     std::uint32_t m_pictureLayer = 0;
     // The 20 items of the script-built button menu join here with the button menu.
     std::uint32_t m_menuDefined = 0;
-    // Queues A (20) and B (10) of delayed layer commands join here with their commands.
+    // Delayed layer commands: a fired one keeps its slot until the next clear.
+    QueuedLayerCommand m_queueA[QUEUE_A_SLOTS];
+    QueuedLayerCommand m_queueB[QUEUE_B_SLOTS];
     LayerCommandClock m_clockA;
     LayerCommandClock m_clockB;
     std::int32_t m_countA = 0;

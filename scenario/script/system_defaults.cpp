@@ -27,8 +27,9 @@ const ByteKey kByteKeys[] = {
 
 std::uint32_t LoadSystemDefaults(Engine& e) {
     std::uint8_t* sys = e.m_vars.m_sys;
-    // 1. $sys[20] and $sys[30] take the message text box's current speeds here once
-    //    the text box exists.
+    // 1.
+    sys[20] = e.m_textBox.m_textSpeed;
+    sys[30] = e.m_textBox.m_autoSpeed;
     sys[104] = 1;
     // 2.
     FileLocator& locator = e.m_locator;
@@ -45,8 +46,7 @@ std::uint32_t LoadSystemDefaults(Engine& e) {
     for (int field = 0; field < 4; ++field) {
         GetFieldInt(text, field, ',', &percent);
         sys[155 + field] = static_cast<std::uint8_t>(percent);
-        // The sound channels, buffers and volume slots take the percent here once the
-        // sound channels exist.
+        e.SetDefaultSoundVolume(field, percent);
     }
     // 5.
     for (int i = 170; i <= 175; ++i) sys[i] = 1;
@@ -67,6 +67,7 @@ std::uint32_t LoadSystemDefaults(Engine& e) {
 }
 
 void ApplyTextSpeeds(Engine& e) {
-    // The message text box takes $sys[20] and $sys[30] as its speeds here once it exists.
+    e.m_textBox.SetTextSpeed(e.m_vars.m_sys[20]);
+    e.m_textBox.SetAutoSpeed(e.m_vars.m_sys[30]);
     e.m_vars.m_sys[104] = 1;
 }

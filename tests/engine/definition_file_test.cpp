@@ -179,6 +179,31 @@ TEST_F(GameFolderFixture, ArchiveEntryIsReadWithinItsOwnBounds) {
     EXPECT_EQ(list.LoadSection("_rows", "ROWS"), 0);
 }
 
+// "ゾ" is 0x83 0x5D: its second byte is "]", which must not end a header name.
+TEST_F(GameFolderFixture, HeaderNamesEndOnCharacterBoundaries) {
+    Write("script/_names.txt", Sjis("[ゾンビ]\nK=whole\n[ゾ]\nK=short\n[ゾゾ\nK=open\n"
+                                    "[LIST]\nゾ\n[END]\n[ゾ一覧]\na\nb\n[END]\n"));
+    IniFile ini;
+    ASSERT_EQ(ini.Open(Game("script/_names.txt").c_str(), 0), 1);
+    const struct {
+        std::string section;
+        const char* value;  // null: not found
+    } cases[] = {
+        {Sjis("ゾンビ"), "whole"}, {Sjis("ゾ"), "short"},   {Sjis("ゾゾ"), "open"},
+        {"\x83", nullptr},         {Sjis("ゾン"), nullptr},
+    };
+    for (const auto& k : cases) {
+        char out[16] = {};
+        EXPECT_EQ(ini.GetString(k.section.c_str(), "K", out, sizeof out), k.value ? 1 : 0) << k.section;
+        if (k.value) {
+            EXPECT_STREQ(out, k.value) << k.section;
+        }
+    }
+    StringList list;
+    ASSERT_EQ(list.LoadSection("_names", Sjis("ゾ一覧").c_str()), 1);
+    EXPECT_EQ(list.m_count, 2);
+}
+
 // A line longer than the read buffer is cut; its rest is never read as a line of its own.
 TEST_F(GameFolderFixture, LongLinesDoNotSplitIntoFalseLines) {
     std::string longValue(1018, 'x');

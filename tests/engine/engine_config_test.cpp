@@ -112,6 +112,27 @@ TEST_F(EngineConfigTest, EveryKeyFromSystemDefinitionInAnArchive) {
     EXPECT_TRUE(boxes.Records().empty());
 }
 
+// Sizes past what a screen shows are kept to 4096 a side: every render target and
+// window is built from them.
+TEST_F(EngineConfigTest, SizesAreKeptToWhatAScreenShows) {
+    Write("script/_system.txt",
+          "[GAMESYSTEM]\nDEF_WINDOW_WIDTH=65535\nDEF_WINDOW_HEIGHT=5000\n"
+          "DEF_WINDOW_N_DEF_STAT=65535,300\nDEF_WINDOW_W_DEF_STAT=1920,99999\n"
+          "DEF_WINDOW_N_STAT00=4097,4096\nDEF_WINDOW_W_STAT02=65535,65535\n[END]\n");
+    auto e = Make();
+    const struct {
+        const DisplaySize& size;
+        int width, height;
+    } cases[] = {
+        {e->m_gameSize, 4096, 4096},       {e->m_normalBase, 4096, 300},     {e->m_wideBase, 1920, 4096},
+        {e->m_normalSizes[0], 4096, 4096}, {e->m_normalSizes[1], 1024, 768}, {e->m_wideSizes[2], 4096, 4096},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.size.width, c.width);
+        EXPECT_EQ(c.size.height, c.height);
+    }
+}
+
 TEST_F(EngineConfigTest, WindowModeNeedsTheWideSwitch) {
     Write("script/_system.txt", "[GAMESYSTEM]\nGAME_TITLE=T\nWINDOW_MODE=1,3\n[END]\n");
     Write("photo-not-asked", "");

@@ -288,6 +288,42 @@ TEST_F(FileLocatorTest, SaveFolderTypes) {
     EXPECT_EQ(boxes.Records()[0].owner, plat::kNoWindow);
 }
 
+// Missing special folders are made; where there is none (no home) or it would be the
+// root, and for a type outside 0-3, the game folder's "save" is the save folder.
+TEST_F(FileLocatorTest, SaveFolderWithoutHomeOrItsFolders) {
+    const std::string home = temp->File("new home");  // nothing made yet
+    const std::string shared = temp->File("no/shared/yet");
+    const std::string empty;
+    const std::string root = "/";
+    ScopedEnv d("XDG_DATA_HOME", nullptr);
+    ScopedEnv c("XDG_CONFIG_HOME", nullptr);
+    struct Case {
+        const std::string* home;
+        const std::string* dataDirs;
+        std::int32_t type;
+        std::string folder;
+    } cases[] = {
+        {&home, &shared, 1, home + "/.local/share/Brand/Game/"},
+        {&home, &shared, 2, shared + "/Brand/Game/"},
+        {&home, &shared, 3, home + "/Documents/Brand/Game/"},
+        {&empty, &shared, 1, "save/"},
+        {nullptr, &shared, 3, "save/"},
+        {&home, &root, 2, "save/"},
+        {&home, &shared, 4, "save/"},
+        {&home, &shared, -1, "save/"},
+        {&home, &shared, 0x7FFFFFFF, "save/"},
+    };
+    for (const Case& k : cases) {
+        ScopedEnv h("HOME", k.home);
+        ScopedEnv s("XDG_DATA_DIRS", k.dataDirs);
+        FileLocator locator;
+        EXPECT_EQ(locator.InitSaveFolder(k.type, "Brand", "Game"), 1u);
+        EXPECT_EQ(std::string(locator.m_saveFolder), k.folder) << k.type;
+        EXPECT_TRUE(plat::Files().DirectoryExists(locator.m_saveFolder)) << k.type;
+    }
+    EXPECT_TRUE(boxes.Records().empty());
+}
+
 TEST_F(FileLocatorTest, SaveFolderOfTypeZeroThatCannotBeMade) {
     Write("save", "a file in the way");
     FileLocator locator;

@@ -21,6 +21,9 @@ protected:
     // Packs (name, bytes) pairs into an archive below the game folder.
     void Pack(const std::string& relative, const std::vector<std::pair<std::string, std::string>>& entries);
     std::string Game(const std::string& relative) const { return temp->File(relative); }
+    // A sound file of a tone below the game folder: ".wav" a 44100 Hz mono WAV, ".snd"
+    // raw music with its loop header at 0.
+    void WriteTone(const std::string& relative, double seconds = 0.1);
 
     plat::FixedDrives drives;
 };

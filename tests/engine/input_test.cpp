@@ -49,7 +49,18 @@ TEST_F(InputTest, ButtonStatesOverEventSequences) {
         {"click seen before release",
          MOUSE_LEFT,
          {{{WM_LBUTTONDOWN}, 1}, {{}, 2}, {{}, 2}, {{WM_LBUTTONUP}, 3}, {{}, 0}, {{}, 0}}},
-        {"down and up before one update", MOUSE_LEFT, {{{WM_LBUTTONDOWN, WM_LBUTTONUP}, 3}, {{}, 0}}},
+        // A tap keeps its order: pressed in the update that sees it, released in the next.
+        {"down and up before one update",
+         MOUSE_LEFT,
+         {{{WM_LBUTTONDOWN, WM_LBUTTONUP}, 1}, {{}, 3}, {{}, 0}}},
+        {"right tap", MOUSE_RIGHT, {{{WM_RBUTTONDOWN, WM_RBUTTONUP}, 1}, {{}, 3}, {{}, 0}}},
+        {"middle tap", MOUSE_MIDDLE, {{{WM_MBUTTONDOWN, WM_MBUTTONUP}, 1}, {{}, 3}, {{}, 0}}},
+        {"tap while held from before",
+         MOUSE_LEFT,
+         {{{WM_LBUTTONDOWN}, 1}, {{WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}, 1}, {{}, 3}, {{}, 0}}},
+        {"down, up, down before one update",
+         MOUSE_LEFT,
+         {{{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN}, 1}, {{}, 2}, {{WM_LBUTTONUP}, 3}, {{}, 0}}},
         {"second press while released",
          MOUSE_LEFT,
          {{{WM_LBUTTONDOWN}, 1}, {{WM_LBUTTONUP}, 3}, {{WM_LBUTTONDOWN}, 1}, {{WM_LBUTTONUP}, 3}, {{}, 0}}},
@@ -70,24 +81,34 @@ TEST_F(InputTest, ButtonStatesOverEventSequences) {
 }
 
 TEST_F(InputTest, KeyStatesFollowTheKeyboard) {
+    enum Key { kUp, kDown, kTap };  // kTap: down and up again before the update
     struct Case {
         const char* label;
-        std::vector<std::pair<bool, std::uint32_t>> steps;  // (key down, window active)
+        std::uint32_t key;
+        std::vector<std::pair<Key, std::uint32_t>> steps;  // (key, window active)
         std::vector<std::uint8_t> states;
     } cases[] = {
-        {"held", {{true, 1}, {true, 1}, {true, 1}, {false, 1}}, {1, 2, 2, 0}},
-        {"tapped", {{true, 1}, {false, 1}, {false, 1}}, {1, 3, 0}},
-        {"inactive window after a press", {{true, 1}, {true, 0}, {true, 0}}, {1, 3, 0}},
-        {"inactive window while held", {{true, 1}, {true, 1}, {true, 0}, {true, 1}}, {1, 2, 0, 1}},
+        {"held", VK_RETURN, {{kDown, 1}, {kDown, 1}, {kDown, 1}, {kUp, 1}}, {1, 2, 2, 0}},
+        {"tapped", VK_RETURN, {{kDown, 1}, {kUp, 1}, {kUp, 1}}, {1, 3, 0}},
+        {"inactive window after a press", VK_RETURN, {{kDown, 1}, {kDown, 0}, {kDown, 0}}, {1, 3, 0}},
+        {"inactive window while held",
+         VK_RETURN,
+         {{kDown, 1}, {kDown, 1}, {kDown, 0}, {kDown, 1}},
+         {1, 2, 0, 1}},
+        {"short Return between two updates", VK_RETURN, {{kTap, 1}, {kUp, 1}, {kUp, 1}}, {1, 3, 0}},
+        {"short Space between two updates", VK_SPACE, {{kTap, 1}, {kUp, 1}}, {1, 3}},
+        {"short Ctrl between two updates", VK_CONTROL, {{kTap, 1}, {kUp, 1}, {kUp, 1}}, {1, 3, 0}},
+        {"tap while inactive", VK_RETURN, {{kTap, 0}, {kUp, 1}}, {0, 0}},
     };
     for (const Case& c : cases) {
         input = std::make_unique<Input>();
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
-            windows.SetKeyDown(VK_RETURN, c.steps[i].first);
+            windows.SetKeyDown(static_cast<int>(c.key), c.steps[i].first != kUp);
+            if (c.steps[i].first == kTap) windows.SetKeyDown(static_cast<int>(c.key), false);
             input->Update(c.steps[i].second);
-            EXPECT_EQ(input->m_keys[VK_RETURN], c.states[i]) << c.label << " step " << i;
+            EXPECT_EQ(input->m_keys[c.key], c.states[i]) << c.label << " step " << i;
         }
-        windows.SetKeyDown(VK_RETURN, false);
+        windows.SetKeyDown(static_cast<int>(c.key), false);
     }
     // While inactive the snapshot reads all keys up.
     windows.SetKeyDown(VK_SPACE, true);

@@ -49,6 +49,12 @@ TEST(FileIo, AtomicWriteReplacesWholeOrNotAtAll) {
     ASSERT_TRUE(plat::ReadFileBytes(path.c_str(), 0, 0, &out));
     EXPECT_EQ(out, (Bytes{1, 2}));
 
+    // A temporary that a killed write left behind is replaced and renamed away.
+    ASSERT_TRUE(plat::WriteFileAtomic((path + ".tmp").c_str(), Bytes(7, 0xEE)));
+    ASSERT_TRUE(plat::WriteFileAtomic(path.c_str(), Bytes{3}));
+    ASSERT_TRUE(plat::ReadFileBytes(path.c_str(), 0, 0, &out));
+    EXPECT_EQ(out, (Bytes{3}));
+
     EXPECT_FALSE(plat::WriteFileAtomic(dir.File("no/such/folder/x").c_str(), Bytes{1}));
     // No temporary file is left beside the target.
     int files = 0;

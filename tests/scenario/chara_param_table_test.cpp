@@ -75,6 +75,19 @@ TEST_F(CharaParamTest, ChrMax60KeepsFifty) {
     EXPECT_EQ(t.m_count, 50);
 }
 
+// A count past the table is the table's: the load ends at once, and the 51st line
+// after a missing one is not read.
+TEST_F(CharaParamTest, HugeChrMaxStopsAtTheTable) {
+    std::string lines =
+        "CHR_MAX=2147483647\r\nCHR_PARAM_01=a,a,10\r\nCHR_PARAM_03=c,c,30\r\n"
+        "CHR_PARAM_51=z,z,51\r\n";
+    CharaParamTable t;
+    LoadFrom(lines, &t);
+    EXPECT_EQ(t.m_count, 2);
+    EXPECT_EQ(t.m_bound, 3);
+    EXPECT_EQ(t.FindIndex("z001"), -1);
+}
+
 TEST_F(CharaParamTest, PrefixMatchInFileOrder) {
     CharaParamTable t;
     LoadFrom(Sjis("CHR_MAX=4\r\nCHR_PARAM_01=亜紀,AB,80\r\nCHR_PARAM_02=亜紀子,ABC,60\r\n"

@@ -1,46 +1,35 @@
-// windowart: draws the message window's pictures of the sample game as PNG files.
+// windowart: draws the message window's and the confirmation box's pictures of the
+// sample game as PNG files.
 //   windowart OUTDIR
 // Writes sys_window_base, sys_window_frame, sys_click_wait, sys_window_button,
-// sys_window_menu and sys_screen_frame (.png) into OUTDIR, sized for an 800 x 600 game
-// whose window is 760 x 170 (see demo/script/_system.txt).
+// sys_window_menu, sys_screen_frame, sys_message_base_01 to _06 and sys_message_button
+// (.png) into OUTDIR, sized for an 800 x 600 game whose window is 760 x 170 and whose
+// box is 300 x 120 (see demo/script/_system.txt). The questions are written with the
+// installed Japanese font; without one the boxes are drawn blank.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/font.h"
+#include "platform/text.h"
 #include "tools/grp/grp_encoder.h"
+#include "tools/grp/picture_draw.h"
 #include "tools/grp/png_io.h"
 
 namespace {
 
+using grptool::Argb;
+using grptool::Blank;
+using grptool::Blend;
+using grptool::Border;
+using grptool::FillRect;
+
 constexpr std::uint32_t kWindowWidth = 760;
 constexpr std::uint32_t kWindowHeight = 170;
-
-std::uint32_t Argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return a << 24 | r << 16 | g << 8 | b;
-}
-
-grptool::Picture Blank(std::uint32_t width, std::uint32_t height, std::uint32_t argb = 0) {
-    grptool::Picture p;
-    p.width = width;
-    p.height = height;
-    p.pixels.assign(static_cast<std::size_t>(width) * height, argb);
-    return p;
-}
-
-void FillRect(grptool::Picture& p, int x, int y, int w, int h, std::uint32_t argb) {
-    for (int yy = y; yy < y + h; ++yy)
-        for (int xx = x; xx < x + w; ++xx)
-            if (xx >= 0 && yy >= 0 && xx < static_cast<int>(p.width) && yy < static_cast<int>(p.height))
-                p.At(static_cast<std::uint32_t>(xx), static_cast<std::uint32_t>(yy)) = argb;
-}
-
-void Border(grptool::Picture& p, int x, int y, int w, int h, int t, std::uint32_t argb) {
-    FillRect(p, x, y, w, t, argb);
-    FillRect(p, x, y + h - t, w, t, argb);
-    FillRect(p, x, y, t, h, argb);
-    FillRect(p, x + w - t, y, t, h, argb);
-}
 
 // White, so that the player's window colour tints it exactly; the corners rounded off.
 grptool::Picture WindowBase() {
@@ -94,6 +83,77 @@ grptool::Picture ButtonBar() {
 // The sample game draws no decoration around its picture: a clear strip.
 grptool::Picture ScreenFrame() { return Blank(960, 8); }
 
+constexpr std::uint32_t kBoxWidth = 300;
+constexpr std::uint32_t kBoxHeight = 120;
+constexpr std::uint32_t kButtonWidth = 80;
+constexpr std::uint32_t kButtonHeight = 30;
+constexpr int kTextSize = 20;
+
+// The CP932 characters of a UTF-8 text as glyph codes.
+std::vector<std::uint32_t> GlyphCodes(const char* utf8) {
+    const std::string sjis = plat::Utf8ToCp932(utf8);
+    std::vector<std::uint32_t> codes;
+    for (std::size_t i = 0; i < sjis.size(); ++i) {
+        const auto lead = static_cast<std::uint8_t>(sjis[i]);
+        const bool twoBytes =
+            ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && i + 1 < sjis.size();
+        codes.push_back(twoBytes ? lead << 8 | static_cast<std::uint8_t>(sjis[++i]) : lead);
+    }
+    return codes;
+}
+
+// The text centred on cx with its cell's top at y.
+void DrawCentredText(grptool::Picture& p, plat::Font* font, const char* utf8, int cx, int y,
+                     std::uint32_t argb) {
+    if (!font) return;
+    const std::vector<std::uint32_t> codes = GlyphCodes(utf8);
+    int width = 0;
+    for (std::uint32_t c : codes) {
+        plat::GlyphMetrics m;
+        if (font->GlyphGray8(c, &m, nullptr, 0) != plat::kGlyphError) width += m.cellIncX;
+    }
+    int pen = cx - width / 2;
+    const int baseline = y + kTextSize * 7 / 8;
+    for (std::uint32_t c : codes) {
+        plat::GlyphMetrics m;
+        const std::uint32_t size = font->GlyphGray8(c, &m, nullptr, 0);
+        if (size == plat::kGlyphError) continue;
+        std::vector<std::uint8_t> bits(std::max<std::uint32_t>(size, 1));
+        font->GlyphGray8(c, &m, bits.data(), size);
+        const std::uint32_t pitch = (m.blackBoxX + 3) & ~3u;
+        for (std::uint32_t row = 0; row < m.blackBoxY && size; ++row)
+            for (std::uint32_t col = 0; col < m.blackBoxX; ++col)
+                if (const std::uint8_t level = bits[row * pitch + col])
+                    Blend(p, pen + m.originX + static_cast<int>(col),
+                          baseline - m.originY + static_cast<int>(row), argb, level / 64.0);
+        pen += m.cellIncX;
+    }
+}
+
+// A dark panel with a light border and the question near its top.
+grptool::Picture MessageBase(plat::Font* font, const char* question) {
+    grptool::Picture p = Blank(kBoxWidth, kBoxHeight, Argb(230, 25, 35, 55));
+    Border(p, 0, 0, static_cast<int>(kBoxWidth), static_cast<int>(kBoxHeight), 2, Argb(240, 200, 215, 235));
+    DrawCentredText(p, font, question, static_cast<int>(kBoxWidth) / 2, 26, Argb(255, 255, 255, 255));
+    return p;
+}
+
+// Yes and no side by side, in three rows: normal, pointed at, pressed.
+grptool::Picture MessageButtons(plat::Font* font) {
+    grptool::Picture p = Blank(2 * kButtonWidth, 3 * kButtonHeight);
+    const std::uint32_t faces[3] = {Argb(220, 60, 80, 120), Argb(240, 110, 140, 190), Argb(255, 40, 55, 90)};
+    const char* const labels[2] = {"はい", "いいえ"};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 2; ++col) {
+            const int x = col * static_cast<int>(kButtonWidth), y = row * static_cast<int>(kButtonHeight);
+            FillRect(p, x + 2, y + 2, kButtonWidth - 4, kButtonHeight - 4, faces[row]);
+            Border(p, x + 2, y + 2, kButtonWidth - 4, kButtonHeight - 4, 1, Argb(240, 200, 215, 235));
+            DrawCentredText(p, font, labels[col], x + static_cast<int>(kButtonWidth) / 2, y + 5,
+                            Argb(255, 255, 255, 255));
+        }
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,13 +162,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
+    std::unique_ptr<plat::Font> font =
+        plat::CreateFont(kTextSize, 0, plat::Utf8ToCp932("ＭＳ ゴシック").c_str());
+    if (!font) std::fprintf(stderr, "windowart: no font found; the boxes are drawn without their words\n");
     const struct {
         const char* name;
         grptool::Picture picture;
     } pictures[] = {
-        {"sys_window_base", WindowBase()}, {"sys_window_frame", WindowFrame()},
-        {"sys_click_wait", ClickWait()},   {"sys_window_button", WindowButtons()},
-        {"sys_window_menu", ButtonBar()},  {"sys_screen_frame", ScreenFrame()},
+        {"sys_window_base", WindowBase()},
+        {"sys_window_frame", WindowFrame()},
+        {"sys_click_wait", ClickWait()},
+        {"sys_window_button", WindowButtons()},
+        {"sys_window_menu", ButtonBar()},
+        {"sys_screen_frame", ScreenFrame()},
+        {"sys_message_base_01", MessageBase(font.get(), "ゲームを終了しますか？")},
+        {"sys_message_base_02", MessageBase(font.get(), "タイトルに戻りますか？")},
+        {"sys_message_base_03", MessageBase(font.get(), "上書きしてもよろしいですか？")},
+        {"sys_message_base_04", MessageBase(font.get(), "ロードしてもよろしいですか？")},
+        {"sys_message_base_05", MessageBase(font.get(), "削除してもよろしいですか？")},
+        {"sys_message_base_06", MessageBase(font.get(), "セーブしました")},
+        {"sys_message_button", MessageButtons(font.get())},
     };
     for (const auto& p : pictures) {
         std::string error;

@@ -115,13 +115,36 @@ TEST_F(TextTextureTest, PenAdvancesByCode) {
     }
 }
 
+// Drawn past an edge, the text keeps the pixels that fall inside, exactly where the
+// same text drawn inside the texture has them, and writes nothing else.
 TEST_F(TextTextureTest, PixelsOutsideTheTextureAreSkipped) {
-    std::vector<std::uint32_t> edge = Render(120, 50, Sjis("漢字"));
-    std::vector<std::uint32_t> negative = Render(-10, -20, "AB");
-    int inked = 0;
-    for (std::uint32_t p : edge) inked += p != 0;
-    EXPECT_GT(inked, 0);
-    (void)negative;
+    struct Case {
+        int x, y;    // the clipped drawing
+        int dx, dy;  // where the whole one lies relative to it
+        std::string text;
+    } cases[] = {
+        {-10, -12, 40, 30, "AB"},
+        {-20, 20, 40, 0, Sjis("漢字")},
+        {110, 50, -60, -30, Sjis("漢字")},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint32_t> clipped = Render(c.x, c.y, c.text);
+        const std::vector<std::uint32_t> whole = Render(c.x + c.dx, c.y + c.dy, c.text);
+        int inked = 0, kept = 0;
+        for (int row = 0; row < 64; ++row)
+            for (int col = 0; col < 128; ++col) {
+                const int wr = row + c.dy, wc = col + c.dx;
+                const bool inside = wr >= 0 && wr < 64 && wc >= 0 && wc < 128;
+                const std::uint32_t expected = inside ? whole[wr * 128 + wc] : 0u;
+                ASSERT_EQ(clipped[row * 128 + col], expected)
+                    << c.x << "," << c.y << " at " << col << "," << row;
+                kept += clipped[row * 128 + col] != 0;
+            }
+        for (std::uint32_t p : whole) inked += p != 0;
+        // Some of the text is cut off, some stays.
+        EXPECT_GT(kept, 0) << c.x << "," << c.y;
+        EXPECT_LT(kept, inked) << c.x << "," << c.y;
+    }
 }
 
 }  // namespace

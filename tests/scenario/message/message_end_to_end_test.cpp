@@ -2,70 +2,29 @@
 // clicks take its text through the message window page by page.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
-#include "engine/shell/message_handler_table.h"
+#include "engine/shell/program.h"
+#include "platform/messages.h"
 #include "scenario/message/message_window.h"
-#include "tests/engine/game_folder_fixture.h"
-#include "tools/sct/sct_assembler.h"
+#include "tests/scenario/script_run_fixture.h"
 
 namespace {
 
 using testing_support::Sjis;
 
-class EngineMessageTest : public testing_support::GameFolderFixture {
+class EngineMessageTest : public testing_support::ScriptRunFixture {
 protected:
-    void SetUp() override {
-        GameFolderFixture::SetUp();
-        ClearMessageHandlers();
-        g_windowActive = 1;
-        g_input = ProgramInput{};
-    }
-    void TearDown() override {
-        if (engine) engine->m_graphics.Release(1);
-        engine.reset();
-        ClearMessageHandlers();
-        g_input = ProgramInput{};
-        GameFolderFixture::TearDown();
-    }
-    void Start(const std::string& source) {
-        std::string error;
-        std::vector<std::uint8_t> bytes = sct::AssembleToBytes(source, &error);
-        ASSERT_TRUE(error.empty()) << error;
-        Write("script/start.sct", std::string(bytes.begin(), bytes.end()));
-        Pack("srp.pac", {{"_system", Sjis("[GAMESYSTEM]\r\n"
-                                          "PLAYER_NAME01=ユウ\r\n"
-                                          "[MESSAGEWINDOW]\r\n"
-                                          "MW_DRAW_POS_X=20\r\n"
-                                          "MW_DRAW_POS_Y=420\r\n"
-                                          "MW_DRAW_WIDTH=760\r\n"
-                                          "MW_DRAW_HEIGHT=170\r\n"
-                                          "TEXT_FONT=20\r\n"
-                                          "TEXT_DRAW_NEXT=30\r\n"
-                                          "[END]\r\n")}});
-        engine = std::make_unique<Engine>();
-        std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "message");
-        ASSERT_EQ(engine->Init(0), 1u);
-    }
-    // One due frame, 40 ms after the last.
-    void Frame() {
-        clock.Advance(40);
-        engine->Frame();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    // Press in one frame, release over the next two.
-    void Click() {
-        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_DOWN;
-        Frame();
-        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
-        Frames(2);
+    // extraSystem: more sections of "_system", in UTF-8.
+    void Start(const std::string& source, const char* extraSystem = "") {
+        ScriptRunFixture::Start(source, (std::string("[GAMESYSTEM]\r\n"
+                                                     "PLAYER_NAME01=ユウ\r\n") +
+                                         testing_support::kMessageWindowSection + "TEXT_DRAW_NEXT=30\r\n" +
+                                         extraSystem + "[END]\r\n")
+                                            .c_str());
     }
     // The alpha of every pixel of a text slot in the rows [top, top + height).
     std::vector<std::uint8_t> Alphas(int slot, int top, int height) {
@@ -78,9 +37,30 @@ protected:
         t.Unlock();
         return out;
     }
-
-    std::unique_ptr<Engine> engine;
 };
+
+// The first start's text speed from the configuration reaches the reveal: speed 7
+// uncovers 32 pixels a frame (the text box's own default, 2, would give 4).
+TEST_F(EngineMessageTest, ConfiguredTextSpeedSetsTheReveal) {
+    Start("0:0 z\"設定された速さで文字が現れるページです。\"\n",
+          "[SYSTEM]\r\nSYS_DEF_TEXTSPEED=7\r\nSYS_DEF_AUTOSPEED=12\r\n");
+    const MessageTextBox& tb = engine->m_textBox;
+    EXPECT_EQ(tb.m_textSpeed, 7);
+    EXPECT_EQ(tb.m_autoSpeed, 9);
+    Frame();
+    ASSERT_EQ(tb.m_lineCount, 1);
+    const std::uint16_t width = tb.m_lineWidths[0].width;
+    std::vector<int> steps;
+    for (int i = 0; i < 60 && !tb.PageComplete(); ++i) {
+        const int before = tb.m_lineWidths[0].shown;
+        Frame();
+        if (tb.m_lineWidths[0].shown != before) steps.push_back(tb.m_lineWidths[0].shown - before);
+    }
+    ASSERT_TRUE(tb.PageComplete());
+    ASSERT_GT(steps.size(), 5u);
+    EXPECT_EQ(std::count(steps.begin(), steps.end() - 1, 32), static_cast<long>(steps.size() - 1));
+    EXPECT_EQ(tb.m_lineWidths[0].shown, width);
+}
 
 TEST_F(EngineMessageTest, ClicksBringTheSecondPageIntoTheTextSlot) {
     Start(
@@ -122,6 +102,47 @@ TEST_F(EngineMessageTest, ClicksBringTheSecondPageIntoTheTextSlot) {
     std::size_t outlined = 0;
     for (std::uint8_t a : Alphas(MESSAGE_OUTLINE_SLOT, TEXT_SLOT_LINES_Y, 30)) outlined += a != 0;
     EXPECT_GT(outlined, inked);
+}
+
+// A touchpad tap or an input tool delivers press and release together: the main loop
+// dispatches both before any frame runs, and the page still advances. So does a Return
+// let go before the next frame.
+TEST_F(EngineMessageTest, TapsAndShortKeysAdvanceThePage) {
+    Start(
+        "0:0 z\"一ページ目\"\n"
+        "0:0 z\"二ページ目\"\n"
+        "0:0 z\"三ページ目\"\n");
+    const MessageTextBox& tb = engine->m_textBox;
+    const plat::WindowHandle w = engine->m_window.m_window;
+    auto turns = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(40);
+            ASSERT_TRUE(MainLoopTurn(*engine));
+        }
+    };
+    turns(10);
+    ASSERT_EQ(std::string(tb.m_page.m_text[0]), Sjis("　一ページ目"));
+    auto tap = [&] {
+        windows.PostMessage(w, WM_LBUTTONDOWN, 0, MakeLParam(400, 300));
+        windows.PostMessage(w, WM_LBUTTONUP, 0, MakeLParam(400, 300));
+        turns(6);
+    };
+    tap();  // completes the page
+    EXPECT_TRUE(tb.PageComplete());
+    tap();  // goes on
+    turns(10);
+    ASSERT_EQ(std::string(tb.m_page.m_text[0]), Sjis("　二ページ目"));
+
+    auto shortReturn = [&] {
+        windows.SetKeyDown(VK_RETURN, true);
+        windows.SetKeyDown(VK_RETURN, false);
+        turns(6);
+    };
+    shortReturn();
+    EXPECT_TRUE(tb.PageComplete());
+    shortReturn();
+    turns(10);
+    EXPECT_EQ(std::string(tb.m_page.m_text[0]), Sjis("　三ページ目"));
 }
 
 }  // namespace

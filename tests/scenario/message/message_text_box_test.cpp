@@ -186,7 +186,7 @@ TEST(MessageTextBoxTest, NamePlaceholders) {
     }
 }
 
-TEST(MessageTextBoxTest, NamesAndVoicesAreCutAtTheBuffers) {
+TEST(MessageTextBoxTest, NamesAreCutAtTheBuffersAndLongVoicesRefused) {
     MessageTextBox box;
     box.SetDefaultName(0, Sjis("ＡＢＣＤＥＦＧＨ").c_str(), 1);  // 16 bytes: cut to 7 characters
     EXPECT_EQ(Utf8(box.m_defaultNames[0]), "ＡＢＣＤＥＦＧ");
@@ -214,14 +214,25 @@ TEST(MessageTextBoxTest, NamesAndVoicesAreCutAtTheBuffers) {
     EXPECT_EQ(std::strlen(box.m_page.m_name), 38u);  // 39 bytes would split a character
     EXPECT_STREQ(box.m_page.m_voice, "v0123456789abcdefgx");
 
-    // A voice that fills its buffer keeps its 19 bytes and loses the "x".
-    char text2[32] = {};
-    std::snprintf(text2, sizeof text2, "%s", Sjis("＄α").c_str());
-    ASSERT_EQ(box.SetMessage(text2, sizeof text2, nullptr, 0, "v0123456789abcdefgh"), 1);
-    EXPECT_STREQ(box.m_page.m_voice, "v0123456789abcdefgh");
-    std::snprintf(text2, sizeof text2, "%s", Sjis("＄α").c_str());
-    ASSERT_EQ(box.SetMessage(text2, sizeof text2, nullptr, 0, std::string(63, 'v').c_str()), 1);
-    EXPECT_EQ(std::string(box.m_page.m_voice), std::string(19, 'v'));
+    // A voice name that does not fit its 19 bytes, "x" included, is no voice: cut, it
+    // would name another file.
+    const struct {
+        const char* text;
+        std::string voice;
+        const char* pageVoice;
+    } voices[] = {
+        {"＄α", "v0123456789abcdefgh", ""},  // 19 bytes and the "x"
+        {"＄α", std::string(63, 'v'), ""},
+        {"text", "v0123456789abcdefgh", "v0123456789abcdefgh"},
+        {"text", "v0123456789abcdefghi", ""},
+    };
+    for (const auto& v : voices) {
+        char text2[32] = {};
+        std::snprintf(text2, sizeof text2, "%s", Sjis(v.text).c_str());
+        ASSERT_EQ(box.SetMessage(text2, sizeof text2, nullptr, 0, v.voice.c_str()), 1);
+        EXPECT_STREQ(box.m_page.m_voice, v.pageVoice) << v.voice;
+        EXPECT_GT(box.m_lineCount, 0);
+    }
 }
 
 TEST(MessageTextBoxTest, SettersRefuseWhatTheyCannotHold) {

@@ -81,7 +81,9 @@ protected:
     void Make(const std::string& windowSection = kWindowSection) {
         Pack("srp.pac", {{"_system", Sjis(windowSection.c_str())},
                          {"_vulgarword", Sjis("[VULGARWORD]\r\nばか\r\n\r\nアホ\r\n[END]\r\n")}});
+        WriteTone("voice/v001.wav");
         engine = std::make_unique<Engine>();
+        engine->m_sound.Init(plat::kNoWindow, 0);
         MessageWindow::LoadImages(*engine);
     }
     // A message as a text command shows it.
@@ -176,6 +178,40 @@ TEST_F(MessageWindowTest, PlayerFontAndMissingKeysKeepTheirValues) {
     EXPECT_EQ(tb.m_listedWordColour, 0xFF0000u);
     EXPECT_EQ(tb.m_listedWords.m_count, 0);
     EXPECT_EQ(engine->m_buttonList.m_count, 0);
+}
+
+// Sizes past the screen (800 x 600) are the screen's; a negative one is 0.
+TEST_F(MessageWindowTest, SizesAreKeptToTheScreen) {
+    Make(
+        "[MESSAGEWINDOW]\r\nMW_DRAW_WIDTH=2147483647\r\nMW_DRAW_HEIGHT=-5\r\nTEXT_FONT=30000\r\n"
+        "TEXT_DRAW_NEXT=65535\r\nNP_DRAW_WIDTH=9000\r\nNP_DRAW_HEIGHT=601\r\nCW_DRAW_WIDTH=801\r\n"
+        "CW_DRAW_HEIGHT=65535\r\nTEXT_BUTTON_TYPE=4\r\nTWM_WIDTH=65535\r\nTWM_HEIGHT=40000\r\n"
+        "TWB_AUTO=1,0,0,0,0,0,1000000000,-3\r\n[END]\r\n");
+    const MessageTextBox& tb = engine->m_textBox;
+    const GraphicElement& w = tb.m_windowPicture.m_current;
+    EXPECT_EQ(w.m_rect[RECT_WIDTH], 800);
+    EXPECT_EQ(w.m_rect[RECT_HEIGHT], 0);
+    EXPECT_EQ(tb.m_fontSize, 600);
+    EXPECT_EQ(tb.m_lineHeight, 600);
+    EXPECT_EQ(tb.m_namePlateWidth, 800);
+    EXPECT_EQ(tb.m_namePlateHeight, 600);
+    EXPECT_EQ(tb.m_clickWaitWidth, 800);
+    EXPECT_EQ(tb.m_clickWaitHeight, 600);
+    EXPECT_EQ(tb.m_barWidth, 800);
+    EXPECT_EQ(tb.m_barHeight, 600);
+    // The bar's hot rectangle stays on the screen.
+    EXPECT_EQ(tb.m_barRect.x, 0);
+    EXPECT_EQ(tb.m_barRect.y, 0);
+    EXPECT_EQ(tb.m_barRect.width, 800);
+    EXPECT_EQ(tb.m_barRect.height, 600);
+    ASSERT_EQ(engine->m_buttonList.m_count, 1);
+    EXPECT_EQ(ButtonAt(0).m_sourceRect.width, 800);
+    EXPECT_EQ(ButtonAt(0).m_sourceRect.height, 0);
+
+    // A font the player chose is kept to the screen too.
+    engine->m_textBox.m_playerFontSize = 70000;
+    MessageWindow::LoadConfig(*engine);
+    EXPECT_EQ(tb.m_fontSize, 600);
 }
 
 TEST_F(MessageWindowTest, WindowButtonsComeFirstThenTheBarsInKeyOrder) {

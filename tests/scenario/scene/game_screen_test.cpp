@@ -6,6 +6,8 @@
 
 #include "engine/input/input.h"
 #include "platform/messages.h"
+#include "scenario/message/message_window.h"
+#include "scenario/scene/image_loading.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_interpreter.h"
 #include "tests/scenario/scene/scene_fixture.h"
@@ -325,6 +327,35 @@ TEST_F(GameScreenTest, DrawSceneByDrawType) {
     }
 }
 
+// The frame shows the scene in every draw type: through the capture, placed at the draw
+// offset, when transitions are on or the scene is drawn into the capture.
+TEST_F(GameScreenTest, DrawShowsTheCapturedScene) {
+    StartEngine();
+    Engine& e = *engine;
+    ASSERT_EQ(SceneLayer::SetObjectImage(e, "rd", 0, 0, 0, 1, 0, 0, 1, 0), 1u);
+    GraphicsSystem& g = e.m_graphics;
+    auto backBuffer = [&](int x, int y) {
+        std::uint8_t p[3];
+        EXPECT_EQ(g.m_device.CaptureBackBuffer(p, x, y, 1, 1), 1);
+        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+    };
+    struct Row {
+        std::uint32_t drawType;
+        std::uint8_t transitions;
+    } rows[] = {{0, 1}, {1, 0}, {1, 1}, {0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.drawType) + " " + std::to_string(r.transitions));
+        e.m_drawType = r.drawType;
+        e.m_vars.m_sys[10] = r.transitions;
+        e.m_drawOffsetX = 40;
+        e.m_drawOffsetY = 10;
+        EXPECT_EQ(GameScreen::Draw(e), 1u);
+        EXPECT_EQ(backBuffer(45, 15), 0xFF0000u);
+        EXPECT_EQ(backBuffer(799, 599), 0xFF0000u);
+        EXPECT_EQ(backBuffer(5, 5), 0u);
+    }
+}
+
 // A frame whose present fails recovers the device in the same frame, slots kept.
 TEST_F(GameScreenTest, DrawRecoversALostDevice) {
     StartEngine();
@@ -411,6 +442,56 @@ TEST_F(GameScreenTest, EngineFrameRunsTheGameScreen) {
     engine->m_mode = MODE_GAME;
     EXPECT_EQ(engine->Frame(), 1u);
     EXPECT_EQ(engine->m_closeRequested, 0u);
+}
+
+// Back to the title: the "start" script from record 0 over a black background, the
+// characters, face, window and buttons of the scene gone, and the script waiting for
+// the scene to come to rest.
+TEST_F(GameScreenTest, RestartFromBeginningClearsTheScene) {
+    std::string error;
+    std::vector<std::uint8_t> script = sct::AssembleToBytes("0:0 z\"title\"\n0:0 z\"more\"\n", &error);
+    ASSERT_TRUE(error.empty()) << error;
+    Write("script/start.sct", std::string(script.begin(), script.end()));
+    Write("script/_system.txt",
+          "[MESSAGEWINDOW]\nTEXT_BUTTON_TYPE=2\nTWM_WIDTH=100\nTWM_HEIGHT=20\n"
+          "TWB_AUTO=1,0,10,10,0,0,16,16\nTWB_SKIP=1,1,30,0,16,0,16,16\n[END]\n");
+    WriteGrp("grp/bl.grp", SolidPicture(8, 8, 0xFF000000));
+    WriteGrp("grp/bg.grp", SolidPicture(8, 8, 0xFFFFFFFF));
+    WriteGrp("chr/hero.grp", SolidPicture(4, 4, 0xFF00FF00));
+    StartEngine();
+    Engine& e = *engine;
+    MessageWindow::LoadImages(e);
+    ASSERT_EQ(ScriptInterpreter::Start(e), 1u);
+    ASSERT_EQ(e.m_textBox.m_windowButtonsWithBar, 2);
+
+    // A scene in play: background, a character, a face, an open screen's buttons, the
+    // window and its bar shown, a page in use.
+    ASSERT_EQ(SceneLayer::SetObjectImage(e, "bg", 0, 0, 0, RES_PICTURE, 0, 0, 1, 0), 1u);
+    ASSERT_EQ(SceneLayer::SetObjectImage(e, "hero", 0, 5, 0, RES_CHARACTER, 0, 0, 1, 0), 1u);
+    ASSERT_EQ(LoadImageToSlot(e, "hero", FACE_SLOT, RES_CHARACTER), 1u);
+    e.m_textBox.SetPendingFace("fhero");
+    e.m_buttonList.m_count = 7;
+    MessageWindow::SetVisible(e, 1, 1);
+    MessageWindow::SetButtonBarVisible(e, 1, 1);
+    e.m_pages[3].m_state = PAGE_STATE_SHOWN;
+    e.m_script.m_position.pc = 2;
+    e.m_uiSubMode = UI_SUBMODE_MESSAGE;
+
+    EXPECT_EQ(ScriptInterpreter::RestartFromBeginning(e), 1u);
+    EXPECT_STREQ(e.m_script.m_position.scriptName, "start");
+    EXPECT_EQ(e.m_script.m_position.pc, 0u);
+    EXPECT_STREQ(e.m_layers[0].m_entries[0][0].name, "bl");
+    EXPECT_EQ(SlotPixel(SceneImageSlot(0, 0, 0), 1, 1), 0xFF000000u);
+    EXPECT_EQ(e.m_layers[0].m_groups[5].Visible(0), 0u);
+    EXPECT_EQ(e.m_graphics.m_imageSlots[FACE_SLOT].Gpu(), nullptr);
+    EXPECT_EQ(e.m_textBox.m_facePending, 0u);
+    EXPECT_EQ(e.m_buttonList.m_count, 2);
+    EXPECT_EQ(e.m_textBox.m_windowShown, 0u);
+    EXPECT_EQ(e.m_textBox.m_barTarget, 0u);
+    EXPECT_EQ(e.m_pages[3].m_state, PAGE_STATE_FREE);
+    EXPECT_EQ(e.m_uiSubMode, 0);
+    EXPECT_EQ(e.m_pageWord, 0);
+    EXPECT_EQ(e.m_pictureBatchPending, 1u);
 }
 
 }  // namespace

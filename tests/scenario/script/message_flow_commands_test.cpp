@@ -19,6 +19,11 @@ protected:
     void SetUp() override {
         GameFolderFixture::SetUp();
         engine = std::make_unique<Engine>();
+        // The voices of the text commands, which a page keeps only when they play (file
+        // names are UTF-8 on disk); the last is what a too long name would be cut to.
+        for (const char* voice : {"v002", "v003", "v9", "い", "v0123456789abcdefgh"})
+            WriteTone(std::string("voice/") + voice + ".wav");
+        engine->m_sound.Init(plat::kNoWindow, 0);
     }
     void TearDown() override {
         engine.reset();
@@ -61,6 +66,8 @@ TEST_F(CommandTest, TextCommandsWrapSpeechCutAtCommasAndCarryTheVoice) {
         // A comma in the speech ends it; what follows is taken as the voice.
         {"0:2 z\"名前,あ,い,う\"", "「あ」", "名前", "い"},
         {"0:2 z\"＄α,やあ\"", "「やあ」", "主人公", ""},
+        // A voice name longer than the page's field names no voice.
+        {"0:1 z\"abc,v0123456789abcdefghij\"", "　abc", "", ""},
     };
     engine->m_textBox.SetDefaultName(0, Sjis("主人公").c_str(), 1);
     for (const Case& c : cases) {
@@ -155,7 +162,7 @@ TEST_F(CommandTest, CallIntoAnotherScriptsLabelAndReturn) {
     EXPECT_EQ(engine->m_script.m_position.pc, 3u);
 }
 
-TEST_F(CommandTest, CallToAMissingLabelStartsTheScriptAndToAMissingScriptGoesOn) {
+TEST_F(CommandTest, CallsThatGoNowhereKeepNoFrame) {
     Script("sub", "0:0 z\"start of sub\"\n*entry\n0:0 z\"in sub\"\n");
     Script("main",
            "16:2 u8 2 u8 2 z\"sub,nolabel\"\n"
@@ -166,23 +173,23 @@ TEST_F(CommandTest, CallToAMissingLabelStartsTheScriptAndToAMissingScriptGoesOn)
     EXPECT_EQ(Line(0), Sjis("　start of sub"));
     EXPECT_EQ(engine->m_script.m_callDepth, 1);
 
-    // The frame is pushed although the script is missing; the return comes back after the call.
-    Script("main2",
-           "16:2 u8 2 u8 2 z\"nothere,entry\"\n"
-           "0:0 z\"after\"\n"
-           "16:3\n"
-           "0:0 z\"end\"\n");
-    engine->m_script.m_callDepth = 0;
-    Load("main2");
-    Run();
-    EXPECT_EQ(ScriptName(), "main2");
-    EXPECT_EQ(Line(0), Sjis("　after"));
-    EXPECT_EQ(engine->m_script.m_callDepth, 1);
-    Run();
-    EXPECT_EQ(ScriptName(), "main2");
-    EXPECT_EQ(engine->m_script.m_callDepth, 0);
-    EXPECT_EQ(Line(0), Sjis("　after"));
-    EXPECT_EQ(engine->m_script.m_position.pc, 2u);
+    // A call to a missing script, or to a missing label, goes on after the call and keeps
+    // no frame: the return after it finds an empty stack and the script goes on.
+    for (const char* call : {"16:2 u8 2 u8 2 z\"nothere,entry\"\n", "16:2 u8 1 u8 1 z\"nolabel\"\n"}) {
+        Script("main2", std::string(call) +
+                            "0:0 z\"after\"\n"
+                            "16:3\n"
+                            "0:0 z\"end\"\n");
+        engine->m_script.m_callDepth = 0;
+        Load("main2");
+        Run();
+        EXPECT_EQ(ScriptName(), "main2") << call;
+        EXPECT_EQ(Line(0), Sjis("　after")) << call;
+        EXPECT_EQ(engine->m_script.m_callDepth, 0) << call;
+        Run();
+        EXPECT_EQ(ScriptName(), "main2") << call;
+        EXPECT_EQ(Line(0), Sjis("　end")) << call;
+    }
 }
 
 TEST_F(CommandTest, JumpsWithinAndBetweenScripts) {

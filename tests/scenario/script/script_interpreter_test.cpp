@@ -124,8 +124,8 @@ TEST_F(InterpreterTest, EndOfScriptShowsTheBoxAndYieldsUntilTheNextFrame) {
 }
 
 TEST_F(InterpreterTest, RunsNeverSpinInsideOneFrame) {
-    // An empty script: one box per frame, then the frame ends.
-    LoadScript("");
+    // No script (an empty one is refused as it loads): one box per frame, then the
+    // frame ends.
     for (int frame = 1; frame <= 3; ++frame) {
         ASSERT_EQ(ScriptInterpreter::RunFrame(*engine), 1u);
         EXPECT_EQ(boxes.Records().size(), static_cast<std::size_t>(frame));
@@ -286,6 +286,17 @@ TEST_F(ScriptByNameTest, InitFailsWithItsBoxWhenStartIsMissing) {
     EXPECT_EQ(box.caption, Sjis("エラー"));
     EXPECT_EQ(box.type, static_cast<std::uint32_t>(MB_OK));
     EXPECT_EQ(box.owner, engine->m_window.m_window);
+    engine->Shutdown();
+}
+
+// A "start" without records fails as a missing one does, and no end-of-script box
+// follows in every frame.
+TEST_F(ScriptByNameTest, InitFailsWhenStartHasNoRecords) {
+    WriteLoose("start", "");
+    std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "empty-start");
+    EXPECT_EQ(engine->Init(0), 0u);
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].text, Sjis("スクリプトの初期化に失敗しました"));
     engine->Shutdown();
 }
 

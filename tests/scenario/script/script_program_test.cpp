@@ -134,18 +134,22 @@ TEST(ScriptProgramTest, ScriptNumberComesFromTheFirstNumberRecordOnly) {
     EXPECT_EQ(p.m_position.scriptNumber, 0u);
 }
 
-TEST(ScriptProgramTest, EmptyScriptLoadsAndEveryFetchFails) {
+// A script without records is refused like a damaged one: the loaded script stays.
+TEST(ScriptProgramTest, ScriptsWithoutRecordsAreRefused) {
     ScriptProgram p;
-    ASSERT_TRUE(Load(p, Asm("")));
-    EXPECT_EQ(p.RecordCount(), 0);
-    // A negative count reads as no records too.
-    ASSERT_TRUE(Load(p, Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(p.RecordCount(), 0);
+    ASSERT_TRUE(Load(p, Asm("*kept\n0:0\n"), "kept"));
+    for (const Bytes& none : {Asm(""), Bytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0, 0, 0, 0x80}}) {
+        EXPECT_FALSE(Load(p, none, "none"));
+        EXPECT_EQ(p.RecordCount(), 2);
+        EXPECT_STREQ(p.m_position.scriptName, "kept");
+        EXPECT_EQ(p.FindLabel("kept"), 0);
+    }
+    // Nothing loaded: every fetch fails, and the fetch advances pc anyway.
+    ScriptProgram empty;
     ScriptCommand c;
-    EXPECT_EQ(p.FetchCurrent(&c, 1), 0u);
-    // The fetch advanced pc anyway.
-    EXPECT_EQ(p.m_position.pc, 1u);
-    EXPECT_EQ(p.FindLabel("x"), -1);
+    EXPECT_EQ(empty.FetchCurrent(&c, 1), 0u);
+    EXPECT_EQ(empty.m_position.pc, 1u);
+    EXPECT_EQ(empty.FindLabel("x"), -1);
 }
 
 TEST(ScriptProgramTest, FindLabelLooksNearestFirst) {
@@ -385,6 +389,38 @@ TEST(ScriptProgramTest, MutatedFilesLoadOrAreRefused) {
         p.FindLabel("a");
     }
     EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptProgramTest, LayerCommandQueuesFillToTheirSizeAndClearToDefaults) {
+    auto p = std::make_unique<ScriptProgram>();
+    LayerCommand c;
+    c.character = 3;
+    std::strcpy(c.picture, "girl_b");
+    for (int i = 0; i < 25; ++i) {
+        p->QueueLayerCommandA(c);
+        p->QueueLayerCommandB(c);
+    }
+    EXPECT_EQ(p->m_countA, ScriptProgram::QUEUE_A_SLOTS);
+    EXPECT_EQ(p->m_countB, ScriptProgram::QUEUE_B_SLOTS);
+    EXPECT_EQ(p->m_queueA[19].pending, 1u);
+    EXPECT_STREQ(p->m_queueB[9].command.picture, "girl_b");
+    p->m_clockA = {1, 500};
+    p->ClearQueues();
+    EXPECT_EQ(p->m_countA, 0);
+    EXPECT_EQ(p->m_countB, 0);
+    EXPECT_EQ(p->m_clockA.started, 0u);
+    const LayerCommand& reset = p->m_queueA[0].command;
+    EXPECT_EQ(p->m_queueA[0].pending, 0u);
+    EXPECT_STREQ(reset.picture, "-");
+    EXPECT_STREQ(reset.face, "-");
+    EXPECT_EQ(reset.character, 0u);
+    EXPECT_EQ(reset.scale[1], 1.0f);
+    EXPECT_EQ(reset.alpha, 1.0f);
+    EXPECT_EQ(reset.fireOnClick, 1u);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "scenario/script/system_defaults.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "engine/core/engine.h"
-#include "scenario/script/system_defaults.h"
 #include "tests/common/test_support.h"
 #include "tests/engine/game_folder_fixture.h"
 
@@ -74,6 +75,24 @@ TEST_F(SystemDefaultsTest, MissingKeysAndFields) {
     WriteSystem("[SYSTEM]\n[END]\n");
     ASSERT_EQ(LoadSystemDefaults(*engine), 1u);
     for (int i = 155; i <= 158; ++i) EXPECT_EQ(sys()[i], 0) << i;
+}
+
+// Without the keys the speeds are the text box's own; the bank hands them back, a
+// value past 9 as 9.
+TEST_F(SystemDefaultsTest, SpeedsGoBetweenTheTextBoxAndTheBank) {
+    engine->m_textBox.SetTextSpeed(3);
+    engine->m_textBox.SetAutoSpeed(6);
+    WriteSystem("[SYSTEM]\n[END]\n");
+    ASSERT_EQ(LoadSystemDefaults(*engine), 1u);
+    EXPECT_EQ(sys()[20], 3);
+    EXPECT_EQ(sys()[30], 6);
+    WriteSystem("[SYSTEM]\nSYS_DEF_TEXTSPEED=7\nSYS_DEF_AUTOSPEED=200\n[END]\n");
+    ASSERT_EQ(LoadSystemDefaults(*engine), 1u);
+    sys()[104] = 0;
+    ApplyTextSpeeds(*engine);
+    EXPECT_EQ(engine->m_textBox.m_textSpeed, 7);
+    EXPECT_EQ(engine->m_textBox.m_autoSpeed, 9);
+    EXPECT_EQ(sys()[104], 1);
 }
 
 TEST_F(SystemDefaultsTest, MissingSystemKeepsTheClearedDefaults) {

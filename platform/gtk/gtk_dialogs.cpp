@@ -1,0 +1,583 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/gtk/gtk_sys.h"
+#include "platform/messages.h"
+#include "platform/sdl/sdl_video.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+class RealDialogs;
+
+struct Binding {
+    RealDialogs* host;
+    DialogHandle dialog;
+    int id;
+};
+
+struct RealControl {
+    ControlKind kind = ControlKind::Static;
+    GtkWidget* widget = nullptr;  // the tree view of a list, not its scroller
+    std::vector<std::string> items;
+    int low = 0, high = 100, position = 0;
+};
+
+struct RealDialog {
+    int templateId = 0;
+    bool modal = false;
+    bool open = true;
+    bool shown = false;
+    LResult result = 0;
+    DialogProcedure procedure = nullptr;
+    GtkWidget* window = nullptr;
+    GtkWidget* firstFocus = nullptr;  // the first control that takes input, as the default focus
+    Rect rect;
+    std::map<int, RealControl> controls;
+    std::vector<std::unique_ptr<Binding>> bindings;
+};
+
+bool HeadlessVideo() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+class RealDialogs : public GtkDialogHost {
+public:
+    bool CanShow() override {
+        if (m_state == 0) {
+            // A program started headless shows no dialogs even where a display exists.
+            m_state = !HeadlessVideo() && gtk_init_check(nullptr, nullptr) ? 1 : 2;
+            m_fallback.SetCanShow(false);
+        }
+        return m_state == 1;
+    }
+
+    LResult RunModal(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
+                     LParam parameter) override {
+        if (!CanShow()) return m_fallback.RunModal(dialog, owner, procedure, parameter);
+        DialogHandle handle = Build(dialog, owner, procedure, true);
+        RealDialog* d = m_dialogs[handle].get();
+        procedure(handle, WM_INITDIALOG, 0, parameter);
+        if (d->open) Show(d);
+        while (d->open) {
+            if (!m_modalTurn) {
+                gtk_main_iteration_do(TRUE);
+                continue;
+            }
+            while (d->open && gtk_events_pending()) gtk_main_iteration_do(FALSE);
+            if (!d->open) break;
+            m_modalTurn();
+            g_usleep(5000);
+        }
+        return d->result;
+    }
+
+    DialogHandle CreateModeless(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
+                                LParam parameter) override {
+        if (!CanShow()) return m_fallback.CreateModeless(dialog, owner, procedure, parameter);
+        DialogHandle handle = Build(dialog, owner, procedure, false);
+        RealDialog* d = m_dialogs[handle].get();
+        procedure(handle, WM_INITDIALOG, 0, parameter);
+        if (d->open) Show(d);
+        return handle;
+    }
+
+    void Pump() override {
+        if (m_state != 1) return;
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    }
+
+    void SetModalTurn(std::function<void()> turn) override {
+        m_modalTurn = turn;
+        m_fallback.SetModalTurn(std::move(turn));
+    }
+
+    void EndDialog(DialogHandle dialog, LResult result) override {
+        if (m_state != 1) return m_fallback.EndDialog(dialog, result);
+        RealDialog* d = Get(dialog);
+        if (!d || !d->open) return;
+        d->open = false;
+        d->result = result;
+        GtkWidget* window = d->window;
+        d->window = nullptr;
+        d->controls.clear();
+        // The record stays: a signal of this dialog may still be on the stack.
+        if (window) gtk_widget_destroy(window);
+    }
+
+    bool IsOpen(DialogHandle dialog) override {
+        if (m_state != 1) return m_fallback.IsOpen(dialog);
+        RealDialog* d = Get(dialog);
+        return d && d->open;
+    }
+
+    int DialogId(DialogHandle dialog) override {
+        if (m_state != 1) return m_fallback.DialogId(dialog);
+        RealDialog* d = Get(dialog);
+        return d ? d->templateId : 0;
+    }
+
+    void SetCaption(DialogHandle dialog, const char* text) override {
+        if (m_state != 1) return m_fallback.SetCaption(dialog, text);
+        RealDialog* d = Get(dialog);
+        if (d && d->window)
+            gtk_window_set_title(GTK_WINDOW(d->window), Cp932ToUtf8(text ? text : "").c_str());
+    }
+
+    void SetText(DialogHandle dialog, int id, const char* text) override {
+        if (m_state != 1) return m_fallback.SetText(dialog, id, text);
+        RealControl* c = ControlOf(dialog, id);
+        if (!c) return;
+        std::string utf8 = Cp932ToUtf8(text ? text : "");
+        Quiet quiet(this);
+        switch (c->kind) {
+            case ControlKind::Static:
+                gtk_label_set_text(GTK_LABEL(c->widget), utf8.c_str());
+                break;
+            case ControlKind::Group:
+                gtk_frame_set_label(GTK_FRAME(c->widget), utf8.c_str());
+                break;
+            case ControlKind::Edit:
+            case ControlKind::ReadOnlyEdit:
+                gtk_entry_set_text(GTK_ENTRY(c->widget), utf8.c_str());
+                break;
+            case ControlKind::Check:
+            case ControlKind::Button:
+            case ControlKind::DefaultButton:
+                gtk_button_set_label(GTK_BUTTON(c->widget), utf8.c_str());
+                break;
+            default:
+                break;
+        }
+    }
+
+    std::string GetText(DialogHandle dialog, int id) override {
+        if (m_state != 1) return m_fallback.GetText(dialog, id);
+        RealControl* c = ControlOf(dialog, id);
+        if (!c) return "";
+        const char* utf8 = nullptr;
+        switch (c->kind) {
+            case ControlKind::Static:
+                utf8 = gtk_label_get_text(GTK_LABEL(c->widget));
+                break;
+            case ControlKind::Group:
+                utf8 = gtk_frame_get_label(GTK_FRAME(c->widget));
+                break;
+            case ControlKind::Edit:
+            case ControlKind::ReadOnlyEdit:
+                utf8 = gtk_entry_get_text(GTK_ENTRY(c->widget));
+                break;
+            case ControlKind::Check:
+            case ControlKind::Button:
+            case ControlKind::DefaultButton:
+                utf8 = gtk_button_get_label(GTK_BUTTON(c->widget));
+                break;
+            default:
+                break;
+        }
+        return Utf8ToCp932(utf8 ? utf8 : "");
+    }
+
+    void AddItem(DialogHandle dialog, int id, const char* text) override {
+        if (m_state != 1) return m_fallback.AddItem(dialog, id, text);
+        RealControl* c = ControlOf(dialog, id);
+        if (!c || !IsListLike(c->kind)) return;
+        std::string item = text ? text : "";
+        std::size_t at = c->items.size();
+        if (c->kind == ControlKind::SortedList) {
+            at = 0;
+            while (at < c->items.size() && c->items[at] <= item) ++at;
+        }
+        c->items.insert(c->items.begin() + static_cast<std::ptrdiff_t>(at), item);
+        std::string utf8 = Cp932ToUtf8(item);
+        Quiet quiet(this);
+        if (c->kind == ControlKind::Combo) {
+            gtk_combo_box_text_insert_text(GTK_COMBO_BOX_TEXT(c->widget), static_cast<int>(at), utf8.c_str());
+        } else {
+            GtkListStore* store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(c->widget)));
+            GtkTreeIter iter;
+            gtk_list_store_insert(store, &iter, static_cast<int>(at));
+            gtk_list_store_set(store, &iter, 0, utf8.c_str(), -1);
+        }
+    }
+
+    void ClearItems(DialogHandle dialog, int id) override {
+        if (m_state != 1) return m_fallback.ClearItems(dialog, id);
+        RealControl* c = ControlOf(dialog, id);
+        if (!c || !IsListLike(c->kind)) return;
+        c->items.clear();
+        Quiet quiet(this);
+        if (c->kind == ControlKind::Combo)
+            gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(c->widget));
+        else
+            gtk_list_store_clear(GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(c->widget))));
+    }
+
+    int ItemCount(DialogHandle dialog, int id) override {
+        if (m_state != 1) return m_fallback.ItemCount(dialog, id);
+        RealControl* c = ControlOf(dialog, id);
+        return c ? static_cast<int>(c->items.size()) : 0;
+    }
+
+    std::string ItemText(DialogHandle dialog, int id, int index) override {
+        if (m_state != 1) return m_fallback.ItemText(dialog, id, index);
+        RealControl* c = ControlOf(dialog, id);
+        if (!c || index < 0 || index >= static_cast<int>(c->items.size())) return "";
+        return c->items[static_cast<std::size_t>(index)];
+    }
+
+    int Selection(DialogHandle dialog, int id) override {
+        if (m_state != 1) return m_fallback.Selection(dialog, id);
+        RealControl* c = ControlOf(dialog, id);
+        if (!c || !IsListLike(c->kind)) return -1;
+        if (c->kind == ControlKind::Combo) return gtk_combo_box_get_active(GTK_COMBO_BOX(c->widget));
+        GtkTreeModel* model = nullptr;
+        GtkTreeIter iter;
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(c->widget));
+        if (!gtk_tree_selection_get_selected(selection, &model, &iter)) return -1;
+        GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+        int index = gtk_tree_path_get_indices(path)[0];
+        gtk_tree_path_free(path);
+        return index;
+    }
+
+    void Select(DialogHandle dialog, int id, int index) override {
+        if (m_state != 1) return m_fallback.Select(dialog, id, index);
+        RealControl* c = ControlOf(dialog, id);
+        if (!c || !IsListLike(c->kind)) return;
+        if (index >= static_cast<int>(c->items.size())) index = -1;
+        Quiet quiet(this);
+        if (c->kind == ControlKind::Combo) {
+            gtk_combo_box_set_active(GTK_COMBO_BOX(c->widget), index);
+            return;
+        }
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(c->widget));
+        if (index < 0) {
+            gtk_tree_selection_unselect_all(selection);
+            return;
+        }
+        GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
+        gtk_tree_selection_select_path(selection, path);
+        gtk_tree_path_free(path);
+    }
+
+    void SetChecked(DialogHandle dialog, int id, bool checked) override {
+        if (m_state != 1) return m_fallback.SetChecked(dialog, id, checked);
+        RealControl* c = ControlOf(dialog, id);
+        if (!c || c->kind != ControlKind::Check) return;
+        Quiet quiet(this);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c->widget), checked);
+    }
+
+    bool Checked(DialogHandle dialog, int id) override {
+        if (m_state != 1) return m_fallback.Checked(dialog, id);
+        RealControl* c = ControlOf(dialog, id);
+        return c && c->kind == ControlKind::Check &&
+               gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c->widget));
+    }
+
+    void Enable(DialogHandle dialog, int id, bool enabled) override {
+        if (m_state != 1) return m_fallback.Enable(dialog, id, enabled);
+        if (RealControl* c = ControlOf(dialog, id)) gtk_widget_set_sensitive(c->widget, enabled);
+    }
+
+    bool Enabled(DialogHandle dialog, int id) override {
+        if (m_state != 1) return m_fallback.Enabled(dialog, id);
+        RealControl* c = ControlOf(dialog, id);
+        return c && gtk_widget_get_sensitive(c->widget);
+    }
+
+    void SetProgressRange(DialogHandle dialog, int id, int low, int high) override {
+        if (m_state != 1) return m_fallback.SetProgressRange(dialog, id, low, high);
+        RealControl* c = ControlOf(dialog, id);
+        if (!c || c->kind != ControlKind::Progress) return;
+        c->low = low;
+        c->high = high;
+        ShowProgress(c);
+    }
+
+    void SetProgressPosition(DialogHandle dialog, int id, int position) override {
+        if (m_state != 1) return m_fallback.SetProgressPosition(dialog, id, position);
+        RealControl* c = ControlOf(dialog, id);
+        if (!c || c->kind != ControlKind::Progress) return;
+        c->position = position < c->low ? c->low : position > c->high ? c->high : position;
+        ShowProgress(c);
+    }
+
+    int ProgressPosition(DialogHandle dialog, int id) override {
+        if (m_state != 1) return m_fallback.ProgressPosition(dialog, id);
+        RealControl* c = ControlOf(dialog, id);
+        return c ? c->position : 0;
+    }
+
+    Rect DialogRect(DialogHandle dialog) override {
+        if (m_state != 1) return m_fallback.DialogRect(dialog);
+        RealDialog* d = Get(dialog);
+        return d ? d->rect : Rect{};
+    }
+
+    void MoveDialog(DialogHandle dialog, int x, int y) override {
+        if (m_state != 1) return m_fallback.MoveDialog(dialog, x, y);
+        RealDialog* d = Get(dialog);
+        if (!d || !d->window) return;
+        d->rect = Rect{x, y, x + d->rect.Width(), y + d->rect.Height()};
+        gtk_window_move(GTK_WINDOW(d->window), x, y);
+    }
+
+    Rect OwnerRect(WindowHandle owner) override {
+        if (SDL_Window* sdl = owner != kNoWindow ? SdlWindowOf(owner) : nullptr) {
+            int x = 0, y = 0, w = 0, h = 0;
+            SDL_GetWindowPosition(sdl, &x, &y);
+            SDL_GetWindowSize(sdl, &w, &h);
+            return Rect{x, y, x + w, y + h};
+        }
+        return WorkArea();
+    }
+
+    Rect WorkArea() override {
+        if (!CanShow()) return m_fallback.WorkArea();
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+        if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+        if (!monitor) return m_fallback.WorkArea();
+        GdkRectangle area;
+        gdk_monitor_get_workarea(monitor, &area);
+        return Rect{area.x, area.y, area.x + area.width, area.y + area.height};
+    }
+
+    void Click(DialogHandle dialog, int id) override {
+        if (m_state != 1) return m_fallback.Press(dialog, id);
+        RealControl* c = ControlOf(dialog, id);
+        if (c && (c->kind == ControlKind::Button || c->kind == ControlKind::DefaultButton ||
+                  c->kind == ControlKind::Check))
+            gtk_button_clicked(GTK_BUTTON(c->widget));
+    }
+
+    void SetShownHook(std::function<void(DialogHandle)> hook) override { m_shownHook = std::move(hook); }
+
+    bool IsMapped(DialogHandle dialog) override {
+        RealDialog* d = m_state == 1 ? Get(dialog) : nullptr;
+        return d && d->window && gtk_widget_get_mapped(d->window);
+    }
+
+    void Command(DialogHandle dialog, int id, std::uint16_t notification) {
+        if (m_quiet) return;
+        RealDialog* d = Get(dialog);
+        if (d && d->open) d->procedure(dialog, WM_COMMAND, MakeCommand(id, notification), 0);
+    }
+
+    void Mapped(DialogHandle dialog) {
+        RealDialog* d = Get(dialog);
+        if (!d || d->shown) return;
+        d->shown = true;
+        if (m_shownHook) m_shownHook(dialog);
+    }
+
+private:
+    struct Quiet {
+        explicit Quiet(RealDialogs* h) : host(h) { ++host->m_quiet; }
+        ~Quiet() { --host->m_quiet; }
+        RealDialogs* host;
+    };
+
+    static bool IsListLike(ControlKind kind) {
+        return kind == ControlKind::List || kind == ControlKind::SortedList || kind == ControlKind::Combo;
+    }
+
+    RealDialog* Get(DialogHandle dialog) {
+        auto it = m_dialogs.find(dialog);
+        return it == m_dialogs.end() ? nullptr : it->second.get();
+    }
+
+    RealControl* ControlOf(DialogHandle dialog, int id) {
+        RealDialog* d = Get(dialog);
+        if (!d || !d->open) return nullptr;
+        auto it = d->controls.find(id);
+        return it == d->controls.end() ? nullptr : &it->second;
+    }
+
+    static void ShowProgress(RealControl* c) {
+        double span = c->high - c->low;
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(c->widget),
+                                      span > 0 ? (c->position - c->low) / span : 0.0);
+    }
+
+    Binding* Bind(RealDialog* d, DialogHandle handle, int id) {
+        d->bindings.push_back(std::make_unique<Binding>(Binding{this, handle, id}));
+        return d->bindings.back().get();
+    }
+
+    static void OnClicked(GtkWidget*, gpointer data) {
+        auto* b = static_cast<Binding*>(data);
+        b->host->Command(b->dialog, b->id, BN_CLICKED);
+    }
+    static void OnSelectionChanged(GtkTreeSelection*, gpointer data) {
+        auto* b = static_cast<Binding*>(data);
+        b->host->Command(b->dialog, b->id, LBN_SELCHANGE);
+    }
+    static void OnComboChanged(GtkComboBox*, gpointer data) {
+        auto* b = static_cast<Binding*>(data);
+        b->host->Command(b->dialog, b->id, CBN_SELCHANGE);
+    }
+    static void OnEntryChanged(GtkEditable*, gpointer data) {
+        auto* b = static_cast<Binding*>(data);
+        b->host->Command(b->dialog, b->id, EN_CHANGE);
+    }
+    // The close box and Esc are the cancel button, as in every dialog of the program.
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+        auto* b = static_cast<Binding*>(data);
+        b->host->Command(b->dialog, IDCANCEL, BN_CLICKED);
+        return TRUE;
+    }
+    static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+        if (event->keyval != GDK_KEY_Escape) return FALSE;
+        auto* b = static_cast<Binding*>(data);
+        b->host->Command(b->dialog, IDCANCEL, BN_CLICKED);
+        return TRUE;
+    }
+    static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer data) {
+        g_idle_add(
+            [](gpointer p) -> gboolean {
+                auto* b = static_cast<Binding*>(p);
+                b->host->Mapped(b->dialog);
+                return G_SOURCE_REMOVE;
+            },
+            data);
+        return FALSE;
+    }
+
+    DialogHandle Build(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
+                       bool modal) {
+        auto d = std::make_unique<RealDialog>();
+        DialogHandle handle = m_next++;
+        d->templateId = dialog.id;
+        d->modal = modal;
+        d->procedure = procedure;
+        int w = dialog.width * kDialogUnitPixels, h = dialog.height * kDialogUnitPixels;
+        Rect owned = OwnerRect(owner);
+        int x = owned.left + (owned.Width() - w) / 2, y = owned.top + (owned.Height() - h) / 2;
+        d->rect = Rect{x, y, x + w, y + h};
+
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        d->window = window;
+        gtk_window_set_title(GTK_WINDOW(window), Cp932ToUtf8(dialog.title ? dialog.title : "").c_str());
+        gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+        gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+        gtk_window_set_modal(GTK_WINDOW(window), modal);
+        gtk_window_move(GTK_WINDOW(window), x, y);
+        GtkWidget* fixed = gtk_fixed_new();
+        gtk_widget_set_size_request(fixed, w, h);
+        gtk_container_add(GTK_CONTAINER(window), fixed);
+        Binding* self = Bind(d.get(), handle, IDCANCEL);
+        g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), self);
+        g_signal_connect(window, "key-press-event", G_CALLBACK(OnKey), self);
+        g_signal_connect(window, "map-event", G_CALLBACK(OnMap), self);
+
+        for (const DialogControl& c : dialog.controls) {
+            std::string text = Cp932ToUtf8(c.text ? c.text : "");
+            GtkWidget* widget = nullptr;
+            GtkWidget* placed = nullptr;
+            Binding* b = Bind(d.get(), handle, c.id);
+            switch (c.kind) {
+                case ControlKind::Static:
+                    widget = gtk_label_new(text.c_str());
+                    gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
+                    gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
+                    gtk_label_set_yalign(GTK_LABEL(widget), 0.0f);
+                    break;
+                case ControlKind::Group:
+                    widget = gtk_frame_new(text.c_str());
+                    break;
+                case ControlKind::Edit:
+                case ControlKind::ReadOnlyEdit:
+                    widget = gtk_entry_new();
+                    gtk_entry_set_text(GTK_ENTRY(widget), text.c_str());
+                    gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
+                    gtk_editable_set_editable(GTK_EDITABLE(widget), c.kind == ControlKind::Edit);
+                    g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), b);
+                    break;
+                case ControlKind::List:
+                case ControlKind::SortedList: {
+                    GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+                    widget = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+                    g_object_unref(store);
+                    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(widget), FALSE);
+                    gtk_tree_view_insert_column_with_attributes(
+                        GTK_TREE_VIEW(widget), -1, "", gtk_cell_renderer_text_new(), "text", 0, nullptr);
+                    g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed",
+                                     G_CALLBACK(OnSelectionChanged), b);
+                    placed = gtk_scrolled_window_new(nullptr, nullptr);
+                    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(placed), GTK_SHADOW_IN);
+                    gtk_container_add(GTK_CONTAINER(placed), widget);
+                    break;
+                }
+                case ControlKind::Combo:
+                    widget = gtk_combo_box_text_new();
+                    g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), b);
+                    break;
+                case ControlKind::Check:
+                    widget = gtk_check_button_new_with_label(text.c_str());
+                    g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), b);
+                    break;
+                case ControlKind::Button:
+                case ControlKind::DefaultButton:
+                    widget = gtk_button_new_with_label(text.c_str());
+                    g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), b);
+                    break;
+                case ControlKind::Progress:
+                    widget = gtk_progress_bar_new();
+                    break;
+            }
+            if (!placed) placed = widget;
+            // A drop-down list's height in the template includes its open list.
+            int height = c.kind == ControlKind::Combo ? 14 * kDialogUnitPixels : c.height * kDialogUnitPixels;
+            gtk_widget_set_size_request(placed, c.width * kDialogUnitPixels, height);
+            gtk_fixed_put(GTK_FIXED(fixed), placed, c.x * kDialogUnitPixels, c.y * kDialogUnitPixels);
+            if (!d->firstFocus && c.kind != ControlKind::Static && c.kind != ControlKind::Group &&
+                c.kind != ControlKind::Progress)
+                d->firstFocus = widget;
+            if (c.kind == ControlKind::DefaultButton) {
+                gtk_widget_set_can_default(widget, TRUE);
+                gtk_window_set_default(GTK_WINDOW(window), widget);
+            }
+            if (c.id >= 0) {
+                RealControl& control = d->controls[c.id];
+                control.kind = c.kind;
+                control.widget = widget;
+            }
+        }
+        m_dialogs[handle] = std::move(d);
+        return handle;
+    }
+
+    void Show(RealDialog* d) {
+        gtk_widget_show_all(d->window);
+        if (d->firstFocus) gtk_widget_grab_focus(d->firstFocus);
+        gtk_window_move(GTK_WINDOW(d->window), d->rect.left, d->rect.top);
+    }
+
+    std::map<DialogHandle, std::unique_ptr<RealDialog>> m_dialogs;
+    MemoryDialogs m_fallback;
+    std::function<void(DialogHandle)> m_shownHook;
+    std::function<void()> m_modalTurn;
+    DialogHandle m_next = 1;
+    int m_state = 0;  // 0 not tried, 1 GTK ready, 2 no display
+    int m_quiet = 0;
+};
+
+}  // namespace
+
+GtkDialogHost& GtkDialogs() {
+    static RealDialogs host;
+    return host;
+}
+
+}  // namespace plat

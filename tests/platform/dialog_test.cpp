@@ -1,0 +1,159 @@
+#include "platform/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "tests/common/test_support.h"
+
+namespace {
+
+using plat::ControlKind;
+using plat::DialogHandle;
+using testing_support::Sjis;
+
+constexpr int kEdit = 1002, kList = 1045, kCombo = 1048, kCheck = 1051, kOk = 1000;
+
+const plat::DialogControl kControls[] = {
+    {-1, ControlKind::Static, 7, 7, 100, 8, "名前"},
+    {kEdit, ControlKind::Edit, 7, 21, 100, 12, nullptr},
+    {kList, ControlKind::SortedList, 7, 40, 100, 60, nullptr},
+    {kCombo, ControlKind::Combo, 110, 21, 40, 80, nullptr},
+    {kCheck, ControlKind::Check, 7, 110, 100, 10, "次回も表示する"},
+    {kOk, ControlKind::DefaultButton, 7, 130, 60, 14, "決定"},
+};
+const plat::DialogTemplate kDialog{103, "名前の入力", 160, 150, kControls};
+
+struct Seen {
+    std::uint32_t message;
+    int id;
+    int notification;
+};
+std::vector<Seen> g_seen;
+
+// Closes on "決定" only when the edit holds text, as a validating dialog does.
+plat::LResult Procedure(DialogHandle dialog, std::uint32_t message, plat::WParam wParam,
+                        plat::LParam lParam) {
+    g_seen.push_back({message, LoWord(wParam), HiWord(wParam)});
+    plat::DialogHost& d = plat::Dialogs();
+    if (message == plat::WM_INITDIALOG) {
+        d.SetText(dialog, kEdit, reinterpret_cast<const char*>(lParam));
+        for (const char* item : {"b", "c", "a"}) d.AddItem(dialog, kList, item);
+        d.AddItem(dialog, kCombo, "20");
+        d.AddItem(dialog, kCombo, "21");
+        d.Select(dialog, kCombo, 1);
+        return 1;
+    }
+    if (message != WM_COMMAND) return 0;
+    if (LoWord(wParam) == kOk && !d.GetText(dialog, kEdit).empty()) d.EndDialog(dialog, 1);
+    if (LoWord(wParam) == IDCANCEL) d.EndDialog(dialog, 2);
+    return 1;
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_seen.clear();
+        plat::SetDialogs(&host);
+    }
+    void TearDown() override { plat::SetDialogs(nullptr); }
+    plat::MemoryDialogs host;
+};
+
+TEST_F(DialogTest, PlayerInputNotifiesTheProcedureAndSettingDoesNot) {
+    std::string name = Sjis("太郎");
+    DialogHandle seen = plat::kNoDialog;
+    host.QueueScript([&](plat::MemoryDialogs& h, DialogHandle dialog) {
+        seen = dialog;
+        // Set-up in WM_INITDIALOG sent no notifications.
+        ASSERT_EQ(g_seen.size(), 1u);
+        EXPECT_EQ(h.GetText(dialog, kEdit), name);
+        // The sorted list keeps its order by text; the combo kept its selection.
+        EXPECT_EQ(h.ItemText(dialog, kList, 0), "a");
+        EXPECT_EQ(h.ItemText(dialog, kList, 2), "c");
+        EXPECT_EQ(h.Selection(dialog, kCombo), 1);
+        h.SelectItem(dialog, kList, 1);
+        h.SelectItem(dialog, kCombo, 0);
+        h.Press(dialog, kCheck);
+        EXPECT_TRUE(h.Checked(dialog, kCheck));
+        h.Type(dialog, kEdit, "");
+        h.Press(dialog, kOk);  // refused: empty
+        EXPECT_TRUE(h.IsOpen(dialog));
+        h.Enable(dialog, kOk, false);
+        h.Press(dialog, kOk);  // disabled: no notification
+        h.Enable(dialog, kOk, true);
+        h.Type(dialog, kEdit, name.c_str());
+        h.Press(dialog, kOk);
+    });
+    EXPECT_EQ(
+        host.RunModal(kDialog, plat::kNoWindow, Procedure, reinterpret_cast<plat::LParam>(name.c_str())), 1);
+    EXPECT_FALSE(host.IsOpen(seen));
+    std::vector<std::pair<int, int>> commands;
+    for (const Seen& s : g_seen)
+        if (s.message == WM_COMMAND) commands.push_back({s.id, s.notification});
+    std::vector<std::pair<int, int>> expected = {{kList, plat::LBN_SELCHANGE}, {kCombo, plat::CBN_SELCHANGE},
+                                                 {kCheck, plat::BN_CLICKED},   {kEdit, plat::EN_CHANGE},
+                                                 {kOk, plat::BN_CLICKED},      {kEdit, plat::EN_CHANGE},
+                                                 {kOk, plat::BN_CLICKED}};
+    EXPECT_EQ(commands, expected);
+}
+
+TEST_F(DialogTest, ADialogLeftOpenTakesItsCancelPath) {
+    int turns = 0;
+    host.SetModalTurn([&] { ++turns; });
+    EXPECT_EQ(host.RunModal(kDialog, plat::kNoWindow, Procedure, reinterpret_cast<plat::LParam>("")), 2);
+    EXPECT_EQ(turns, 1);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[1].id, IDCANCEL);
+}
+
+TEST_F(DialogTest, WithoutADisplayModalDialogsCancelAndModelessOnesAreNotMade) {
+    host.SetCanShow(false);
+    host.QueueScript([](plat::MemoryDialogs& h, DialogHandle dialog) { h.Press(dialog, kOk); });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host.RunModal(kDialog, plat::kNoWindow, Procedure, reinterpret_cast<plat::LParam>("x")), 2);
+    EXPECT_EQ(host.CreateModeless(kDialog, plat::kNoWindow, Procedure, 0), plat::kNoDialog);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("103 not shown (no display): cancelled"), std::string::npos) << err;
+    EXPECT_NE(err.find("103 not shown (no display)\n"), std::string::npos) << err;
+}
+
+TEST_F(DialogTest, ANewDialogIsCentredOnItsOwnerOrTheWorkArea) {
+    host.SetOwnerRect(7, plat::Rect{100, 50, 900, 650});
+    host.SetWorkArea(plat::Rect{0, 0, 1000, 800});
+    DialogHandle owned = host.CreateModeless(kDialog, 7, Procedure, reinterpret_cast<plat::LParam>(""));
+    DialogHandle free =
+        host.CreateModeless(kDialog, plat::kNoWindow, Procedure, reinterpret_cast<plat::LParam>(""));
+    int w = 160 * plat::kDialogUnitPixels, h = 150 * plat::kDialogUnitPixels;
+    plat::Rect a = host.DialogRect(owned), b = host.DialogRect(free);
+    EXPECT_EQ(a.left, 100 + (800 - w) / 2);
+    EXPECT_EQ(a.top, 50 + (600 - h) / 2);
+    EXPECT_EQ(b.left, (1000 - w) / 2);
+    EXPECT_EQ(b.Width(), w);
+    // Modeless dialogs stay until they are ended.
+    host.Cancel(owned);
+    EXPECT_FALSE(host.IsOpen(owned));
+    EXPECT_TRUE(host.IsOpen(free));
+    EXPECT_EQ(host.Newest(103), free);
+    EXPECT_EQ(host.DialogId(owned), 103);
+    EXPECT_EQ(host.DialogId(99), 0);
+}
+
+// The real host in a test run: the program is headless, so no GTK window appears.
+TEST(RealDialogs, AHeadlessProgramTakesTheCancelPathAndSaysSo) {
+    g_seen.clear();
+    testing::internal::CaptureStderr();
+    plat::LResult result =
+        plat::GtkDialogs().RunModal(kDialog, plat::kNoWindow, Procedure, reinterpret_cast<plat::LParam>("x"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 2);
+    EXPECT_FALSE(plat::GtkDialogs().CanShow());
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].message, plat::WM_INITDIALOG);
+    EXPECT_EQ(g_seen[1].id, IDCANCEL);
+    EXPECT_NE(err.find("not shown (no display)"), std::string::npos);
+}
+
+}  // namespace

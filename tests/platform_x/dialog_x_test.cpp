@@ -1,0 +1,107 @@
+// Runs under xvfb-run: the real GTK host opens one dialog on an X server and its button
+// is pressed through the widget's own signal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/messages.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kButton = 1008, kText = 1009, kList = 1050, kCheck = 1051;
+
+std::vector<int> g_commands;
+
+plat::LResult Procedure(plat::DialogHandle dialog, std::uint32_t message, plat::WParam wParam, plat::LParam) {
+    plat::DialogHost& d = plat::Dialogs();
+    if (message == plat::WM_INITDIALOG) {
+        d.SetText(dialog, kText, plat::Utf8ToCp932("トリヴェナ　を\nアップデートしますか？").c_str());
+        d.AddItem(dialog, kList, "800 x 600");
+        d.AddItem(dialog, kList, plat::Utf8ToCp932("1024 x 768 (標準)").c_str());
+        d.Select(dialog, kList, 1);
+        d.SetChecked(dialog, kCheck, true);
+        return 1;
+    }
+    if (message == WM_COMMAND) {
+        g_commands.push_back(LoWord(wParam));
+        if (LoWord(wParam) == kButton) d.EndDialog(dialog, 7);
+        if (LoWord(wParam) == IDCANCEL) d.EndDialog(dialog, IDCANCEL);
+    }
+    return 1;
+}
+
+const plat::DialogControl kControls[] = {
+    {kButton, plat::ControlKind::DefaultButton, 7, 30, 78, 14, "アップデート"},
+    {IDCANCEL, plat::ControlKind::Button, 102, 30, 78, 14, "ｷｬﾝｾﾙ"},
+    {kText, plat::ControlKind::Static, 7, 7, 173, 20, ""},
+    {kList, plat::ControlKind::List, 7, 50, 100, 40, nullptr},
+    {kCheck, plat::ControlKind::Check, 7, 95, 150, 10, "check"},
+};
+
+TEST(DialogOnXServer, OpensARealDialogAndPressesItsButton) {
+    static std::string title = plat::Utf8ToCp932("トリヴェナ Updata");
+    plat::DialogTemplate dialog{105, title.c_str(), 187, 110, kControls};
+    plat::GtkDialogHost& host = plat::GtkDialogs();
+    ASSERT_TRUE(host.CanShow()) << "no X display: run under xvfb-run";
+    bool mapped = false;
+    plat::DialogHandle shownDialog = plat::kNoDialog;
+    std::string text, item;
+    int selection = -1;
+    bool checked = false;
+    plat::Rect rect, work;
+    host.SetShownHook([&](plat::DialogHandle d) {
+        mapped = host.IsMapped(d);
+        text = host.GetText(d, kText);
+        item = host.ItemText(d, kList, 1);
+        selection = host.Selection(d, kList);
+        checked = host.Checked(d, kCheck);
+        rect = host.DialogRect(d);
+        EXPECT_EQ(host.DialogId(d), 105);
+        work = host.WorkArea();
+        shownDialog = d;
+    });
+    // The owner's messages go on while the dialog is open: here one of them presses.
+    int turns = 0;
+    host.SetModalTurn([&] {
+        ++turns;
+        if (shownDialog != plat::kNoDialog) host.Click(shownDialog, kButton);
+    });
+    EXPECT_EQ(host.RunModal(dialog, plat::kNoWindow, Procedure, 0), 7);
+    host.SetModalTurn(nullptr);
+    host.SetShownHook(nullptr);
+    EXPECT_GT(turns, 0);
+    EXPECT_TRUE(mapped);
+    EXPECT_EQ(plat::Cp932ToUtf8(text), "トリヴェナ　を\nアップデートしますか？");
+    EXPECT_EQ(plat::Cp932ToUtf8(item), "1024 x 768 (標準)");
+    EXPECT_EQ(selection, 1);
+    EXPECT_TRUE(checked);
+    // Setting the controls in WM_INITDIALOG notified nothing; the press did.
+    EXPECT_EQ(g_commands, std::vector<int>({kButton}));
+    EXPECT_EQ(rect.left, work.left + (work.Width() - 187 * plat::kDialogUnitPixels) / 2);
+
+    // A modeless dialog returns at once and is served by the loop's turn.
+    g_commands.clear();
+    plat::DialogHandle modeless = host.CreateModeless(dialog, plat::kNoWindow, Procedure, 0);
+    ASSERT_NE(modeless, plat::kNoDialog);
+    EXPECT_TRUE(host.IsOpen(modeless));
+    host.Pump();
+    host.Click(modeless, kCheck);
+    EXPECT_FALSE(host.Checked(modeless, kCheck));
+    host.Click(modeless, IDCANCEL);
+    host.Pump();
+    EXPECT_FALSE(host.IsOpen(modeless));
+    EXPECT_EQ(g_commands, std::vector<int>({kCheck, IDCANCEL}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // scripts/test runs everything with SDL's headless driver; this test wants the display.
+    unsetenv("SDL_VIDEODRIVER");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
