@@ -1,9 +1,11 @@
 // The display options of the display dialogs and the window sizes they offer.
 #include <cstdio>
 
-#include "engine/base/forbidden.h"
 #include "engine/core/engine.h"
 #include "scenario/message/message_window.h"
+
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/forbidden.h"
 #include "engine/core/engine.h"
 #include "engine/shell/main_window.h"
 #include "platform/message_box.h"
@@ -13,6 +12,9 @@
 #include "scenario/scene/game_screen.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/picture_commands.h"
+
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
 
 namespace {
 

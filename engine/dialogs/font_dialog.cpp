@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/base/forbidden.h"
 #include "engine/base/text_field.h"
 #include "engine/dialogs/name_dialog.h"
 #include "platform/messages.h"
+
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
 
 namespace {
 

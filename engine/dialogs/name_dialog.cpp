@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/forbidden.h"
 #include "engine/base/text_field.h"
 #include "engine/shell/main_window.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
 
 namespace {
 

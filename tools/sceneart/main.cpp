@@ -3,7 +3,9 @@
 // Writes bg_garden (800 x 600) and the characters ch_aoi_01, ch_aoi_02, ch_yu_01 and
 // ch_yu_02 (320 x 700, transparent around the figure; 01 smiling, 02 surprised) into
 // OUTDIR. A character picture stands 100 pixels above its natural place in the game,
-// so a 700-high picture reaches the foot of a 600-high game picture.
+// so a 700-high picture reaches the foot of a 600-high game picture. The display test
+// shows sys_test_logo_base (800 x 600, a grey grid with coloured corners) behind
+// sys_test_logo (320 x 700, a ringed disc in the upper middle, transparent around it).
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -113,6 +115,28 @@ Picture Character(const Look& look, Face face) {
 
 }  // namespace
 
+// Fine lines and coloured corners show a picture that is cut, shifted or scaled badly.
+Picture TestBase() {
+    Picture p = Blank(800, 600);
+    FillRect(p, 0, 0, 800, 600, Argb(255, 96, 96, 104));
+    for (int x = 0; x < 800; x += 40) FillRect(p, x, 0, 1, 600, Argb(255, 200, 200, 210));
+    for (int y = 0; y < 600; y += 40) FillRect(p, 0, y, 800, 1, Argb(255, 200, 200, 210));
+    FillRect(p, 0, 0, 40, 40, Argb(255, 220, 60, 60));
+    FillRect(p, 760, 0, 40, 40, Argb(255, 60, 200, 80));
+    FillRect(p, 0, 560, 40, 40, Argb(255, 60, 90, 220));
+    FillRect(p, 760, 560, 40, 40, Argb(255, 230, 210, 60));
+    return p;
+}
+
+// Soft edges on transparency show how the character layer blends.
+Picture TestLogo() {
+    Picture p = Blank(320, 700);
+    FillEllipse(p, 160, 260, 130, 130, Argb(160, 255, 255, 255));
+    FillEllipse(p, 160, 260, 100, 100, Argb(255, 200, 75, 90));
+    FillEllipse(p, 160, 260, 50, 50, Argb(255, 250, 240, 220));
+    return p;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: sceneart OUTDIR\n");
@@ -130,6 +154,8 @@ int main(int argc, char** argv) {
         {"ch_aoi_02", Character(aoi, Face::kSurprised)},
         {"ch_yu_01", Character(yu, Face::kSmile)},
         {"ch_yu_02", Character(yu, Face::kSurprised)},
+        {"sys_test_logo_base", TestBase()},
+        {"sys_test_logo", TestLogo()},
     };
     for (const auto& p : pictures) {
         std::string error;
