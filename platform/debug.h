@@ -1,6 +1,8 @@
 #pragma once
 // Developer diagnostics go to stderr (the debugger output of the desktop build).
 // Any thread.
+#include <string>
+
 namespace plat {
 
 void DebugWrite(const char* text);
@@ -10,5 +12,7 @@ void SetDebugQuiet(bool quiet);
 // a player or a packager can see which file failed and why: "belmoran: FILE: REASON".
 // The file name is CP932, as the engine holds it.
 void ReportFailure(const char* file, const char* reason);
+// Tests: every text written is also appended here (null stops it), quiet or not.
+void SetDebugRecord(std::string* record);
 
 }  // namespace plat

@@ -46,7 +46,11 @@ void SetTheEngine(Engine* engine) { g_engine = engine; }
 
 Engine::Engine() { LoadConfig(); }
 
-Engine::~Engine() = default;
+// Movies play into the sound device, which goes before the graphics system.
+Engine::~Engine() {
+    m_moviePlayer.Close();
+    m_graphics.CloseMovies();
+}
 
 std::uint32_t Engine::LoadConfig() {
     // 1.
@@ -272,7 +276,12 @@ std::uint32_t Engine::Frame() {
 }
 
 std::uint32_t Engine::Shutdown() {
-    // The mini-game and the full-screen movie are released here as each joins.
+    // The mini-game is released here when it joins.
+    m_moviePlayer.Close();
+    // The layer movies go with the sound device they play into.
+    m_graphics.CloseMovies();
+    m_graphics.SetMovieAudio(nullptr);
+    m_moviePlayer.SetOutput(nullptr, nullptr);
     m_vars.FreeNameLists();
     m_fileMacros.Clear();
     // The font list joins with the font dialog.

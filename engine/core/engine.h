@@ -6,6 +6,7 @@
 #include "engine/base/frame_timer.h"
 #include "engine/graphics/graphics_system.h"
 #include "engine/input/input.h"
+#include "engine/movie/windowed_movie_player.h"
 #include "engine/resource/file_locator.h"
 #include "engine/resource/ini_file.h"
 #include "engine/shell/main_window.h"
@@ -84,6 +85,13 @@ public:
     void ApplyVoiceVolume();
     // Category 170 + g (0..5) on or off for the effects of channels 3 and 4.
     void SetSeCategoryOn(int group, std::uint32_t on);
+
+    // Movie commands (scenario/scene/movie_commands.cpp).
+    std::uint32_t PlayMovie(const char* name, std::uint32_t kind, std::uint32_t index);
+    void UpdateMovie(std::uint32_t advance);
+    std::uint32_t PlayLayerMovie(int layer, const char* name, const char* secondName, std::uint32_t loop,
+                                 std::int32_t x, std::int32_t y);
+    std::uint32_t StopLayerMovie(int layer);
 
     // The open system screen pages over the game screen (screens/system_screen.cpp). 1.
     std::uint32_t DrawSystemScreens();
@@ -188,7 +196,9 @@ public:
     Calendar m_calendar;
     // 38. Gauge.
     EcstacyNavi m_gauge;
-    // 39-40: full-screen movie player and name dialog data join here.
+    // 39. The full-screen movie player; while it plays the game screen does not draw.
+    WindowedMoviePlayer m_moviePlayer;
+    // 40: the name dialog data joins here.
 
 private:
     DisplaySize ClampedWindowSize(bool wide);

@@ -126,6 +126,7 @@ int GraphicsDevice::Create(plat::WindowHandle window, std::uintptr_t, std::uint3
     // Lighting off, linear filtering, clamped addressing, texture x diffuse and no depth
     // test are how the GPU service always draws.
     m_sprite = std::make_unique<GpuSprite>(m_device.get());
+    ++m_generation;
     return 1;
 }
 

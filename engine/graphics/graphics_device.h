@@ -47,6 +47,8 @@ public:
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     std::uint32_t m_lost = 0;
+    // Counts the devices made, so holders of textures see that theirs went with an old one.
+    std::uint32_t m_generation = 0;
     std::uint32_t m_inScene = 0;
     std::uint32_t m_clearColor = 0xFF000000;
     float m_eye[3] = {};

@@ -28,7 +28,7 @@ int GraphicsSystem::InitDevice(plat::WindowHandle window, std::uintptr_t instanc
     m_backBufferHeight = height;
     if (!m_device.Create(window, instance, width, height, screenMode)) return 0;
     m_mesh.SetDevice(m_device.Device(), m_device.Sprite());
-    // The movie slots are cleared here once they join.
+    CloseMovies();
     return 1;
 }
 
@@ -66,7 +66,7 @@ void GraphicsSystem::ReleaseSlots() {
 }
 
 int GraphicsSystem::Release(int releaseSlots) {
-    // The movie slots are closed here once they join.
+    CloseMovies();
     if (releaseSlots == 1) ReleaseSlots();
     // Render targets die with their device in any case; their sizes stay recorded.
     for (int i = 0; i < RENDER_TARGET_COUNT; ++i) ReleaseRenderTarget(i);
@@ -76,7 +76,7 @@ int GraphicsSystem::Release(int releaseSlots) {
 }
 
 int GraphicsSystem::ReleaseAll() {
-    // The movie slots are closed here once they join.
+    CloseMovies();
     ReleaseSlots();
     m_mesh.Reset();
     return 1;
@@ -107,6 +107,17 @@ int GraphicsSystem::DrawRenderTarget(int target, float x, float y, float z, int 
     if (!InRange(target, RENDER_TARGET_COUNT) || !m_device.Device()) return 0;
     return m_mesh.Draw(m_renderTargets[target].Gpu(), x, y, z, textureWidth, textureHeight, srcLeft, srcTop,
                        srcWidth, srcHeight, alpha, scaleX, scaleY, rotX, rotY, rotZ, centerX, centerY);
+}
+
+int GraphicsSystem::DrawMovieSlot(int slot, float x, float y, float z, int textureWidth, int textureHeight,
+                                  float srcLeft, float srcTop, float srcWidth, float srcHeight, float alpha,
+                                  float scaleX, float scaleY, float rotX, float rotY, float rotZ,
+                                  float centerX, float centerY) {
+    if (!InRange(slot, MOVIE_SLOT_COUNT) || !m_device.Device()) return 0;
+    plat::GpuTexture* frame = m_movieSlots[slot].GetTexture();
+    if (!frame) return 0;
+    return m_mesh.Draw(frame, x, y, z, textureWidth, textureHeight, srcLeft, srcTop, srcWidth, srcHeight,
+                       alpha, scaleX, scaleY, rotX, rotY, rotZ, centerX, centerY);
 }
 
 int GraphicsSystem::CreateImageSlot(int slot, std::uint32_t width, std::uint32_t height,
@@ -180,12 +191,38 @@ int GraphicsSystem::EndRenderTarget(int target) {
     return m_renderTargets[target].End(m_device.Device());
 }
 
+int GraphicsSystem::OpenMovie(int slot, const char* path, std::uint32_t offset, std::uint32_t size) {
+    if (!InRange(slot, MOVIE_SLOT_COUNT) || !m_device.Device()) return 0;
+    return m_movieSlots[slot].Open(m_device.Device(), m_movieAudio, path, offset, size);
+}
+
+int GraphicsSystem::PlayMovie(int slot, std::uint32_t loop, std::uint32_t skippable) {
+    if (!InRange(slot, MOVIE_SLOT_COUNT)) return 0;
+    return m_movieSlots[slot].Play(loop, skippable);
+}
+
+int GraphicsSystem::StopMovie(int slot) {
+    if (!InRange(slot, MOVIE_SLOT_COUNT)) return 0;
+    return m_movieSlots[slot].Stop();
+}
+
+int GraphicsSystem::PollMovies(std::uint32_t skipRequest) {
+    for (auto& movie : m_movieSlots) movie.Poll(skipRequest);
+    return 1;
+}
+
+int GraphicsSystem::CloseMovies() {
+    for (auto& movie : m_movieSlots) movie.Close();
+    return 1;
+}
+
 int GraphicsSystem::BackupSlots() {
     // 1.
-    if (m_imageBackup || m_textBackup) return 0;
+    if (m_imageBackup || m_textBackup || m_movieBackup) return 0;
     // 2.
     m_imageBackup = std::make_unique<SlotBackup[]>(IMAGE_SLOT_COUNT);
     m_textBackup = std::make_unique<SlotBackup[]>(TEXT_SLOT_COUNT);
+    m_movieBackup = std::make_unique<SlotBackup[]>(MOVIE_SLOT_COUNT);
     // 3.
     for (int i = 0; i < IMAGE_SLOT_COUNT; ++i) {
         Texture& t = m_imageSlots[i];
@@ -208,7 +245,18 @@ int GraphicsSystem::BackupSlots() {
         std::snprintf(b.name, sizeof b.name, "%s", t.m_face);
         b.format = t.Gpu()->Format();
     }
-    // 5. The movie records join with the movie slots.
+    // 5.
+    for (int i = 0; i < MOVIE_SLOT_COUNT; ++i) {
+        const MovieSlot& m = m_movieSlots[i];
+        SlotBackup& b = m_movieBackup[i];
+        b.valid = m.m_graph.m_playing;
+        if (!b.valid) continue;
+        b.loop = m.m_graph.m_loop;
+        b.skippable = m.m_graph.m_skippable;
+        b.offset = m.m_offset;
+        b.size = m.m_size;
+        std::memcpy(b.name, m.m_path, sizeof b.name);
+    }
     return 1;
 }
 
@@ -232,9 +280,16 @@ int GraphicsSystem::RestoreSlots(plat::WindowHandle window) {
             b.pixels.reset();
         }
     }
-    // The movie records are reopened and played here once the movie slots join.
+    // Movies start again from their beginning.
+    if (m_movieBackup) {
+        for (int i = 0; i < MOVIE_SLOT_COUNT; ++i) {
+            const SlotBackup& b = m_movieBackup[i];
+            if (b.valid && OpenMovie(i, b.name, b.offset, b.size)) PlayMovie(i, b.loop, b.skippable);
+        }
+    }
     m_imageBackup.reset();
     m_textBackup.reset();
+    m_movieBackup.reset();
     return 1;
 }
 

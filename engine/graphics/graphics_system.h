@@ -13,6 +13,7 @@
 #include "engine/graphics/text_texture.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_mesh.h"
+#include "engine/movie/movie_slot.h"
 #include "platform/gpu.h"
 #include "platform/types.h"
 
@@ -26,12 +27,17 @@ struct SlotBackup {
     std::unique_ptr<std::uint8_t[]> pixels;
     std::uint16_t width = 0;
     std::uint16_t height = 0;
-    // Text records: the face name.
+    // Text records: the face name; movie records: the movie's path.
     char name[64] = {};
     std::uint32_t fontSize = 0;
     std::uint32_t valid = 0;
     // The texture's format, so an opaque (X8) picture stays opaque.
     plat::GpuFormat format = plat::GPU_FMT_A8R8G8B8;
+    // Movie records: the flags it was played with, and where in its file it lies.
+    std::uint32_t loop = 0;
+    std::uint32_t skippable = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
 };
 
 class GraphicsSystem {
@@ -59,7 +65,10 @@ public:
                          float srcLeft, float srcTop, float srcWidth, float srcHeight, float alpha,
                          float scaleX, float scaleY, float rotX, float rotY, float rotZ, float centerX,
                          float centerY);
-    // DrawMovieSlot, OpenMovie, PlayMovie, StopMovie and PollMovies join with the movie slots.
+    // The movie slot's current frame; 0 until a frame has arrived.
+    int DrawMovieSlot(int slot, float x, float y, float z, int textureWidth, int textureHeight, float srcLeft,
+                      float srcTop, float srcWidth, float srcHeight, float alpha, float scaleX, float scaleY,
+                      float rotX, float rotY, float rotZ, float centerX, float centerY);
 
     int CreateImageSlot(int slot, std::uint32_t width, std::uint32_t height, plat::GpuFormat format,
                         plat::GpuPool pool);
@@ -71,6 +80,16 @@ public:
     int ClearRenderTarget(int target);
     int BeginRenderTarget(int target, int clear);
     int EndRenderTarget(int target);
+
+    // Offset and size place the movie inside an archive (0 and 0: the whole file).
+    int OpenMovie(int slot, const char* path, std::uint32_t offset = 0, std::uint32_t size = 0);
+    int PlayMovie(int slot, std::uint32_t loop, std::uint32_t skippable);
+    int StopMovie(int slot);
+    // Frame upload, skip, end of stream and loop of all ten slots, in order. 1.
+    int PollMovies(std::uint32_t skipRequest);
+    int CloseMovies();
+    // The output of the movies' sound; null plays them silent.
+    void SetMovieAudio(plat::AudioDevice* audio) { m_movieAudio = audio; }
 
     // 0 when a backup already exists: the first copy survives until it is restored.
     int BackupSlots();
@@ -86,10 +105,11 @@ public:
     Texture m_imageSlots[IMAGE_SLOT_COUNT];
     TextTexture m_textSlots[TEXT_SLOT_COUNT];
     RenderTexture m_renderTargets[RENDER_TARGET_COUNT];
-    // The ten movie slots join here with the movie textures.
+    MovieSlot m_movieSlots[MOVIE_SLOT_COUNT];
     std::unique_ptr<SlotBackup[]> m_imageBackup;
     std::unique_ptr<SlotBackup[]> m_textBackup;
-    // The movie backup joins here with the movie slots.
+    std::unique_ptr<SlotBackup[]> m_movieBackup;
+    plat::AudioDevice* m_movieAudio = nullptr;
     // The back-buffer size the last InitDevice asked for: a recovery rebuilds at it.
     std::uint32_t m_backBufferWidth = 0;
     std::uint32_t m_backBufferHeight = 0;

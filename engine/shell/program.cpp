@@ -28,9 +28,9 @@ int AskQuit(Engine& engine) {
 
 // The game screen asks through its own confirmation box; anywhere else the shell asks.
 void RequestQuit(Engine& engine) {
-    // The mini-game and the full-screen movie also take the quit box when they exist.
+    // The mini-game also takes the quit box when it exists.
     const bool miniGame = false;
-    const bool fullScreenMovie = false;
+    const bool fullScreenMovie = engine.m_moviePlayer.m_playing != 0;
     if (engine.m_mode != MODE_DISPLAY_TEST && !miniGame && !fullScreenMovie) {
         engine.m_closeRequested = 1;
         return;
@@ -55,9 +55,10 @@ plat::LResult OnClose(plat::WindowHandle, plat::WParam, plat::LParam) {
 
 plat::LResult OnPaint(plat::WindowHandle window, plat::WParam, plat::LParam) {
     Engine* engine = TheEngine();
-    // The full-screen movie paints itself once it exists; the mini-game's redraw joins
-    // with the mini-game.
-    if (engine && (engine->m_mode == MODE_GAME || engine->m_mode == MODE_DISPLAY_TEST)) GameScreen::Draw(*engine);
+    // The full-screen movie paints itself; the mini-game's redraw joins with the mini-game.
+    if (engine && !engine->m_moviePlayer.m_playing &&
+        (engine->m_mode == MODE_GAME || engine->m_mode == MODE_DISPLAY_TEST))
+        GameScreen::Draw(*engine);
     plat::Windows().ValidateWindow(window);
     return 0;
 }

@@ -2,25 +2,43 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <string>
 
 #include "platform/text.h"
 
 namespace plat {
 namespace {
 std::atomic<bool> g_quiet{false};
+std::mutex g_recordLock;
+std::string* g_record = nullptr;
+
+void Record(const std::string& text) {
+    std::lock_guard<std::mutex> guard(g_recordLock);
+    if (g_record) g_record->append(text);
 }
+}  // namespace
 
 void DebugWrite(const char* text) {
-    if (g_quiet || text == nullptr) return;
+    if (text == nullptr) return;
+    Record(text);
+    if (g_quiet) return;
     std::fputs(text, stderr);
 }
 
 void SetDebugQuiet(bool quiet) { g_quiet = quiet; }
 
+void SetDebugRecord(std::string* record) {
+    std::lock_guard<std::mutex> guard(g_recordLock);
+    g_record = record;
+}
+
 void ReportFailure(const char* file, const char* reason) {
+    const std::string line =
+        "belmoran: " + Cp932ToUtf8(file ? file : "") + ": " + (reason ? reason : "failed") + "\n";
+    Record(line);
     if (g_quiet) return;
-    std::fprintf(stderr, "belmoran: %s: %s\n", Cp932ToUtf8(file ? file : "").c_str(),
-                 reason ? reason : "failed");
+    std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace plat

@@ -34,7 +34,7 @@ const GameScreenHandlers kDefaultHandlers = {
         {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
         {UI_SUBMODE_WAIT, nullptr},     // Engine::UpdateWait (frame time, advance): with the waits.
         {UI_SUBMODE_CONFIRM, [](Engine& e, std::uint32_t) { e.m_confirmBox.Update(e); }},
-        {UI_SUBMODE_MOVIE, nullptr},    // Engine::UpdateMovie (advance): with the movie commands.
+        {UI_SUBMODE_MOVIE, [](Engine& e, std::uint32_t advance) { e.UpdateMovie(advance); }},
     },
 };
 
@@ -95,10 +95,8 @@ std::uint32_t Frame(Engine& e) {
     ScriptInterpreter::RunFrame(e);
     // 2.
     Update(e);
-    // 3. The full-screen movie shows in a window of its own; its playing flag joins with
-    //    the full-screen movie player and skips this draw.
-    const bool fullScreenMovie = false;
-    if (!fullScreenMovie) Draw(e);
+    // 3. The full-screen movie draws itself.
+    if (!e.m_moviePlayer.m_playing) Draw(e);
     // 4.
     return 1;
 }
@@ -152,7 +150,7 @@ std::uint32_t Update(Engine& e) {
     RunSubModeHandler(e, advance);
     // 9. Engine::UpdateCalendar and Engine::UpdateEcstacyNavi (frame time): with the calendar and gauge.
     e.m_confirmBox.UpdateAnimation(e.m_frameTime);
-    //    GraphicsSystem::PollMovies (0): with the movie slots.
+    e.m_graphics.PollMovies(0);
     const std::uint32_t moving = UpdateSceneLayers(e, advance);
     //    ScreenEffect::Update: with flash and shake.
     //    ScreenTransition::Update (frame time, advance) gives running: with the screen transition.

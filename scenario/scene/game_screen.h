@@ -62,4 +62,5 @@ std::uint32_t RunSubModeHandler(Engine& e, std::uint32_t advance);
 }  // namespace GameScreen
 
 // Engine::PlayMovie, Engine::UpdateMovie, Engine::PlayLayerMovie and Engine::StopLayerMovie
-// join here with the movie slots and the full-screen movie player.
+// (scenario/scene/movie_commands.cpp) play the full-screen movie in UI_SUBMODE_MOVIE and
+// the movie of a scene layer.

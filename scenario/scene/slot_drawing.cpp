@@ -82,10 +82,12 @@ std::uint32_t DrawTextWithElement(Engine& e, int slot, GraphicElement element) {
     return Draw(e.m_graphics, &GraphicsSystem::DrawTextSlot, slot, a) ? 1 : 0;
 }
 
-std::uint32_t DrawMovieWithElement(Engine&, int slot, GraphicElement, std::uint32_t) {
+std::uint32_t DrawMovieWithElement(Engine& e, int slot, GraphicElement element, std::uint32_t centring) {
     if (slot < 0 || slot >= MOVIE_SLOT_COUNT) return 0;
-    // GraphicsSystem::DrawMovieSlot with the movie texture's size joins with the movie slots.
-    return 0;
+    const TextureRenderer* r = e.m_graphics.m_movieSlots[slot].m_renderer;
+    if (!r) return 0;
+    const SlotDrawArgs a = MakeSlotDrawArgs(e, element, r->m_textureWidth, r->m_textureHeight, centring);
+    return Draw(e.m_graphics, &GraphicsSystem::DrawMovieSlot, slot, a) ? 1 : 0;
 }
 
 std::uint32_t DrawButtonRange(Engine& e, std::int32_t first, std::int32_t last) {

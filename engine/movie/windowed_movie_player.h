@@ -1,0 +1,61 @@
+#pragma once
+// The full-screen movie (opening and ending films): played over the whole game picture
+// while the game screen does not draw. Frames go through a texture renderer of its own
+// and are drawn over the back buffer when they arrive, and again at least every 500 ms
+// (the repaint tick), so a covered or resized window shows the picture again. Mouse and
+// keyboard stay with the game window. Main thread. Results: 1 success, 0 failure.
+#include <cstdint>
+#include <memory>
+
+#include "engine/movie/texture_renderer.h"
+#include "platform/movie.h"
+#include "platform/types.h"
+
+class GraphicsDevice;
+namespace plat {
+class AudioDevice;
+}
+
+class WindowedMoviePlayer {
+public:
+    WindowedMoviePlayer() = default;
+    virtual ~WindowedMoviePlayer();
+    WindowedMoviePlayer(const WindowedMoviePlayer&) = delete;
+    WindowedMoviePlayer& operator=(const WindowedMoviePlayer&) = delete;
+
+    // Where pictures and sound go; either may be null (nothing drawn, no sound).
+    void SetOutput(GraphicsDevice* device, plat::AudioDevice* audio) {
+        m_device = device;
+        m_audio = audio;
+    }
+
+    int Create(plat::WindowHandle owner);
+    // 0, with a line on stderr naming the file and the reason, when it cannot be played.
+    int Load(const char* path, std::uint32_t offset = 0, std::uint32_t size = 0);
+    int Open(plat::WindowHandle owner, const char* path, std::uint32_t offset = 0, std::uint32_t size = 0);
+    int Play(std::uint32_t skippable, std::uint32_t loop);
+    int Stop();
+    void Close();
+    // 1 when the movie has finished (the player is then closed).
+    int Poll(std::uint32_t skipRequest);
+
+    std::unique_ptr<plat::MovieStream> m_stream;
+    std::unique_ptr<TextureRenderer> m_renderer;
+    std::uint32_t m_created = 0;
+    std::uint32_t m_loop = 0;
+    std::uint32_t m_skippable = 0;
+    plat::WindowHandle m_owner = plat::kNoWindow;
+    std::uint32_t m_playing = 0;
+    std::uint32_t m_lastRepaint = 0;
+    // Forced repaints since Create.
+    std::uint32_t m_repaints = 0;
+
+private:
+    void FollowDevice();
+    void Show();
+
+    GraphicsDevice* m_device = nullptr;
+    // The device the renderer's textures were made on.
+    std::uint32_t m_deviceGeneration = 0;
+    plat::AudioDevice* m_audio = nullptr;
+};

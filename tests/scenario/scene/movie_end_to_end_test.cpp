@@ -1,0 +1,219 @@
+// Movies end to end: the Engine runs an assembled script headless on the test movie
+// service; the full-screen movie holds the script until it ends or a click skips it,
+// and a movie on the layer is drawn in the scene, loops and stops.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/resource/file_locator.h"
+#include "platform/debug.h"
+#include "platform/movie.h"
+#include "platform/thread.h"
+#include "scenario/scene/game_screen.h"
+#include "tests/scenario/script_run_fixture.h"
+#include "tools/moviegen/movie_fixture.h"
+
+namespace {
+
+using plat::TestMovies;
+using testing_support::Sjis;
+
+class MovieEndToEndTest : public testing_support::ScriptRunFixture {
+protected:
+    void SetUp() override {
+        ScriptRunFixture::SetUp();
+        plat::SetMovies(&movies);
+        plat::SetDebugQuiet(true);
+        // The opening lies in the movie archive, the layer movie in the movie folder.
+        Pack("mov.pac", {{"opening", std::string(300, 'o')}});
+        Write("movie/fountain.avi", std::string(100, 'f'));
+        ASSERT_EQ(FileLocator::PacLookup(Game("mov.pac").c_str(), "opening", &openingOffset, &openingSize),
+                  1u);
+        movies.Add("mov.pac", TestMovies::Clip{});
+        TestMovies::Clip fountain;
+        fountain.format.width = 32;
+        fountain.format.height = 16;
+        movies.Add("movie/fountain.avi", fountain);
+    }
+    void TearDown() override {
+        // The movies play into the sound device, which the fixture releases first.
+        if (engine) {
+            engine->m_moviePlayer.Close();
+            engine->m_graphics.CloseMovies();
+        }
+        ScriptRunFixture::TearDown();
+        plat::SetMovies(nullptr);
+        plat::SetDebugQuiet(false);
+    }
+    void Start(const std::string& source) {
+        ScriptRunFixture::Start(source, "[GAMESYSTEM]\r\n[END]\r\n");
+        // The scene stays in the back buffer, where the test reads it.
+        engine->m_vars.m_sys[10] = 0;
+    }
+    // Red, green and blue of a back-buffer pixel.
+    std::vector<int> Pixel(int x, int y) {
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t pitch = 0;
+        if (engine->m_graphics.m_device.Device()->ReadBackBuffer(&pixels, &pitch) != plat::GPU_OK) return {};
+        const std::uint8_t* p = pixels.data() + y * pitch + x * 4;
+        return {p[2], p[1], p[0]};
+    }
+    std::string Text() const { return engine->m_textBox.m_page.m_text[0]; }
+
+    TestMovies movies;
+    std::uint32_t openingOffset = 0, openingSize = 0;
+};
+
+TEST_F(MovieEndToEndTest, TheOpeningHoldsTheScriptUntilItEnds) {
+    // The opening cannot be skipped while $glo[5] is 0.
+    Start(
+        "32:300 u8 2 u16 5 z\"opening\"\n"
+        "0:0 z\"映画のあと\"\n");
+    Frames(2);
+    ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
+    ASSERT_EQ(engine->m_moviePlayer.m_playing, 1u);
+    ASSERT_EQ(movies.m_opened.size(), 1u);
+    EXPECT_EQ(movies.m_opened[0].path, "mov.pac");
+    EXPECT_EQ(movies.m_opened[0].offset, openingOffset);
+    EXPECT_EQ(movies.m_opened[0].size, openingSize);
+    TestMovies::Stream* s = movies.Last();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->m_running);
+    // The movie's picture fills the window; the game screen does not draw over it.
+    ASSERT_TRUE(s->FeedColour(220, 30, 30));
+    Frame();
+    const std::vector<int> red{220, 30, 30};
+    for (auto [x, y] : {std::pair{10, 10}, std::pair{400, 500}, std::pair{790, 590}}) {
+        const std::vector<int> p = Pixel(x, y);
+        ASSERT_EQ(p.size(), 3u);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], red[c], 3) << x << "," << y;
+    }
+    Click();
+    EXPECT_EQ(engine->m_moviePlayer.m_playing, 1u);
+    EXPECT_NE(Text(), Sjis("映画のあと"));
+    // Its end resumes the script once.
+    s->Post(plat::MOVIE_EVENT_COMPLETE);
+    Frames(2);
+    EXPECT_EQ(engine->m_moviePlayer.m_playing, 0u);
+    EXPECT_EQ(engine->m_moviePlayer.m_stream, nullptr);
+    EXPECT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
+    EXPECT_EQ(Text(), Sjis("　映画のあと"));
+}
+
+TEST_F(MovieEndToEndTest, AClickSkipsTheOpeningAndAMissingMovieIsPassedBy) {
+    Start(
+        "32:300 u8 0 u16 0 z\"opening\"\n"
+        "32:300 u8 0 u16 0 z\"nothing\"\n"
+        "0:0 z\"本編\"\n");
+    Frames(2);
+    ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
+    Click();
+    Frames(2);
+    EXPECT_EQ(engine->m_moviePlayer.m_playing, 0u);
+    EXPECT_TRUE(movies.Streams().empty());
+    EXPECT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
+    EXPECT_EQ(Text(), Sjis("　本編"));
+}
+
+TEST_F(MovieEndToEndTest, AMovieOnTheLayerIsDrawnLoopsAndStops) {
+    Start(
+        "32:310 u16 100 u16 50 u8 1 z\"fountain.avi,unused\"\n"
+        "0:0 z\"噴水\"\n"
+        "32:311\n"
+        "0:0 z\"止まった\"\n");
+    Frames(2);
+    const SceneLayer& layer = engine->m_layers[0];
+    const MovieSlot& slot = engine->m_graphics.m_movieSlots[0];
+    ASSERT_NE(slot.m_renderer, nullptr);
+    EXPECT_STREQ(slot.m_path, "movie/fountain.avi");
+    EXPECT_STREQ(layer.m_movieEntry.name, "fountain.avi");
+    EXPECT_EQ(layer.m_movieEntry.effect, 1);
+    EXPECT_EQ(layer.m_movieEntry.offsetX, 100);
+    EXPECT_EQ(layer.m_movieEntry.offsetY, 50);
+    EXPECT_EQ(layer.m_movieOverlay.m_current.m_position[0], 100.0f);
+    EXPECT_EQ(layer.m_movieOverlay.m_current.m_rect[RECT_WIDTH], 32);
+    EXPECT_EQ(layer.m_movieOverlay.m_current.m_rect[RECT_HEIGHT], 16);
+    EXPECT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
+    // The movie is not the full-screen one: the scene is drawn, with the frame in it.
+    TestMovies::Stream* s = movies.Last();
+    ASSERT_TRUE(s->FeedColour(20, 200, 40));
+    Frame();
+    const std::vector<int> inside = Pixel(115, 57), outside = Pixel(140, 57);
+    ASSERT_EQ(inside.size(), 3u);
+    EXPECT_NEAR(inside[1], 200, 3);
+    EXPECT_NEAR(inside[0], 20, 3);
+    EXPECT_LT(outside[1], 100);
+    // The end of a looping movie starts it again.
+    s->Post(plat::MOVIE_EVENT_COMPLETE);
+    Frame();
+    EXPECT_EQ(s->m_seeks, 1);
+    EXPECT_EQ(slot.m_graph.m_playing, 1u);
+    // The next message goes on to the stop.
+    Click();
+    Click();
+    Frames(2);
+    EXPECT_EQ(Text(), Sjis("　止まった"));
+    EXPECT_EQ(slot.m_renderer, nullptr);
+    EXPECT_TRUE(movies.Streams().empty());
+    EXPECT_EQ(layer.m_movieEntry.name[0], 0);
+    EXPECT_EQ(layer.m_movieEntry.offsetX, 0);
+}
+
+// A name that the layer's movie entry would cut is refused: a saved game would reopen
+// the cut name as another file.
+TEST_F(MovieEndToEndTest, ALayerMovieNameTooLongForItsEntryIsRefused) {
+    const std::string name(32, 'n');
+    for (const std::string& n : {name, name.substr(1)}) {
+        Write("movie/" + n, "x");
+        movies.Add("movie/" + n, TestMovies::Clip{});
+    }
+    Start("32:310 u16 0 u16 0 u8 0 z\"" + name + "\"\n0:0 z\"続き\"\n");
+    Frames(2);
+    EXPECT_TRUE(movies.m_opened.empty());
+    EXPECT_EQ(engine->m_graphics.m_movieSlots[0].m_renderer, nullptr);
+    EXPECT_EQ(Text(), Sjis("　続き"));
+    // The longest name that fits plays.
+    EXPECT_EQ(engine->PlayLayerMovie(0, name.substr(1).c_str(), "", 0, 0, 0), 1u);
+    EXPECT_EQ(std::string(engine->m_layers[0].m_movieEntry.name), name.substr(1));
+}
+
+// The whole road on the real movie service: a movie encoded by the test, found in the
+// movie archive, decoded on its thread, shown over the window, and its end resumes the
+// script.
+TEST_F(MovieEndToEndTest, ARealOpeningFromTheArchivePlaysToItsEnd) {
+    plat::SetMovies(nullptr);
+    std::string error;
+    ASSERT_TRUE(
+        moviegen::WriteMovie(Game("real.avi"), moviegen::SolidMovie(80, 60, 4, 0xE08020, 440.0), &error))
+        << error;
+    std::ifstream in(Game("real.avi"), std::ios::binary);
+    Pack("mov.pac", {{"real", std::string(std::istreambuf_iterator<char>(in), {})}});
+    Start(
+        "32:300 u8 0 u16 0 z\"real\"\n"
+        "0:0 z\"終わり\"\n");
+    Frame();
+    ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
+    bool shown = false;
+    // Frames on the test clock; the decode thread gets a little real time between them.
+    for (int i = 0; i < 400 && engine->m_moviePlayer.m_playing; ++i) {
+        Frame();
+        const std::vector<int> p = Pixel(400, 300);
+        shown = shown || (p.size() == 3 && std::abs(p[0] - 0xE0) < 12 && std::abs(p[1] - 0x80) < 12 &&
+                          std::abs(p[2] - 0x20) < 12);
+        plat::ThreadSleep(2);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(engine->m_moviePlayer.m_playing, 0u);
+    Frames(2);
+    EXPECT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
+    EXPECT_EQ(Text(), Sjis("　終わり"));
+}
+
+}  // namespace
