@@ -142,7 +142,8 @@ protected:
     void AddKnob(std::uint16_t group, std::uint32_t code) {
         ButtonList& list = engine->m_buttonList;
         ASSERT_EQ(list.ResetCurrent(), 1u);
-        list.Add(100, 20, 0, 0, 40, 20, SW_SLIDE, STRIP_VERTICAL, HIT_RECT, 0, group, code, 0xFFFF, nullptr, 0);
+        list.Add(100, 20, 0, 0, 40, 20, SW_SLIDE, STRIP_VERTICAL, HIT_RECT, 0, group, code, 0xFFFF, nullptr,
+                 0);
         list.SetDragRange(100, 20, 200, 20, SW_SLIDE, 1);
     }
     // Points at the knob, grabs it 5 pixels into it and drags it to fraction (held over
@@ -235,8 +236,8 @@ TEST_F(UiSettingTest, WindowColourDefaultMovesItsKnobs) {
     for (int i = 0; i < 4; ++i) {
         ButtonList& list = engine->m_buttonList;
         list.ResetCurrent();
-        list.Add(100, 200 + 30 * i, 0, 0, 10, 10, SW_SLIDE, STRIP_VERTICAL, HIT_RECT, 0, i, UI_CODE_WINDOW_STAT,
-                 0xFFFF, nullptr, 0);
+        list.Add(100, 200 + 30 * i, 0, 0, 10, 10, SW_SLIDE, STRIP_VERTICAL, HIT_RECT, 0, i,
+                 UI_CODE_WINDOW_STAT, 0xFFFF, nullptr, 0);
         list.SetDragRange(100, 200, 355, 200, SW_SLIDE, 1);
     }
     engine->m_vars.m_sys[54] = 1;
