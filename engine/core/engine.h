@@ -59,6 +59,9 @@ public:
     std::uint32_t LoadConfig();
     void ApplyDisplayOptions();
     void SetDefaultCustomLines();
+    // Whether the next command joins the picture batch (1); else the batch yields with
+    // the picture-batch-pending flag set (scenario/script/picture_commands.cpp).
+    std::uint32_t CheckPictureBatch(std::uint32_t command);
 
     // Music, voices and effects through the six sound channels (scenario/audio/
     // engine_sound.cpp). 1 when something was started or done, 0 on failure.

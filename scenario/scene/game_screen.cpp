@@ -51,6 +51,15 @@ GraphicElement FullScreenSpriteElement(const Engine& e) {
     return el;
 }
 
+// The captured scene at rest: the whole capture at the draw offset, at full opacity.
+void DrawCapturedScene(Engine& e, int capture) {
+    GraphicElement el;
+    el.Reset(1);
+    el.m_rect[RECT_WIDTH] = static_cast<std::int32_t>(e.m_graphics.m_renderTargets[capture].m_width);
+    el.m_rect[RECT_HEIGHT] = static_cast<std::int32_t>(e.m_graphics.m_renderTargets[capture].m_height);
+    DrawRenderTargetWithElement(e, capture, el, MESH_NO_CENTER, MESH_NO_CENTER);
+}
+
 // The zoomed game picture: render target 3 scaled into the back buffer.
 void PresentZoomed(Engine& e) {
     GraphicsSystem& g = e.m_graphics;
@@ -247,7 +256,9 @@ std::uint32_t Draw(Engine& e) {
     const bool zoomed = e.m_zoom && g.BeginRenderTarget(3, 1);
     // 5.
     if (sys[6] == 0) MessageWindow::DrawDecoration(e, 0);
-    // 6. With draw type 1, or 0 and $sys[10] on, Engine::DrawTransition: with the screen transition.
+    // 6. Until the screen transition joins with Engine::DrawTransition, the capture is
+    //    shown as a finished transition shows it.
+    if (e.m_drawType == 1 || (e.m_drawType == 0 && sys[10] != 0)) DrawCapturedScene(e, 0);
     // 7.
     if (sys[6] == 1) {
         MessageWindow::DrawDecoration(e, 0);

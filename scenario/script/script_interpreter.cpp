@@ -4,6 +4,7 @@
 
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/resource/file_locator.h"
 #include "engine/shell/main_window.h"
 #include "platform/clock.h"
@@ -117,7 +118,8 @@ std::uint32_t RestartFromBeginning(Engine& e) {
 
 std::uint32_t RunFrame(Engine& e) {
     ScriptProgram& p = e.m_script;
-    // 1. ScriptInterpreter::RunLayerCommands joins with the delayed layer commands.
+    // 1. Also while the script waits.
+    RunLayerCommands(e, e.m_frameTime, g_input.buttons[MOUSE_LEFT].state == INPUT_PRESSED ? 1 : 0);
     if (p.m_resume == 0) return 0;
     p.m_position.currentMessageRecord = p.m_position.pc;
     p.ClearQueues();

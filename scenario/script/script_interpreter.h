@@ -41,6 +41,9 @@ std::uint32_t RestartFromBeginning(Engine& engine);
 std::uint32_t RunFrame(Engine& engine);
 std::uint32_t Step(Engine& engine);
 std::uint32_t Dispatch(Engine& engine, const ScriptCommand& command);
+// Fires the due delayed layer commands of both queues; leftPressed is 1 when the left
+// button went down in this frame. 1.
+std::uint32_t RunLayerCommands(Engine& engine, std::uint32_t now, std::uint32_t leftPressed);
 
 // The group handlers, each with the commands of its own component.
 std::uint32_t ExecMessageCommand(Engine& engine, ScriptCommand command);

@@ -10,6 +10,27 @@
 
 namespace testing_support {
 
+// The MESSAGEWINDOW section of a test "_system": a 760 x 170 window at the foot of the
+// 800 x 600 picture.
+inline const std::string kMessageWindowSection =
+    "[MESSAGEWINDOW]\r\n"
+    "MW_DRAW_POS_X=20\r\n"
+    "MW_DRAW_POS_Y=420\r\n"
+    "MW_DRAW_WIDTH=760\r\n"
+    "MW_DRAW_HEIGHT=170\r\n"
+    "TEXT_FONT=20\r\n";
+
+// A whole test "_system" with one speaker, アキ, whose voices begin with AK; full volumes,
+// and an advance stops the voice.
+inline const std::string kSpeakerSystem = "[GAMESYSTEM]\r\n"
+                                          "[CHARACTER]\r\n"
+                                          "CHR_MAX=1\r\n"
+                                          "CHR_PARAM_01=アキ,AK,100\r\n"
+                                          "[SYSTEM]\r\n"
+                                          "SYS_DEF_SOUND_VOLUME=100,100,100,100\r\n"
+                                          "SYS_DEF_VOICE_CUT=1\r\n" +
+                                          kMessageWindowSection + "[END]\r\n";
+
 class ScriptRunFixture : public GameFolderFixture {
 protected:
     void SetUp() override;

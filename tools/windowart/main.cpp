@@ -17,38 +17,19 @@
 #include "platform/font.h"
 #include "platform/text.h"
 #include "tools/grp/grp_encoder.h"
+#include "tools/grp/picture_draw.h"
 #include "tools/grp/png_io.h"
 
 namespace {
 
+using grptool::Argb;
+using grptool::Blank;
+using grptool::Blend;
+using grptool::Border;
+using grptool::FillRect;
+
 constexpr std::uint32_t kWindowWidth = 760;
 constexpr std::uint32_t kWindowHeight = 170;
-
-std::uint32_t Argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return a << 24 | r << 16 | g << 8 | b;
-}
-
-grptool::Picture Blank(std::uint32_t width, std::uint32_t height, std::uint32_t argb = 0) {
-    grptool::Picture p;
-    p.width = width;
-    p.height = height;
-    p.pixels.assign(static_cast<std::size_t>(width) * height, argb);
-    return p;
-}
-
-void FillRect(grptool::Picture& p, int x, int y, int w, int h, std::uint32_t argb) {
-    for (int yy = y; yy < y + h; ++yy)
-        for (int xx = x; xx < x + w; ++xx)
-            if (xx >= 0 && yy >= 0 && xx < static_cast<int>(p.width) && yy < static_cast<int>(p.height))
-                p.At(static_cast<std::uint32_t>(xx), static_cast<std::uint32_t>(yy)) = argb;
-}
-
-void Border(grptool::Picture& p, int x, int y, int w, int h, int t, std::uint32_t argb) {
-    FillRect(p, x, y, w, t, argb);
-    FillRect(p, x, y + h - t, w, t, argb);
-    FillRect(p, x, y, t, h, argb);
-    FillRect(p, x + w - t, y, t, h, argb);
-}
 
 // White, so that the player's window colour tints it exactly; the corners rounded off.
 grptool::Picture WindowBase() {
@@ -107,21 +88,6 @@ constexpr std::uint32_t kBoxHeight = 120;
 constexpr std::uint32_t kButtonWidth = 80;
 constexpr std::uint32_t kButtonHeight = 30;
 constexpr int kTextSize = 20;
-
-// Lays argb over the pixel with the given coverage (0..1).
-void Blend(grptool::Picture& p, int x, int y, std::uint32_t argb, double coverage) {
-    if (x < 0 || y < 0 || x >= static_cast<int>(p.width) || y >= static_cast<int>(p.height)) return;
-    std::uint32_t& d = p.At(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-    const double sa = (argb >> 24) / 255.0 * coverage, da = (d >> 24) / 255.0;
-    const double oa = sa + da * (1 - sa);
-    if (oa <= 0) return;
-    std::uint32_t out = static_cast<std::uint32_t>(oa * 255 + 0.5) << 24;
-    for (int shift : {16, 8, 0}) {
-        const double sc = (argb >> shift & 0xFF), dc = (d >> shift & 0xFF);
-        out |= static_cast<std::uint32_t>((sc * sa + dc * da * (1 - sa)) / oa + 0.5) << shift;
-    }
-    d = out;
-}
 
 // The CP932 characters of a UTF-8 text as glyph codes.
 std::vector<std::uint32_t> GlyphCodes(const char* utf8) {

@@ -15,21 +15,7 @@ using testing_support::Sjis;
 class EngineSoundEndToEndTest : public testing_support::ScriptRunFixture {
 protected:
     void Start(const std::string& source) {
-        ScriptRunFixture::Start(source,
-                                "[GAMESYSTEM]\r\n"
-                                "[CHARACTER]\r\n"
-                                "CHR_MAX=1\r\n"
-                                "CHR_PARAM_01=アキ,AK,100\r\n"
-                                "[SYSTEM]\r\n"
-                                "SYS_DEF_SOUND_VOLUME=100,100,100,100\r\n"
-                                "SYS_DEF_VOICE_CUT=1\r\n"
-                                "[MESSAGEWINDOW]\r\n"
-                                "MW_DRAW_POS_X=20\r\n"
-                                "MW_DRAW_POS_Y=420\r\n"
-                                "MW_DRAW_WIDTH=760\r\n"
-                                "MW_DRAW_HEIGHT=170\r\n"
-                                "TEXT_FONT=20\r\n"
-                                "[END]\r\n");
+        ScriptRunFixture::Start(source, testing_support::kSpeakerSystem.c_str());
     }
     SoundBuffer& Buffer(int i) { return engine->m_sound.m_buffers[i]; }
     bool Playing(SoundBuffer& b) { return b.m_buffer && audio.Device()->IsPlaying(b.m_buffer); }

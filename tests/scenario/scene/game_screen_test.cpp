@@ -327,6 +327,35 @@ TEST_F(GameScreenTest, DrawSceneByDrawType) {
     }
 }
 
+// The frame shows the scene in every draw type: through the capture, placed at the draw
+// offset, when transitions are on or the scene is drawn into the capture.
+TEST_F(GameScreenTest, DrawShowsTheCapturedScene) {
+    StartEngine();
+    Engine& e = *engine;
+    ASSERT_EQ(SceneLayer::SetObjectImage(e, "rd", 0, 0, 0, 1, 0, 0, 1, 0), 1u);
+    GraphicsSystem& g = e.m_graphics;
+    auto backBuffer = [&](int x, int y) {
+        std::uint8_t p[3];
+        EXPECT_EQ(g.m_device.CaptureBackBuffer(p, x, y, 1, 1), 1);
+        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+    };
+    struct Row {
+        std::uint32_t drawType;
+        std::uint8_t transitions;
+    } rows[] = {{0, 1}, {1, 0}, {1, 1}, {0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.drawType) + " " + std::to_string(r.transitions));
+        e.m_drawType = r.drawType;
+        e.m_vars.m_sys[10] = r.transitions;
+        e.m_drawOffsetX = 40;
+        e.m_drawOffsetY = 10;
+        EXPECT_EQ(GameScreen::Draw(e), 1u);
+        EXPECT_EQ(backBuffer(45, 15), 0xFF0000u);
+        EXPECT_EQ(backBuffer(799, 599), 0xFF0000u);
+        EXPECT_EQ(backBuffer(5, 5), 0u);
+    }
+}
+
 // A frame whose present fails recovers the device in the same frame, slots kept.
 TEST_F(GameScreenTest, DrawRecoversALostDevice) {
     StartEngine();
