@@ -151,18 +151,21 @@ grptool::Picture MessageButtons(plat::Font* font) {
 constexpr int kWindowButtonWidth = 56;
 constexpr int kWindowButtonHeight = 22;
 constexpr int kWindowButtonText = 14;
-const char* const kWindowButtonLabels[] = {"オート", "スキップ", "Qセーブ", "Qロード", "ボイス", "消す", "タイトル", "終了"};
+const char* const kWindowButtonLabels[] = {"オート", "スキップ", "Qセーブ",  "Qロード",
+                                           "ボイス", "消す",     "タイトル", "終了"};
 
 grptool::Picture WindowButtons(plat::Font* font) {
     const int count = static_cast<int>(sizeof kWindowButtonLabels / sizeof kWindowButtonLabels[0]);
     grptool::Picture p = Blank(static_cast<std::uint32_t>(count * kWindowButtonWidth),
                                static_cast<std::uint32_t>(3 * kWindowButtonHeight));
-    const std::uint32_t faces[3] = {Argb(200, 50, 70, 110), Argb(235, 100, 130, 185), Argb(255, 170, 120, 60)};
+    const std::uint32_t faces[3] = {Argb(200, 50, 70, 110), Argb(235, 100, 130, 185),
+                                    Argb(255, 170, 120, 60)};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < count; ++col) {
             const int x = col * kWindowButtonWidth, y = row * kWindowButtonHeight;
             FillRect(p, x + 1, y + 1, kWindowButtonWidth - 2, kWindowButtonHeight - 2, faces[row]);
-            Border(p, x + 1, y + 1, kWindowButtonWidth - 2, kWindowButtonHeight - 2, 1, Argb(230, 200, 215, 235));
+            Border(p, x + 1, y + 1, kWindowButtonWidth - 2, kWindowButtonHeight - 2, 1,
+                   Argb(230, 200, 215, 235));
             DrawCentredText(p, font, kWindowButtonLabels[col], x + kWindowButtonWidth / 2, y + 3,
                             Argb(255, 255, 255, 255), kWindowButtonText);
         }
