@@ -52,11 +52,12 @@ struct TestButton {
 
 class ScreenFixture : public ScriptRunFixture {
 protected:
-    void WriteGrp(const std::string& relative, std::uint32_t width, std::uint32_t height) {
+    void WriteGrp(const std::string& relative, std::uint32_t width, std::uint32_t height,
+                  std::uint32_t argb = 0xFF304060u) {
         grptool::Picture p;
         p.width = width;
         p.height = height;
-        p.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF304060u);
+        p.pixels.assign(static_cast<std::size_t>(width) * height, argb);
         std::vector<std::uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(grptool::EncodeGrp(p, grptool::EncodeOptions{}, &bytes, &error)) << error;
