@@ -23,7 +23,7 @@ class SystemScreenTest : public ScreenFixture {
 protected:
     void StartGame() {
         for (const char* s : {"sse_011", "sse_012"}) WriteTone(std::string("sse/") + s + ".wav");
-        Start(kTwoPages, (std::string(kScreenTestSystem) + "[END]\r\n").c_str());
+        Start(kTwoPages, (kScreenTestSystem + "[END]\r\n").c_str());
         Frames(10);
         ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
         engine->m_script.m_resume = 0;

@@ -70,7 +70,7 @@ protected:
     void Answer(bool yes) {
         ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_CONFIRM);
         Frame();  // the box takes answers from the frame after it opened
-        ClickAt(yes ? kYesX : kNoX, kBoxButtonY);
+        ClickAt(yes ? kYesX : kNoX, kButtonY);
     }
 };
 
