@@ -194,29 +194,19 @@ TEST_F(DialogsEndToEndTest, WizardStepsThroughItsPagesAndResumesTheScript) {
     // F8 over a wizard page keeps the page's own kind.
     dialogs.QueueScript([](MemoryDialogs& host, DialogHandle f) { host.Press(f, IDOK); });
     OnKeyDown(engine->m_window.m_window, VK_F8, 0);
-    dialogs.Press(h, 1061);
-    h = NextPage(122);
-    dialogs.Press(h, 1062);
-    h = NextPage(121);
-    dialogs.Press(h, 1061);
-    h = NextPage(122);
-    dialogs.Press(h, 1061);
-    h = NextPage(124);
-    dialogs.Press(h, 1061);
-    h = NextPage(125);
-    dialogs.Press(h, 1062);
-    h = NextPage(124);
-    dialogs.Press(h, 1061);
-    h = NextPage(125);
-    dialogs.Press(h, 1061);
-    h = NextPage(126);
-    dialogs.Press(h, 1062);
-    h = NextPage(125);
-    dialogs.Press(h, 1061);
-    h = NextPage(126);
+    // Then on: each press, and the page it leads to.
+    const struct {
+        int press;
+        int page;
+    } steps[] = {{1061, 122}, {1062, 121}, {1061, 122}, {1061, 124}, {1061, 125},
+                 {1062, 124}, {1061, 125}, {1061, 126}, {1062, 125}, {1061, 126}};
+    for (const auto& step : steps) {
+        dialogs.Press(h, step.press);
+        h = NextPage(step.page);
+    }
     EXPECT_TRUE(dialogs.Checked(h, 1051));
     dialogs.Press(h, 1051);
-    engine->m_drawType = 1;
+    // The F8 dialog stored the draw type already; the wizard stores it again.
     engine->m_vars.m_sys[5] = 0;
     dialogs.Press(h, 1061);
     EXPECT_EQ(engine->m_vars.m_sys[7], 0);
