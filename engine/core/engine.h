@@ -14,6 +14,7 @@
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/audio/sound_channel.h"
 #include "scenario/effects/calendar.h"
+#include "scenario/effects/wait_controller.h"
 #include "scenario/message/backlog.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_text_box.h"
@@ -96,6 +97,14 @@ public:
     std::uint32_t PlayLayerMovie(int layer, const char* name, const char* secondName, std::uint32_t loop,
                                  std::int32_t x, std::int32_t y);
     std::uint32_t StopLayerMovie(int layer);
+
+    // The one wait (scenario/effects/wait_controller.cpp). StartWait replaces any running
+    // wait; UpdateWait gives 1 while the wait goes on, 0 when none runs or it has just
+    // ended; StartAutoWait gives 1 when auto mode's wait ended in this call.
+    std::uint32_t StartWait(std::uint32_t kind, std::uint32_t parameter);
+    std::uint32_t UpdateWait(std::uint32_t now, std::uint32_t advance);
+    std::uint32_t StartAutoWait(std::uint32_t now, std::uint32_t advance);
+    std::uint32_t CancelAutoWait(std::uint32_t endAutoMode);
 
     // The choice menu on page 2 (scenario/message/choice_menu.cpp): ShowChoices gives 0
     // when the menu opened (the script yields), 1 when no choice is shown; UpdateChoices
@@ -199,7 +208,8 @@ public:
     // 31-32: gallery and character viewer join here with their screens.
     // 33. Photo index.
     PhotoIndex m_photoIndex;
-    // 34: the wait joins here with its component.
+    // 34. The one running wait.
+    WaitController m_wait;
     // 35. The yes/no question and the quick-save notice.
     ConfirmBox m_confirmBox;
     // 36. Character parameters.
