@@ -39,7 +39,9 @@ void PlayOnSystemChannel(Engine& e, const char* sound) {
         e.PlaySound(SOUND_CH_SYSTEM, sound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0);
 }
 
-bool AnyAuto(const MessageTextBox& tb) { return tb.m_forcedAuto || tb.m_forcedAutoSkippable || tb.m_autoMode; }
+bool AnyAuto(const MessageTextBox& tb) {
+    return tb.m_forcedAuto || tb.m_forcedAutoSkippable || tb.m_autoMode;
+}
 
 void StepMessageComplete(Engine& e, std::uint32_t clicked, std::uint32_t now) {
     MessageTextBox& tb = e.m_textBox;
@@ -131,10 +133,8 @@ const PageStateRow kPageStates[] = {
          // A click that completed the text is used up; the frame goes on as complete.
          if (clicked) StepMessageComplete(e, 0, now);
      }},
-    {PAGE_STATE_COMPLETE,
-     [](Engine& e, SystemScreen&, std::uint32_t clicked, std::uint32_t now) {
-         StepMessageComplete(e, clicked, now);
-     }},
+    {PAGE_STATE_COMPLETE, [](Engine& e, SystemScreen&, std::uint32_t clicked,
+                             std::uint32_t now) { StepMessageComplete(e, clicked, now); }},
     {PAGE_STATE_REBUILD,
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
          p.m_state = PAGE_STATE_REBUILT;
@@ -370,8 +370,9 @@ void SystemScreen::TakeOver(Engine& e, std::uint16_t pageNumber, std::uint16_t u
     m_savedPageWord = e.m_pageWord;
     e.m_uiSubMode = uiSubMode;
     e.m_pageWord = pageNumber;
-    // 10. Engine::CancelAutoWait (1) joins here with the waits.
+    // 10.
     MessageWindow::HideAll(e);
+    e.CancelAutoWait(1);
     // 11.
     PlayOnSystemChannel(e, sound);
     // 12.
