@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "scenario/message/message_window.h"
 #include "scenario/message/select_layout.h"
 #include "scenario/save/save_data.h"
 #include "scenario/scene/game_screen.h"
@@ -259,6 +260,42 @@ TEST_F(ChoiceMenuTest, WindowButtonsKeepTheMenuAndQuickSaveReturnsToWaiting) {
     ClickAt(300, 200);
     Frames(2);
     EXPECT_EQ(PageLine(), Sjis("　東の道"));
+}
+
+// The choices show only with the window: hidden, they are not drawn, and a click beside
+// them brings the window and the choices back without choosing.
+TEST_F(ChoiceMenuTest, ChoicesShowWithTheWindow) {
+    Begin(kTwoWays);
+    Engine& e = *engine;
+    const SystemScreen& page = e.m_pages[CHOICE_PAGE];
+    MessageWindow::SetVisible(e, 0, 0);
+    Frames(5);
+    EXPECT_EQ(page.m_shown, 0u);
+    EXPECT_NE(Pixel(202, 192), kNormalRow);
+    ClickAt(100, 100);
+    Frames(5);
+    EXPECT_EQ(e.m_textBox.m_windowSettled, 1u);
+    EXPECT_EQ(page.m_shown, 1u);
+    EXPECT_EQ(page.m_state, PAGE_STATE_REBUILT);
+    EXPECT_EQ(Pixel(202, 192), kNormalRow);
+}
+
+// The end and title states that the confirmation box leaves in the menu's page: the
+// program ends, or the game restarts with the menu's buttons gone first.
+TEST_F(ChoiceMenuTest, QuitAndTitleFromTheMenu) {
+    Begin(kTwoWays);
+    Engine& e = *engine;
+    SystemScreen& page = e.m_pages[CHOICE_PAGE];
+    page.m_state = PAGE_STATE_QUIT;
+    Frame();
+    EXPECT_EQ(e.m_running, 0u);
+    e.m_running = 1;
+    page.m_state = PAGE_STATE_TITLE;
+    e.m_buttonList.m_firstDispatchIndex = 5;
+    Frames(3);
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_CHOICE) << "the start script offers its choice again";
+    EXPECT_EQ(ChoiceCount(), 2);
+    EXPECT_EQ(e.m_buttonList.m_firstDispatchIndex, -1);
 }
 
 // End to end: the two choices drawn over the window, the hovered one in its hover row,
