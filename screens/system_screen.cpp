@@ -40,11 +40,18 @@ void SystemScreen::Reset() {
     for (GraphicObject& s : m_sprites) s.Reset(1);
 }
 
-void SystemScreen::StepMessageComplete(Engine& e, std::uint32_t clicked) {
+namespace {
+
+bool AnyAuto(const MessageTextBox& tb) {
+    return tb.m_forcedAuto || tb.m_forcedAutoSkippable || tb.m_autoMode;
+}
+
+}  // namespace
+
+void SystemScreen::StepMessageComplete(Engine& e, std::uint32_t clicked, std::uint32_t now) {
     MessageTextBox& tb = e.m_textBox;
-    if (tb.m_forcedAuto || tb.m_forcedAutoSkippable || tb.m_autoMode) {
-        // Engine::StartAutoWait (now, clicked) joins here with the waits; its end sets the resume flag.
-    }
+    // One ask per frame, whichever of the auto flags are on.
+    if (AnyAuto(tb) && e.StartAutoWait(now, clicked)) e.m_script.m_resume = 1;
     if (!clicked) return;
     if (tb.m_windowShown)
         e.m_script.m_resume = 1;
@@ -53,7 +60,6 @@ void SystemScreen::StepMessageComplete(Engine& e, std::uint32_t clicked) {
 }
 
 std::uint32_t SystemScreen::Step(Engine& e, std::uint32_t clicked, std::uint32_t now) {
-    (void)now;
     switch (m_state) {
         case PAGE_STATE_SHOWN:
             m_state = m_idleState;
@@ -63,15 +69,17 @@ std::uint32_t SystemScreen::Step(Engine& e, std::uint32_t clicked, std::uint32_t
             tb.RevealStep(clicked);
             if (!tb.PageComplete() && !clicked) break;
             m_state = PAGE_STATE_COMPLETE;
-            if (tb.m_autoMode || tb.m_forcedAuto || tb.m_forcedAutoSkippable) {
-                // Engine::CancelAutoWait (0) and Engine::StartAutoWait (now, 0) join here with the waits.
+            // The new page's auto wait starts afresh.
+            if (AnyAuto(tb)) {
+                e.CancelAutoWait(0);
+                e.StartAutoWait(now, 0);
             }
             // A click that completed the text is used up; the frame goes on as complete.
-            StepMessageComplete(e, 0);
+            if (clicked) StepMessageComplete(e, 0, now);
             break;
         }
         case PAGE_STATE_COMPLETE:
-            StepMessageComplete(e, clicked);
+            StepMessageComplete(e, clicked, now);
             break;
         default:
             // The states of the other screens join here with their screens.

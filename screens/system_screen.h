@@ -71,5 +71,5 @@ public:
     PageDrawCallback m_drawCallback = nullptr;
 
 private:
-    void StepMessageComplete(Engine& engine, std::uint32_t clicked);
+    void StepMessageComplete(Engine& engine, std::uint32_t clicked, std::uint32_t now);
 };

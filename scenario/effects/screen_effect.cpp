@@ -101,13 +101,13 @@ std::uint32_t Engine::Flash(std::uint32_t additive, std::uint8_t red, std::uint8
         return 0;
     m_graphics.m_imageSlots[FLASH_SLOT].Fill(red, green, blue, 255);
     m_effect.SetupFlash(additive, m_gameSize.width, m_gameSize.height, m_frameTime, fadeIn, hold, fadeOut);
-    // Engine::StartWait (13, 0) joins here with the waits: the script waits for the end.
+    StartWait(WAIT_FLASH, 0);
     return 1;
 }
 
 std::uint32_t Engine::Shake(std::uint32_t direction, std::uint32_t count) {
     if (m_textBox.m_skipMode) return 0;
     m_effect.SetupShake(direction, count, m_gameSize.width, m_gameSize.height, m_frameTime);
-    // Engine::StartWait (14, 0) joins here with the waits.
+    StartWait(WAIT_SHAKE, 0);
     return 1;
 }

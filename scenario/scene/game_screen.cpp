@@ -28,7 +28,7 @@ const GameScreenHandlers kDefaultHandlers = {
          nullptr},                      // SystemScreen::Step (4, ...), ModeMenu::UpdateHover (4): with them.
         {UI_SUBMODE_EXTRA, nullptr},    // SystemScreen::Step (5, ...), ModeMenu::UpdateHover (5): with them.
         {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
-        {UI_SUBMODE_WAIT, nullptr},     // Engine::UpdateWait (frame time, advance): with the waits.
+        {UI_SUBMODE_WAIT, [](Engine& e, std::uint32_t advance) { e.UpdateWait(e.m_frameTime, advance); }},
         {UI_SUBMODE_CONFIRM, [](Engine& e, std::uint32_t) { e.m_confirmBox.Update(e); }},
         {UI_SUBMODE_MOVIE, [](Engine& e, std::uint32_t advance) { e.UpdateMovie(advance); }},
     },

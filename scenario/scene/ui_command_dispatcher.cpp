@@ -28,9 +28,7 @@ int LowFour(const Button& b) { return b.m_group & 0xF; }
 // The actions of the codes whose targets exist; the other screens' codes join here with them.
 const UiCommand kUiCommands[] = {
     {UI_CODE_SKIP, [](Engine& e, const Button&, const UiClick&) { MessageWindow::SetSkipMode(e, 1); }},
-    // Turning auto mode off goes through Engine::CancelAutoWait (1) when the waits join.
-    {UI_CODE_AUTO, [](Engine& e, const Button&,
-                      const UiClick&) { MessageWindow::SetAutoMode(e, e.m_textBox.m_autoMode ? 0 : 1); }},
+    {UI_CODE_AUTO, [](Engine& e, const Button&, const UiClick&) { MessageWindow::ToggleAutoMode(e); }},
     {UI_CODE_VOICE,
      [](Engine& e, const Button&, const UiClick&) {
          const char* voice = e.m_textBox.m_page.m_voice;
