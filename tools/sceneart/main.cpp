@@ -2,8 +2,9 @@
 //   sceneart OUTDIR
 // Writes bg_garden and bg_greenhouse (800 x 600), the rule mask mask_ring (800 x 600,
 // grey rings) and the characters ch_aoi_01, ch_aoi_02, ch_yu_01 and ch_yu_02 (320 x 700,
-// transparent around the figure; 01 smiling, 02 surprised) into OUTDIR. A character picture stands 100 pixels
-// above its natural place in the game, so a 700-high picture reaches the foot of a 600-high game picture.
+// transparent around the figure; 01 smiling, 02 surprised) into OUTDIR. A character
+// picture stands 100 pixels above its natural place in the game, so a 700-high picture
+// reaches the foot of a 600-high game picture.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "tests/scenario/scene/scene_fixture.h"
+#include "tests/scenario/effects/small_screen_fixture.h"
 #include "tests/scenario/script_run_fixture.h"
 #include "tools/grp/grp_encoder.h"
 
@@ -39,17 +39,9 @@ protected:
         ASSERT_TRUE(grptool::EncodeGrp(p, grptool::EncodeOptions{}, &grp, &error)) << error;
         Write(relative, std::string(grp.begin(), grp.end()));
     }
-    std::uint32_t Pixel(int x, int y) {
-        std::uint8_t p[3];
-        EXPECT_EQ(engine->m_graphics.m_device.CaptureBackBuffer(p, x, y, 1, 1), 1);
-        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
-    }
+    std::uint32_t Pixel(int x, int y) { return testing_support::BackBufferPixel(*engine, x, y); }
     static bool Near(std::uint32_t got, std::uint32_t want, int tolerance) {
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) >
-                tolerance)
-                return false;
-        return true;
+        return testing_support::ColourNear(got, want, tolerance);
     }
 };
 

@@ -13,6 +13,22 @@ namespace testing_support {
 constexpr int kSmallWidth = 80;
 constexpr int kSmallHeight = 60;
 
+// 0xRRGGBB of the back buffer.
+inline std::uint32_t BackBufferPixel(Engine& engine, int x, int y) {
+    std::uint8_t p[3] = {};
+    EXPECT_EQ(engine.m_graphics.m_device.CaptureBackBuffer(p, x, y, 1, 1), 1);
+    return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+}
+
+// Each channel within tolerance of the expected one.
+inline bool ColourNear(std::uint32_t got, std::uint32_t want, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) >
+            tolerance)
+            return false;
+    return true;
+}
+
 class SmallScreenFixture : public SceneFixture {
 protected:
     void StartSmall() {
@@ -41,19 +57,9 @@ protected:
         }
         ASSERT_EQ(g.m_renderTargets[n].WritePixels(g.m_device.Device(), px.get()), 1);
     }
-    // 0xRRGGBB of the back buffer.
-    std::uint32_t BackPixel(int x, int y) {
-        std::uint8_t p[3] = {};
-        EXPECT_EQ(engine->m_graphics.m_device.CaptureBackBuffer(p, x, y, 1, 1), 1);
-        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
-    }
-    // Each channel within tolerance of the expected one.
+    std::uint32_t BackPixel(int x, int y) { return BackBufferPixel(*engine, x, y); }
     static bool Near(std::uint32_t got, std::uint32_t want, int tolerance) {
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) >
-                tolerance)
-                return false;
-        return true;
+        return ColourNear(got, want, tolerance);
     }
 };
 
