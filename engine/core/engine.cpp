@@ -290,7 +290,7 @@ std::uint32_t Engine::Shutdown() {
     // The fonts are released here when the font dialog joins.
     SaveData::TempSave(*this, 1);
     SaveData::Write(*this, SAVE_SLOT_SYSTEM);
-    // The transition capture is released here when the transition joins.
+    m_transition.FreeCapture();
     ScriptInterpreter::Release(*this);
     m_sound.Release();
     m_graphics.Release(0);
@@ -535,7 +535,8 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
     m_graphics.CreateRenderTarget(3, back.width, back.height, plat::GPU_FMT_X8R8G8B8);
     m_graphics.CreateRenderTarget(9, back.width, back.height, plat::GPU_FMT_A8R8G8B8);
     for (int target : {0, 1, 3, 9}) m_graphics.ClearRenderTarget(target);
-    // ScreenTransition::SetScreenSize (WB): with the screen transition.
+    // The transition works on the captures of targets 0 and 1, so it takes their size.
+    m_transition.SetScreenSize(m_gameSize.width, m_gameSize.height);
     if (create == 0) m_graphics.RestoreSlots(m_window.m_window);
 
     // 11-13.

@@ -1,9 +1,12 @@
 // sceneart: draws the sample game's scene pictures as PNG files.
 //   sceneart OUTDIR
-// Writes bg_garden (800 x 600) and the characters ch_aoi_01, ch_aoi_02, ch_yu_01 and
-// ch_yu_02 (320 x 700, transparent around the figure; 01 smiling, 02 surprised) into
-// OUTDIR. A character picture stands 100 pixels above its natural place in the game,
-// so a 700-high picture reaches the foot of a 600-high game picture.
+// Writes bg_garden and bg_greenhouse (800 x 600), the rule mask mask_ring (800 x 600,
+// grey rings) and the characters ch_aoi_01, ch_aoi_02, ch_yu_01 and ch_yu_02 (320 x 700,
+// transparent around the figure; 01 smiling, 02 surprised) into OUTDIR. A character
+// picture stands 100 pixels above its natural place in the game, so a 700-high picture
+// reaches the foot of a 600-high game picture.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -58,6 +61,34 @@ Picture Garden() {
         FillEllipse(p, 30 + col * spread, y, 7 + row, 6 + row, flowers[(i * 7) % 4]);
         FillEllipse(p, 770 - col * spread, y + 10, 7 + row, 6 + row, flowers[(i * 5 + 1) % 4]);
     }
+    return p;
+}
+
+// Glass panes on a white frame over a tiled floor with potted plants.
+Picture Greenhouse() {
+    Picture p = Blank(800, 600);
+    Gradient(p, 0, 420, Argb(255, 200, 225, 215), Argb(255, 235, 245, 240));
+    for (int x = 0; x <= 800; x += 100) FillRect(p, x - 3, 0, 6, 420, Argb(255, 250, 250, 250));
+    for (int y = 0; y <= 420; y += 105) FillRect(p, 0, y - 3, 800, 6, Argb(255, 250, 250, 250));
+    Gradient(p, 420, 600, Argb(255, 170, 140, 110), Argb(255, 130, 100, 80));
+    for (int i = 0; i < 6; ++i) {
+        const int cx = 70 + i * 132;
+        FillRect(p, cx - 30, 470, 60, 60, Argb(255, 180, 90, 60));
+        FillEllipse(p, cx, 440, 55, 50, Argb(255, 70, 140, 80));
+    }
+    return p;
+}
+
+// Rule mask: grey levels in rings from the middle outwards, so the new picture opens as
+// a growing circle with a soft edge.
+Picture RingMask() {
+    Picture p = Blank(800, 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const double d = std::sqrt((x - 400.0) * (x - 400.0) + (y - 300.0) * (y - 300.0)) / 500.0;
+            const auto v = static_cast<std::uint32_t>(std::min(d, 1.0) * 255.0);
+            p.pixels[static_cast<std::size_t>(y) * 800 + x] = 0xFF000000u | v << 16 | v << 8 | v;
+        }
     return p;
 }
 
@@ -126,6 +157,8 @@ int main(int argc, char** argv) {
         Picture picture;
     } pictures[] = {
         {"bg_garden", Garden()},
+        {"bg_greenhouse", Greenhouse()},
+        {"mask_ring", RingMask()},
         {"ch_aoi_01", Character(aoi, Face::kSmile)},
         {"ch_aoi_02", Character(aoi, Face::kSurprised)},
         {"ch_yu_01", Character(yu, Face::kSmile)},
