@@ -58,6 +58,11 @@ std::uint32_t Draw(Engine& e);
 std::uint32_t DrawScene(Engine& e, std::uint32_t captureIndex);
 // The handler of the current UI sub-mode; 0 when none runs.
 std::uint32_t RunSubModeHandler(Engine& e, std::uint32_t advance);
+// The captured scene at rest, and the zoomed picture of render target 3 presented into
+// the back buffer (keepFullScreenSource: the source stays as it is in the normal layout's
+// full screen). The mini-game draws through them too.
+void DrawCapture(Engine& e, int capture);
+void PresentZoomedPicture(Engine& e, std::uint32_t keepFullScreenSource);
 
 }  // namespace GameScreen
 
