@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/base/forbidden.h"
 #include "engine/base/random.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
@@ -16,6 +15,9 @@
 #include "scenario/scene/game_screen.h"
 #include "scenario/scene/image_loading.h"
 #include "scenario/scene/slot_drawing.h"
+
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
 
 namespace {
 

@@ -142,6 +142,28 @@ TEST_F(MiniGameTest, ZoomStepsBetweenTheScalesStopAtTheEndsAndClampThePan) {
     EXPECT_EQ(g.m_pictureY, 150);
 }
 
+// What the game draws, read back from the back buffer: the level picture with its hit
+// area painted black into it, the option picture that a right click hides, the cursor.
+TEST_F(MiniGameTest, DrawsTheLevelPictureItsOptionAndTheCursor) {
+    StartGame();
+    MoveTo(600, 100);
+    Frame();
+    auto pixel = [&](int x, int y) {
+        std::uint8_t p[3];
+        EXPECT_EQ(engine->m_graphics.m_device.CaptureBackBuffer(p, x, y, 1, 1), 1);
+        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+    };
+    EXPECT_EQ(pixel(400, 300), 0x4080C0u);
+    EXPECT_EQ(pixel(150, 150), 0x000000u);
+    EXPECT_EQ(pixel(10, 10), 0xFFFFFFu);
+    EXPECT_EQ(pixel(600, 100), 0x00FF00u);
+    g_input.buttons[MOUSE_RIGHT].event = BUTTON_EVENT_DOWN;
+    Frame();
+    g_input.buttons[MOUSE_RIGHT].event = BUTTON_EVENT_UP;
+    Frame();
+    EXPECT_EQ(pixel(10, 10), 0x4080C0u);
+}
+
 TEST_F(MiniGameTest, HitsCountInclusiveBoundsAndOverlappingAreasBoth) {
     StartGame();
     MiniGame& g = Game();
