@@ -12,6 +12,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/shell/program.h"
+#include "platform/messages.h"
 #include "scenario/audio/sound_channel.h"
 #include "tests/scenario/scene/scene_fixture.h"
 #include "tests/scenario/script_run_fixture.h"
@@ -308,6 +310,25 @@ TEST_F(MiniGameTest, TheEndButtonAndTheRightClickOption) {
     EXPECT_EQ(TheMiniGame(), nullptr);
     EXPECT_STREQ(VoiceName(), "end0");
     EXPECT_EQ(engine->m_vars.m_glo[0], 0);
+}
+
+// The close button asks through the shell's own box while the game runs; a no plays on,
+// and the paint handler only draws.
+TEST_F(MiniGameTest, TheCloseButtonAsksAtOnceAndPaintingDoesNotStep) {
+    StartGame();
+    SetTheEngine(engine.get());
+    boxes.Answer(IDNO);
+    OnClose(plat::kNoWindow, 0, 0);
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].caption, Sjis("確認"));
+    EXPECT_EQ(engine->m_closeRequested, 0u);
+    EXPECT_EQ(engine->m_running, 1u);
+    const std::uint32_t shown = Game().m_shownSeconds[1];
+    clock.Advance(5000);
+    OnPaint(plat::kNoWindow, 0, 0);
+    EXPECT_EQ(Game().m_shownSeconds[1], shown);
+    EXPECT_EQ(engine->m_mode, MODE_MINIGAME);
+    SetTheEngine(nullptr);
 }
 
 TEST_F(MiniGameTest, AGameThatCannotStartLetsTheScriptGoOnWithZero) {
