@@ -18,6 +18,7 @@
 #include "scenario/message/backlog.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_text_box.h"
+#include "scenario/message/select_layout.h"
 #include "scenario/save/save_slot_state.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/scene/scene_layer.h"
@@ -25,6 +26,7 @@
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
 #include "screens/photo_index.h"
+#include "screens/save_screen.h"
 #include "screens/system_screen.h"
 
 struct DisplaySize {
@@ -84,6 +86,8 @@ public:
     void SetDefaultSoundVolume(int group, std::int32_t percent);
     void SetSoundGroupOn(int group, std::uint32_t on);
     void SetSoundGroupVolume(int group, std::int32_t percent);
+    // The current voice's buffer at its speaker's volume, when the speaker's voice plays.
+    void ApplyVoiceVolume();
     // Category 170 + g (0..5) on or off for the effects of channels 3 and 4.
     void SetSeCategoryOn(int group, std::uint32_t on);
 
@@ -101,6 +105,15 @@ public:
     std::uint32_t UpdateWait(std::uint32_t now, std::uint32_t advance);
     std::uint32_t StartAutoWait(std::uint32_t now, std::uint32_t advance);
     std::uint32_t CancelAutoWait(std::uint32_t endAutoMode);
+
+    // The choice menu on page 2 (scenario/message/choice_menu.cpp): ShowChoices gives 0
+    // when the menu opened (the script yields), 1 when no choice is shown; UpdateChoices
+    // runs each frame in UI sub-mode 0x200 and gives 1.
+    std::uint32_t ShowChoices(std::uint32_t count, const char* text, std::uint32_t filter);
+    std::uint32_t UpdateChoices(std::uint32_t click);
+
+    // The open system screen pages over the game screen (screens/system_screen.cpp). 1.
+    std::uint32_t DrawSystemScreens();
 
     // The mini-game (screens/mini_game.cpp), in mode 0xF10. StartMiniGame reads the
     // section name from key line 4; 0 when no game could start (the mode is unchanged).
@@ -186,13 +199,17 @@ public:
     MessageTextBox m_textBox;
     // 22. The loaded script.
     ScriptProgram m_script;
-    // 23-26: transition, flash and shake, choice layout and ring menu join here, in this
-    // order, with their components.
+    // 23-24: transition, flash and shake join here, in this order, with their components.
+    // 25. Choice layout.
+    SelectLayout m_selectLayout;
+    // 26: the ring menu data joins here with its component.
     // 27. Twelve system screen pages; page 1 is the message window's.
     SystemScreen m_pages[kSystemScreenPages];
     // 28. The last 32 messages shown, for the backlog screen.
     Backlog m_backlog;
-    // 29: the save and load slot layouts join here with their screens.
+    // 29. The save and load screens' slot lists.
+    SlotLayout m_saveLayout;
+    SlotLayout m_loadLayout;
     // 30. Save-slot fields kept in the system file.
     SaveSlotState m_saveSlots;
     // 31-32: gallery and character viewer join here with their screens.

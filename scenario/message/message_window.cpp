@@ -15,6 +15,8 @@
 #include "scenario/scene/image_loading.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/scene/slot_drawing.h"
+#include "screens/backlog_screen.h"
+#include "screens/config_screen.h"
 #include "screens/system_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -602,6 +604,14 @@ void SetAutoMode(Engine& e, std::uint32_t on) {
     e.m_buttonList.SetCheckedById(TWB_AUTO_ID, on ? 1 : 0);
 }
 
+std::uint32_t UpdateSlide(Engine& e) {
+    MessageTextBox& tb = e.m_textBox;
+    if (tb.m_windowShown == tb.m_windowSettled) return 0;
+    if (tb.m_windowPicture.Update(e.m_frameTime, 0) != UPDATE_REST) return 1;
+    tb.m_windowSettled = tb.m_windowShown;
+    return 0;
+}
+
 void ToggleAutoMode(Engine& e) {
     if (e.m_textBox.m_autoMode)
         e.CancelAutoWait(1);
@@ -620,7 +630,7 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
     // 3.
     if (Input::IsWheel(0)) {
         SetSkipMode(e, 0);
-        // BacklogScreen::Open with $sys[61] joins here with the backlog screen.
+        BacklogScreen::Open(e, sys[61]);
     }
     // 4.
     if (tb.m_forcedAuto || tb.m_forcedAutoSkippable) {
@@ -629,7 +639,7 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
     } else if (rightClick && (page.m_state == PAGE_STATE_REVEALING || page.m_state == PAGE_STATE_COMPLETE)) {
         switch (sys[60]) {
             case 0:
-                // ConfigScreen::Open (0) joins here with the configuration screen.
+                ConfigScreen::Open(e, 0);
                 advance = 1;
                 break;
             case 1:
@@ -648,13 +658,7 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
     // 5.
     if (e.m_input.m_keys[VK_SPACE] == INPUT_PRESSED) SetVisible(e, tb.m_windowShown ? 0 : 1, 0);
     // 6.
-    bool sliding = false;
-    if (tb.m_windowShown != tb.m_windowSettled) {
-        if (tb.m_windowPicture.Update(e.m_frameTime, 0) != UPDATE_REST)
-            sliding = true;
-        else
-            tb.m_windowSettled = tb.m_windowShown;
-    }
+    const bool sliding = UpdateSlide(e) != 0;
     // 7.
     if (advance == 1 && sys[164] != 0) e.StopVoiceNow();
     // 8.

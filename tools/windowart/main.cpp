@@ -2,10 +2,11 @@
 // sample game as PNG files.
 //   windowart OUTDIR
 // Writes sys_window_base, sys_window_frame, sys_click_wait, sys_window_button,
-// sys_window_menu, sys_screen_frame, sys_message_base_01 to _06 and sys_message_button
-// (.png) into OUTDIR, sized for an 800 x 600 game whose window is 760 x 170 and whose
-// box is 300 x 120 (see demo/script/_system.txt). The questions are written with the
-// installed Japanese font; without one the boxes are drawn blank.
+// sys_window_menu, sys_screen_frame, sys_message_base_01 to _06, sys_message_button and
+// sys_select (.png) into OUTDIR, sized for an 800 x 600 game whose window is 760 x 170,
+// whose box is 300 x 120 and whose choices are 400 x 40 (see demo/script/_system.txt).
+// The questions are written with the installed Japanese font; without one the boxes are
+// drawn blank.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -66,14 +67,6 @@ grptool::Picture ClickWait() {
     return p;
 }
 
-// Two 24 x 24 button faces: normal and highlighted.
-grptool::Picture WindowButtons() {
-    grptool::Picture p = Blank(48, 24);
-    FillRect(p, 2, 2, 20, 20, Argb(200, 60, 80, 120));
-    FillRect(p, 26, 2, 20, 20, Argb(230, 110, 140, 190));
-    return p;
-}
-
 grptool::Picture ButtonBar() {
     grptool::Picture p = Blank(200, 40, Argb(180, 30, 40, 60));
     Border(p, 0, 0, 200, 40, 1, Argb(230, 200, 215, 235));
@@ -104,7 +97,7 @@ std::vector<std::uint32_t> GlyphCodes(const char* utf8) {
 
 // The text centred on cx with its cell's top at y.
 void DrawCentredText(grptool::Picture& p, plat::Font* font, const char* utf8, int cx, int y,
-                     std::uint32_t argb) {
+                     std::uint32_t argb, int textSize = kTextSize) {
     if (!font) return;
     const std::vector<std::uint32_t> codes = GlyphCodes(utf8);
     int width = 0;
@@ -113,7 +106,7 @@ void DrawCentredText(grptool::Picture& p, plat::Font* font, const char* utf8, in
         if (font->GlyphGray8(c, &m, nullptr, 0) != plat::kGlyphError) width += m.cellIncX;
     }
     int pen = cx - width / 2;
-    const int baseline = y + kTextSize * 7 / 8;
+    const int baseline = y + textSize * 7 / 8;
     for (std::uint32_t c : codes) {
         plat::GlyphMetrics m;
         const std::uint32_t size = font->GlyphGray8(c, &m, nullptr, 0);
@@ -154,6 +147,47 @@ grptool::Picture MessageButtons(plat::Font* font) {
     return p;
 }
 
+// The window's buttons side by side (see the TWB_ keys of demo/script/_system.txt), each
+// in three rows: normal, pointed at, pressed or switched on.
+constexpr int kWindowButtonWidth = 56;
+constexpr int kWindowButtonHeight = 22;
+constexpr int kWindowButtonText = 14;
+const char* const kWindowButtonLabels[] = {"オート", "スキップ", "Qセーブ",  "Qロード",
+                                           "ボイス", "消す",     "タイトル", "終了"};
+
+grptool::Picture WindowButtons(plat::Font* font) {
+    const int count = static_cast<int>(sizeof kWindowButtonLabels / sizeof kWindowButtonLabels[0]);
+    grptool::Picture p = Blank(static_cast<std::uint32_t>(count * kWindowButtonWidth),
+                               static_cast<std::uint32_t>(3 * kWindowButtonHeight));
+    const std::uint32_t faces[3] = {Argb(200, 50, 70, 110), Argb(235, 100, 130, 185),
+                                    Argb(255, 170, 120, 60)};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < count; ++col) {
+            const int x = col * kWindowButtonWidth, y = row * kWindowButtonHeight;
+            FillRect(p, x + 1, y + 1, kWindowButtonWidth - 2, kWindowButtonHeight - 2, faces[row]);
+            Border(p, x + 1, y + 1, kWindowButtonWidth - 2, kWindowButtonHeight - 2, 1,
+                   Argb(230, 200, 215, 235));
+            DrawCentredText(p, font, kWindowButtonLabels[col], x + kWindowButtonWidth / 2, y + 3,
+                            Argb(255, 255, 255, 255), kWindowButtonText);
+        }
+    return p;
+}
+
+constexpr std::uint32_t kChoiceWidth = 400;
+constexpr std::uint32_t kChoiceHeight = 40;
+
+// The plate behind each choice's text, in three rows: normal, pointed at, pressed.
+grptool::Picture SelectButtons() {
+    grptool::Picture p = Blank(kChoiceWidth, 3 * kChoiceHeight);
+    const std::uint32_t faces[3] = {Argb(200, 30, 45, 75), Argb(230, 80, 110, 170), Argb(240, 20, 30, 55)};
+    for (int row = 0; row < 3; ++row) {
+        const int y = row * static_cast<int>(kChoiceHeight);
+        FillRect(p, 2, y + 2, kChoiceWidth - 4, kChoiceHeight - 4, faces[row]);
+        Border(p, 2, y + 2, kChoiceWidth - 4, kChoiceHeight - 4, 1, Argb(240, 200, 215, 235));
+    }
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +199,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::Font> font =
         plat::CreateFont(kTextSize, 0, plat::Utf8ToCp932("ＭＳ ゴシック").c_str());
     if (!font) std::fprintf(stderr, "windowart: no font found; the boxes are drawn without their words\n");
+    std::unique_ptr<plat::Font> small =
+        plat::CreateFont(kWindowButtonText, 0, plat::Utf8ToCp932("ＭＳ ゴシック").c_str());
     const struct {
         const char* name;
         grptool::Picture picture;
@@ -172,7 +208,7 @@ int main(int argc, char** argv) {
         {"sys_window_base", WindowBase()},
         {"sys_window_frame", WindowFrame()},
         {"sys_click_wait", ClickWait()},
-        {"sys_window_button", WindowButtons()},
+        {"sys_window_button", WindowButtons(small.get())},
         {"sys_window_menu", ButtonBar()},
         {"sys_screen_frame", ScreenFrame()},
         {"sys_message_base_01", MessageBase(font.get(), "ゲームを終了しますか？")},
@@ -182,6 +218,7 @@ int main(int argc, char** argv) {
         {"sys_message_base_05", MessageBase(font.get(), "削除してもよろしいですか？")},
         {"sys_message_base_06", MessageBase(font.get(), "セーブしました")},
         {"sys_message_button", MessageButtons(font.get())},
+        {"sys_select", SelectButtons()},
     };
     for (const auto& p : pictures) {
         std::string error;
