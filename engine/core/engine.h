@@ -130,6 +130,13 @@ public:
     // The open system screen pages over the game screen (screens/system_screen.cpp). 1.
     std::uint32_t DrawSystemScreens();
 
+    // The mini-game (screens/mini_game.cpp), in mode 0xF10. StartMiniGame reads the
+    // section name from key line 4; 0 when no game could start (the mode is unchanged).
+    // MiniGameFrame steps (step 1) and draws it; 0 when none runs or it has finished.
+    std::uint32_t StartMiniGame();
+    std::uint32_t MiniGameFrame(std::uint32_t step);
+    std::uint32_t EndMiniGame();
+
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;
     // 2. The game window.

@@ -42,7 +42,7 @@ const GameScreenHandlers kDefaultHandlers = {
 const GameScreenHandlers* g_handlers = &kDefaultHandlers;
 
 // The zoomed game picture: render target 3 scaled into the back buffer.
-void PresentZoomed(Engine& e) {
+void PresentZoomed(Engine& e, std::uint32_t keepFullScreenSource = 0) {
     GraphicsSystem& g = e.m_graphics;
     const std::uint8_t* sys = e.m_vars.m_sys;
     g.EndRenderTarget(3);
@@ -62,7 +62,7 @@ void PresentZoomed(Engine& e) {
         setSize(e.m_wideFullScreen.size.width, e.m_wideFullScreen.size.height);
     else if (!window && wide)
         setSize(target.m_width, target.m_height);
-    else if (!window && normal && sys[6] == 1 && e.m_drawOffsetX != 0)
+    else if (!window && normal && sys[6] == 1 && e.m_drawOffsetX != 0 && !keepFullScreenSource)
         setSize(target.m_width, target.m_height);
     const std::int32_t ox = e.m_drawOffsetX, oy = e.m_drawOffsetY;
     e.m_drawOffsetX = e.m_drawOffsetY = 0;
@@ -258,6 +258,10 @@ std::uint32_t Draw(Engine& e) {
         g.CheckDeviceLost(e.m_window.m_window, e.m_instance, e.m_gameSize.width, e.m_gameSize.height, sys[0]);
     // 15.
     return 1;
+}
+
+void PresentZoomedPicture(Engine& e, std::uint32_t keepFullScreenSource) {
+    ::PresentZoomed(e, keepFullScreenSource);
 }
 
 }  // namespace GameScreen
