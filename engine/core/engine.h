@@ -17,10 +17,13 @@
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/audio/sound_channel.h"
 #include "scenario/effects/calendar.h"
+#include "scenario/effects/screen_effect.h"
+#include "scenario/effects/screen_transition.h"
 #include "scenario/effects/wait_controller.h"
 #include "scenario/message/backlog.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_text_box.h"
+#include "scenario/message/select_layout.h"
 #include "scenario/save/save_slot_state.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/scene/scene_layer.h"
@@ -111,6 +114,19 @@ public:
                                  std::int32_t x, std::int32_t y);
     std::uint32_t StopLayerMovie(int layer);
 
+    // Flash and shake (scenario/effects/screen_effect.cpp): 1 when started, 0 in skip mode.
+    std::uint32_t Flash(std::uint32_t additive, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                        std::uint32_t fadeIn, std::uint32_t hold, std::uint32_t fadeOut);
+    std::uint32_t Shake(std::uint32_t direction, std::uint32_t count);
+    // Screen transitions (scenario/effects/screen_transition.cpp). StartTransition gives 0
+    // whether or not the transition began; TickTransition sets up a begun one after the
+    // script's run; DrawTransition draws the captured scene; LoadTransitionMask gives 1
+    // when the rule mask was loaded.
+    std::uint32_t StartTransition(std::uint32_t effect, std::uint32_t argument);
+    std::uint32_t TickTransition();
+    std::uint32_t DrawTransition();
+    std::uint32_t LoadTransitionMask(const char* name);
+
     // The one wait (scenario/effects/wait_controller.cpp). StartWait replaces any running
     // wait; UpdateWait gives 1 while the wait goes on, 0 when none runs or it has just
     // ended; StartAutoWait gives 1 when auto mode's wait ended in this call.
@@ -119,8 +135,21 @@ public:
     std::uint32_t StartAutoWait(std::uint32_t now, std::uint32_t advance);
     std::uint32_t CancelAutoWait(std::uint32_t endAutoMode);
 
+    // The choice menu on page 2 (scenario/message/choice_menu.cpp): ShowChoices gives 0
+    // when the menu opened (the script yields), 1 when no choice is shown; UpdateChoices
+    // runs each frame in UI sub-mode 0x200 and gives 1.
+    std::uint32_t ShowChoices(std::uint32_t count, const char* text, std::uint32_t filter);
+    std::uint32_t UpdateChoices(std::uint32_t click);
+
     // The open system screen pages over the game screen (screens/system_screen.cpp). 1.
     std::uint32_t DrawSystemScreens();
+
+    // The mini-game (screens/mini_game.cpp), in mode 0xF10. StartMiniGame reads the
+    // section name from key line 4; 0 when no game could start (the mode is unchanged).
+    // MiniGameFrame steps (step 1) and draws it; 0 when none runs or it has finished.
+    std::uint32_t StartMiniGame();
+    std::uint32_t MiniGameFrame(std::uint32_t step);
+    std::uint32_t EndMiniGame();
 
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;
@@ -199,8 +228,13 @@ public:
     MessageTextBox m_textBox;
     // 22. The loaded script.
     ScriptProgram m_script;
-    // 23-26: transition, flash and shake, choice layout and ring menu join here, in this
-    // order, with their components.
+    // 23. The screen transition with its rule mask.
+    ScreenTransition m_transition;
+    // 24. Flash and shake.
+    ScreenEffect m_effect;
+    // 25. Choice layout.
+    SelectLayout m_selectLayout;
+    // 26: the ring menu data joins here with its component.
     // 27. Twelve system screen pages; page 1 is the message window's.
     SystemScreen m_pages[kSystemScreenPages];
     // 28. The last 32 messages shown, for the backlog screen.
