@@ -41,4 +41,18 @@ std::unique_ptr<Font> CreateFont(int height, int weight, const char* cp932Face);
 // Installed family names, CP932, sorted, each once.
 std::vector<std::string> EnumerateFontFamilies();
 
+// Font type bits as the desktop's font enumeration reports them.
+constexpr std::uint32_t RASTER_FONTTYPE = 1;
+constexpr std::uint32_t TRUETYPE_FONTTYPE = 4;
+
+struct FontFamily {
+    std::string name;  // CP932
+    std::uint32_t type = 0;
+};
+
+// The families that can show Japanese text, CP932, sorted, each once; outline faces
+// report TRUETYPE_FONTTYPE, bitmap-only ones RASTER_FONTTYPE. A family that has no
+// CP932 form is left out: the engine could not name it.
+std::vector<FontFamily> EnumerateJapaneseFonts();
+
 }  // namespace plat

@@ -216,6 +216,7 @@ struct GpuFaults {
     GpuResult resetError = GPU_OK;                // Reset fails with this
     bool backBufferRead = false;                  // the back buffer cannot be read
     bool textureCreation = false;                 // texture creation fails
+    int devicesCreated = 0;                       // counts the devices made, for tests to read
 };
 GpuFaults& GpuFaultInjection();
 

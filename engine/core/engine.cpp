@@ -6,6 +6,7 @@
 #include "engine/base/path.h"
 #include "engine/base/random.h"
 #include "engine/base/text_field.h"
+#include "engine/dialogs/display_settings_dialog.h"
 #include "engine/input/input.h"
 #include "engine/shell/message_handler_table.h"
 #include "platform/clock.h"
@@ -265,7 +266,7 @@ std::uint32_t Engine::Frame() {
             if (!MiniGameFrame(1)) EndMiniGame();
             break;
         case MODE_DISPLAY_TEST:
-            // DisplayWizard::Step: with the display test wizard.
+            DisplayWizard::Step(*this);
             break;
         default:
             break;
@@ -286,7 +287,7 @@ std::uint32_t Engine::Shutdown() {
     m_moviePlayer.SetOutput(nullptr, nullptr);
     m_vars.FreeNameLists();
     m_fileMacros.Clear();
-    // The font list joins with the font dialog.
+    m_textBox.m_fontDialog.m_list.Free();
     m_textBox.m_listedWords.Free();
     // The fonts are released here when the font dialog joins.
     SaveData::TempSave(*this, 1);

@@ -2,8 +2,11 @@
 // The one object that holds the whole state of the game program. Members are held by
 // value in a fixed order; the destructor releases them in reverse. Main thread only.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/base/frame_timer.h"
+#include "engine/dialogs/name_dialog.h"
 #include "engine/graphics/graphics_system.h"
 #include "engine/input/input.h"
 #include "engine/movie/windowed_movie_player.h"
@@ -62,6 +65,17 @@ public:
     float AdjustWideY(float y) const;
     std::uint32_t LoadConfig();
     void ApplyDisplayOptions();
+    // The display options and the window size list of the display dialogs
+    // (engine/dialogs/display_options.cpp).
+    void StoreDisplayOptions();
+    void GetDisplayOptions(std::int32_t* outDraw, std::int32_t* outCapture, std::int32_t* outThumb,
+                           std::int32_t* outScaling, std::int32_t* outFullType, std::int32_t* outShowAtStart) const;
+    // Each value inside its range is applied at once; any other leaves the option.
+    void SetDisplayOptions(std::int32_t draw, std::int32_t capture, std::int32_t thumb, std::int32_t scaling,
+                           std::int32_t fullType, std::int32_t showAtStart);
+    // The index of the current size in the list, or -1.
+    std::int32_t BuildResolutionList(std::uint32_t* outCount, std::vector<std::string>* outTexts) const;
+    void ChangeWindowSizeFromList(std::uint32_t listIndex);
     void SetDefaultCustomLines();
     // Whether the next command joins the picture batch (1); else the batch yields with
     // the picture-batch-pending flag set (scenario/script/picture_commands.cpp).
@@ -245,7 +259,8 @@ public:
     EcstacyNavi m_gauge;
     // 39. The full-screen movie player; while it plays the game screen does not draw.
     WindowedMoviePlayer m_moviePlayer;
-    // 40: the name dialog data joins here.
+    // 40. Name and key-line dialog data.
+    NameDialog m_nameDialog;
 
 private:
     DisplaySize ClampedWindowSize(bool wide);

@@ -4,6 +4,7 @@
 
 #include "engine/base/random.h"
 #include "engine/core/engine.h"
+#include "engine/dialogs/display_settings_dialog.h"
 #include "engine/shell/message_handler_table.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
@@ -42,7 +43,7 @@ plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
     if (wParam == VK_ESCAPE) RequestQuit(*engine);
-    // VK_F8 opens the display settings dialog once that dialog exists.
+    if (wParam == VK_F8) DisplaySettingsDialog::Show(*engine);
     return 0;
 }
 
@@ -110,7 +111,7 @@ int ProgramMain(Engine& engine) {
     RegisterMessageHandler(WM_KEYDOWN, OnKeyDown);
     RegisterMessageHandler(WM_CLOSE, OnClose);
     RegisterMessageHandler(WM_PAINT, OnPaint);
-    // The display test wizard starts here when its setting is on, once it exists.
+    DisplayWizard::Start(engine);
     while (engine.m_running == 1 && MainLoopTurn(engine)) {
     }
     engine.Shutdown();

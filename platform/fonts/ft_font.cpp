@@ -226,4 +226,35 @@ std::vector<std::string> EnumerateFontFamilies() {
     return std::vector<std::string>(names.begin(), names.end());
 }
 
+std::vector<FontFamily> EnumerateJapaneseFonts() {
+    std::map<std::string, std::uint32_t> families;
+    if (!Library().fontconfig) return {};
+    FcPattern* pattern = FcPatternCreate();
+    FcLangSet* japanese = FcLangSetCreate();
+    FcLangSetAdd(japanese, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddLangSet(pattern, FC_LANG, japanese);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcBool outline = FcFalse;
+        FcPatternGetBool(set->fonts[i], FC_OUTLINE, 0, &outline);
+        const std::uint32_t type = outline ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
+        FcChar8* name = nullptr;
+        for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+            std::string cp932 = Utf8ToCp932(reinterpret_cast<const char*>(name));
+            if (cp932.empty()) continue;
+            // One outline file makes the family an outline family.
+            families[cp932] |= type;
+        }
+    }
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcLangSetDestroy(japanese);
+    FcPatternDestroy(pattern);
+    std::vector<FontFamily> out;
+    for (auto& [name, type] : families)
+        out.push_back(FontFamily{name, (type & TRUETYPE_FONTTYPE) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE});
+    return out;
+}
+
 }  // namespace plat

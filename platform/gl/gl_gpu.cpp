@@ -630,6 +630,7 @@ public:
         auto device = std::make_unique<GlDevice>(context);
         if (!device->Init(*params)) return GPUERR_NOTAVAILABLE;
         *out = std::move(device);
+        ++g_faults.devicesCreated;
         return GPU_OK;
     }
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/animation/graphic_object.h"
+#include "engine/dialogs/font_dialog.h"
 #include "engine/resource/string_list.h"
 
 constexpr int kPageLines = 10;
@@ -152,7 +153,7 @@ public:
     std::uint32_t m_voicePresent = 0;
     std::uint32_t m_imagesLoaded = 0;
     std::uint32_t m_decorationRedraw = 0;
-    // The font dialog and its font list: join with the name-entry and font dialogs.
+    FontDialog m_fontDialog;  // with its font list
     StringList m_listedWords;  // section VULGARWORD of "_vulgarword"
     std::uint32_t m_listedWordColour = 0xFF0000;
 

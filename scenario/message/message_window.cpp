@@ -242,7 +242,7 @@ std::uint32_t LoadConfig(Engine& e) {
         tb.m_fontSize = static_cast<std::uint16_t>(
             tb.m_playerFontSize < static_cast<std::uint32_t>(screenH) ? tb.m_playerFontSize : screenH);
     LoadButtons(e);
-    // FontList::Enumerate with the main window joins here with the font dialog.
+    // The font list is made when the font dialog opens (RecreateFont).
     tb.m_listedWords.LoadSection("_vulgarword", "VULGARWORD");
     ini.GetHex(kSection, "VULGAR_WORD_COLOR", &tb.m_listedWordColour);
     return 1;
@@ -499,6 +499,25 @@ std::uint32_t PrepareTextLayer(Engine& e) {
     // Format 132 copies the pixels as they are, alpha included.
     if (!outline.Blit(0, 0, 0, 0, w, h, pixels.get(), w, 132)) return 0;
     return outline.DilateAlpha(100, 1) ? 1 : 0;
+}
+
+std::uint32_t RecreateFont(Engine& e) {
+    MessageTextBox& tb = e.m_textBox;
+    FontDialog& d = tb.m_fontDialog;
+    // The list is made afresh for each opening: fonts may have been installed since.
+    d.m_list.Enumerate(e.m_window.m_window);
+    const std::uint32_t result = d.Show(e.m_instance, e.m_window.m_window, tb.m_fontFace, tb.m_playerFontFace,
+                                        sizeof tb.m_fontFace, tb.m_fontSize);
+    if (!d.m_changed) return result;
+    tb.m_fontSize = static_cast<std::uint16_t>(d.m_size);
+    tb.m_playerFontSize = d.m_size;
+    for (int slot : {MESSAGE_TEXT_SLOT, MESSAGE_OUTLINE_SLOT}) {
+        TextTexture& t = e.m_graphics.m_textSlots[slot];
+        t.SetFace(tb.m_fontFace);
+        t.SetSize(tb.m_fontSize);
+    }
+    RedrawText(e, 1);
+    return result;
 }
 
 std::uint32_t ClearTextSlots(Engine& e) {

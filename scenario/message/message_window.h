@@ -97,6 +97,9 @@ void UpdateVoiceButton(Engine& engine);
 std::uint32_t ShowMessage(Engine& engine, char* text, std::size_t textSize, char* name, std::size_t nameSize,
                           const char* voice);
 std::uint32_t RedrawText(Engine& engine, std::uint32_t keepVoice);
+// The font dialog over the game window; a change of face or size redraws the page in
+// it. Returns the dialog's result.
+std::uint32_t RecreateFont(Engine& engine);
 std::uint32_t DrawName(Engine& engine);
 std::uint32_t DrawLines(Engine& engine);
 std::uint32_t PrepareTextLayer(Engine& engine);

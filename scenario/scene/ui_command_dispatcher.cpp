@@ -294,7 +294,7 @@ const UiCommand kUiCommands[] = {
      [](Engine& e, const Button&, const UiClick& c) {
          if (StoreSys(e, 29, c.radioIndex)) MessageWindow::RedrawText(e, 1);
      }},
-    {0x700211, nullptr},  // MessageWindow::RecreateFont: with the font dialog
+    {0x700211, [](Engine& e, const Button&, const UiClick&) { MessageWindow::RecreateFont(e); }},
     {0x700221,
      [](Engine& e, const Button&, const UiClick& c) {
          if (!StoreSys(e, 28, c.radioIndex)) return;

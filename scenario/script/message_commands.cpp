@@ -75,9 +75,12 @@ std::uint32_t ExecMessageCommand(Engine& e, ScriptCommand c) {
         case 20: {
             // Dialogs 103 and 104 exist for one and two names.
             const int n = c.payload[0] >= 1 ? 2 : 1;
-            // NameDialog::SetEntry and NameDialog::Show join here with the name-entry dialog;
-            // until then the names are the default ones.
-            for (int i = 0; i < n; ++i) tb.SetName(i, tb.m_defaultNames[i]);
+            NameDialog& d = e.m_nameDialog;
+            for (int i = 0; i < n; ++i) d.SetEntry(i, tb.m_currentNames[i], tb.m_defaultNames[i]);
+            d.m_count = n;
+            d.m_mode = 0;
+            NameDialog::Show(e.m_instance, e.m_window.m_window, n == 2 ? NAME_DIALOG_TWO : NAME_DIALOG_ONE, &d);
+            for (int i = 0; i < n; ++i) tb.SetName(i, d.m_texts[i]);
             return 1;
         }
         case 40:

@@ -1,6 +1,7 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
+#include "engine/dialogs/display_settings_dialog.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_data.h"
@@ -107,8 +108,7 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
             SaveData::AutoSave(e, 0);
             return 1;
         case 900:
-            // DisplayWizard::Start joins here with the display test; until then it did not start.
-            return 1;
+            return DisplayWizard::Start(e) ? 0 : 1;
         default:
             return 0;
     }

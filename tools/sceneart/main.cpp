@@ -8,7 +8,9 @@
 // 120 x 120 cells), the digits mg_number (ten 20 x 32 cells and the colon) and mg_parts
 // (score stars, the petal of the burst, the cursor frame and the end button's three
 // states). A character picture stands 100 pixels above its natural place in the game,
-// so a 700-high picture reaches the foot of a 600-high game picture.
+// so a 700-high picture reaches the foot of a 600-high game picture. The display test
+// shows sys_test_logo_base (800 x 600, a grey grid with coloured corners) behind
+// sys_test_logo (320 x 700, a ringed disc in the upper middle, transparent around it).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -272,6 +274,28 @@ Picture Parts() {
 
 }  // namespace
 
+// Fine lines and coloured corners show a picture that is cut, shifted or scaled badly.
+Picture TestBase() {
+    Picture p = Blank(800, 600);
+    FillRect(p, 0, 0, 800, 600, Argb(255, 96, 96, 104));
+    for (int x = 0; x < 800; x += 40) FillRect(p, x, 0, 1, 600, Argb(255, 200, 200, 210));
+    for (int y = 0; y < 600; y += 40) FillRect(p, 0, y, 800, 1, Argb(255, 200, 200, 210));
+    FillRect(p, 0, 0, 40, 40, Argb(255, 220, 60, 60));
+    FillRect(p, 760, 0, 40, 40, Argb(255, 60, 200, 80));
+    FillRect(p, 0, 560, 40, 40, Argb(255, 60, 90, 220));
+    FillRect(p, 760, 560, 40, 40, Argb(255, 230, 210, 60));
+    return p;
+}
+
+// Soft edges on transparency show how the character layer blends.
+Picture TestLogo() {
+    Picture p = Blank(320, 700);
+    FillEllipse(p, 160, 260, 130, 130, Argb(160, 255, 255, 255));
+    FillEllipse(p, 160, 260, 100, 100, Argb(255, 200, 75, 90));
+    FillEllipse(p, 160, 260, 50, 50, Argb(255, 250, 240, 220));
+    return p;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: sceneart OUTDIR\n");
@@ -299,6 +323,8 @@ int main(int argc, char** argv) {
         {"mg_face", Faces()},
         {"mg_number", Digits()},
         {"mg_parts", Parts()},
+        {"sys_test_logo_base", TestBase()},
+        {"sys_test_logo", TestLogo()},
     };
     for (const auto& p : pictures) {
         std::string error;

@@ -118,9 +118,9 @@ TEST_F(CommandTest, SettingCommandsGoOnInTheSameFrame) {
     Run();
     EXPECT_EQ(tb.m_textColour, 0xFF8000u);
     EXPECT_STREQ(tb.m_page.m_face, "fpic");
-    EXPECT_STREQ(tb.m_currentNames[0], "Alpha");
+    // Without a display the name entry is cancelled: the names stay as they were.
+    EXPECT_STREQ(tb.m_currentNames[0], "Changed");
     EXPECT_STREQ(tb.m_currentNames[1], "Beta");
-    EXPECT_EQ(tb.m_nameChanged[0], 0u);
     EXPECT_EQ(engine->m_vars.m_sys[15], 1);
     EXPECT_EQ(Line(0), Sjis("　end"));
     EXPECT_EQ(engine->m_script.m_position.pc, 7u);
