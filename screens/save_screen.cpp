@@ -1,10 +1,30 @@
 #include "screens/save_screen.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "engine/base/forbidden.h"
+
+namespace {
+
+// Slots per page are the page's screen counter; a page outside the list (a count of 0
+// read from a damaged section) is the first, so no slot number goes below 1.
+std::uint32_t SlotOnPage(const SystemScreen& page, std::uint32_t index) {
+    const std::uint32_t p = page.m_page > 0 ? static_cast<std::uint32_t>(page.m_page) : 0;
+    return p * page.m_screenCounter + index;
+}
+
+}  // namespace
+
+void SlotLayout::Reset() {
+    m_reserved = m_firstSlotButton = m_deleteMode = m_selectedSlot = 0;
+    std::memset(m_base, 0, sizeof m_base);
+    std::memset(m_caption, 0, sizeof m_caption);
+    std::memset(m_thumbnail, 0, sizeof m_thumbnail);
+    std::memset(m_badge, 0, sizeof m_badge);
+}
 
 namespace SaveScreen {
 
@@ -33,4 +53,24 @@ void LoadLayoutKeys(Engine& e) {
     }
 }
 
+// The screen's pages, captions and thumbnails join with the save screen.
+std::uint32_t Open(Engine&, std::uint32_t) { return 0; }
+
+std::uint32_t SelectSlot(Engine& e, std::uint32_t index) {
+    e.m_saveLayout.m_selectedSlot = SlotOnPage(e.m_pages[SAVE_PAGE], index);
+    return 1;
+}
+
 }  // namespace SaveScreen
+
+namespace LoadScreen {
+
+// Joins with the load screen.
+std::uint32_t Open(Engine&, std::uint32_t) { return 0; }
+
+std::uint32_t SelectSlot(Engine& e, std::uint32_t index) {
+    e.m_loadLayout.m_selectedSlot = SlotOnPage(e.m_pages[LOAD_PAGE], index);
+    return 1;
+}
+
+}  // namespace LoadScreen

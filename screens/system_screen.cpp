@@ -3,10 +3,250 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
+#include "scenario/scene/game_screen.h"
+#include "scenario/scene/slot_drawing.h"
+#include "scenario/script/script_interpreter.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
+
+namespace {
+
+bool RightClicked() { return g_input.buttons[MOUSE_RIGHT].state == INPUT_PRESSED; }
+
+// Every used sprite is updated, so all of them move on in the same frame.
+bool FadesAtRest(SystemScreen& page, std::uint32_t now, bool withSprites) {
+    bool rest = page.m_fade.Update(now, 0) == UPDATE_REST;
+    if (!withSprites) return rest;
+    for (int k = 0; k < kPageSprites; ++k)
+        if (page.m_spriteUsed[k] && page.m_sprites[k].Update(now, 0) != UPDATE_REST) rest = false;
+    return rest;
+}
+
+void FadeTo(GraphicObject& sprite, float from, float to) {
+    sprite.SetAlpha(from, MOTION_NONE);
+    sprite.BeginKey();
+    sprite.SetKeyAlpha(MOTION_LINEAR, to);
+    sprite.SetKeyDuration(PAGE_FADE_MS);
+    sprite.PushKey();
+}
+
+void PlayOnSystemChannel(Engine& e, const char* sound) {
+    if (sound && sound[0] != 0)
+        e.PlaySound(SOUND_CH_SYSTEM, sound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0);
+}
+
+void StepMessageComplete(Engine& e, std::uint32_t clicked) {
+    MessageTextBox& tb = e.m_textBox;
+    if (tb.m_forcedAuto || tb.m_forcedAutoSkippable || tb.m_autoMode) {
+        // Engine::StartAutoWait (now, clicked) joins here with the waits; its end sets the resume flag.
+    }
+    if (!clicked) return;
+    if (tb.m_windowShown)
+        e.m_script.m_resume = 1;
+    else
+        MessageWindow::SetVisible(e, 1, 0);
+}
+
+using StateStep = void (*)(Engine& e, SystemScreen& page, std::uint32_t clicked, std::uint32_t now);
+
+struct PageStateRow {
+    std::uint16_t state;
+    StateStep step;  // null: the state's screen has not joined; nothing happens
+};
+
+// What state 16 builds again for each screen, and the state after it (0: the page's
+// idle state). The builders join with their screens.
+struct RebuildRow {
+    std::uint16_t subCommand;
+    void (*build)(Engine& e, SystemScreen& page);
+    std::uint16_t next;
+};
+
+const RebuildRow kRebuilds[] = {
+    {PAGE_SERVES_CONFIG, nullptr, PAGE_STATE_CONFIG_IDLE},  // ConfigScreen::BuildPage
+    {PAGE_SERVES_LOAD, nullptr, PAGE_STATE_SLOTS_IDLE},     // LoadScreen::BuildList (page)
+    {PAGE_SERVES_SAVE, nullptr, PAGE_STATE_SLOTS_IDLE},     // SaveScreen::BuildList (page)
+    {PAGE_SERVES_BACKLOG, nullptr, 0},                      // BacklogScreen::BuildPage
+};
+
+// How the four screens that fade out close.
+struct ClosingRow {
+    std::uint16_t subCommand;
+    const char* sound;
+    std::uint32_t withSprite1;
+};
+
+const ClosingRow kClosings[] = {
+    {PAGE_SERVES_CONFIG, "sse_012", 0},
+    {PAGE_SERVES_LOAD, "sse_032", 1},
+    {PAGE_SERVES_BACKLOG, "sse_042", 0},
+    {PAGE_SERVES_SAVE, "sse_022", 1},
+};
+
+// A read that finds no file (it vanished after the click) leaves the page where it was
+// before the click: the idle list, or the state a quick load kept.
+void ReadSlot(Engine& e, SystemScreen& page, std::uint32_t slot, std::int32_t buttonCount,
+              std::uint16_t onFailure) {
+    // Slot 0 is the system file, never a game to load.
+    if (slot == SAVE_SLOT_SYSTEM || !SaveData::Read(e, slot, buttonCount)) page.m_state = onFailure;
+}
+
+// The slot that the page's screen selected; 0 for a page that has no slot list.
+std::uint32_t SelectedSlot(const Engine& e, const SystemScreen& page) {
+    if (page.m_subCommand == PAGE_SERVES_SAVE) return e.m_saveLayout.m_selectedSlot;
+    if (page.m_subCommand == PAGE_SERVES_LOAD) return e.m_loadLayout.m_selectedSlot;
+    return 0;
+}
+
+// The wheel turned towards the user is +1.
+int WheelStep() {
+    if (Input::IsWheel(1)) return 1;
+    if (Input::IsWheel(0)) return -1;
+    return 0;
+}
+
+void CancelOnRightClick(SystemScreen& page) {
+    if (RightClicked()) page.m_state = page.m_cancelState;
+}
+
+const PageStateRow kPageStates[] = {
+    {PAGE_STATE_SHOWN, [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) { p.m_state = p.m_idleState; }},
+    {PAGE_STATE_REVEALING,
+     [](Engine& e, SystemScreen& p, std::uint32_t clicked, std::uint32_t) {
+         MessageTextBox& tb = e.m_textBox;
+         tb.RevealStep(clicked);
+         if (!tb.PageComplete() && !clicked) return;
+         p.m_state = PAGE_STATE_COMPLETE;
+         if (tb.m_autoMode || tb.m_forcedAuto || tb.m_forcedAutoSkippable) {
+             // Engine::CancelAutoWait (0) and Engine::StartAutoWait (now, 0) join here with the waits.
+         }
+         // A click that completed the text is used up; the frame goes on as complete.
+         StepMessageComplete(e, 0);
+     }},
+    {PAGE_STATE_COMPLETE,
+     [](Engine& e, SystemScreen&, std::uint32_t clicked, std::uint32_t) { StepMessageComplete(e, clicked); }},
+    {PAGE_STATE_REBUILD,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         p.m_state = PAGE_STATE_REBUILT;
+         for (const RebuildRow& r : kRebuilds) {
+             if (r.subCommand != p.m_subCommand) continue;
+             if (r.build) r.build(e, p);
+             p.m_state = r.next ? r.next : p.m_idleState;
+             return;
+         }
+     }},
+    {PAGE_STATE_SAVE,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         // Never over the system file.
+         const std::uint32_t slot = e.m_saveLayout.m_selectedSlot;
+         if (slot != SAVE_SLOT_SYSTEM) SaveData::Write(e, slot);
+         p.m_state = PAGE_STATE_REBUILD;
+     }},
+    {PAGE_STATE_QUICK_SAVE,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         SaveData::Write(e, SAVE_SLOT_QUICK);
+         p.m_state = p.m_quickSaveState;
+     }},
+    {PAGE_STATE_LOAD,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         ReadSlot(e, p, e.m_loadLayout.m_selectedSlot, static_cast<std::int32_t>(e.m_pages[LOAD_PAGE].m_savedButtonCount),
+                  p.m_idleState);
+     }},
+    {PAGE_STATE_QUICK_LOAD,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         ReadSlot(e, p, SAVE_SLOT_QUICK, e.m_textBox.m_windowButtons, p.m_quickSaveState);
+     }},
+    {PAGE_STATE_RETURN_LOAD,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         ReadSlot(e, p, SAVE_SLOT_TEMP, e.m_textBox.m_windowButtons, p.m_quickSaveState);
+     }},
+    {PAGE_STATE_DELETE,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         const std::uint32_t slot = SelectedSlot(e, p);
+         if (slot != SAVE_SLOT_SYSTEM) SaveData::Delete(e, slot);
+         p.m_state = PAGE_STATE_REBUILD;
+     }},
+    {PAGE_STATE_FADE_IN,
+     [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t now) {
+         if (FadesAtRest(p, now, false)) p.m_state = p.m_idleState;
+     }},
+    {PAGE_STATE_FADE_IN_SPRITES,
+     [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t now) {
+         if (FadesAtRest(p, now, true)) p.m_state = p.m_idleState;
+     }},
+    {PAGE_STATE_CONFIG_IDLE, [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) { CancelOnRightClick(p); }},
+    {PAGE_STATE_SLOTS_IDLE,
+     [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         const int step = WheelStep();
+         if (step == 0) {
+             CancelOnRightClick(p);
+             return;
+         }
+         const std::int32_t count = p.PageCount();
+         std::int32_t page = p.m_page + step;
+         if (page >= count) page = 0;
+         if (page < 0) page = count - 1;
+         p.m_page = page;
+         p.m_state = PAGE_STATE_REBUILD;
+     }},
+    {PAGE_STATE_BACKLOG_IDLE,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         const int step = WheelStep();
+         if (step != 0 && e.m_backlog.ScrollBy(step)) {
+             p.m_state = PAGE_STATE_REBUILD;
+             e.m_backlog.UpdateScrollKnob();
+             Backlog::MoveKnobButton(e);
+         }
+         CancelOnRightClick(p);
+     }},
+    // BacklogScreen::ShowRecord by the wheel joins here with the backlog screen.
+    {PAGE_STATE_BACKLOG_RECORD,
+     [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) { CancelOnRightClick(p); }},
+    {PAGE_STATE_GALLERY, nullptr},     // the gallery's view joins here with the gallery
+    {PAGE_STATE_CHARA_VIEW, nullptr},  // the character viewer's moves join here with it
+    {PAGE_STATE_ALBUM, nullptr},       // the album's paging joins here with the album
+    {PAGE_STATE_BUTTON_MENU,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         if (e.m_buttonList.m_handled) p.m_state = PAGE_STATE_CLOSE;
+     }},
+    {PAGE_STATE_START_CLOSE,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t now) {
+         p.m_state = PAGE_STATE_CLOSE_FADE;
+         for (const ClosingRow& r : kClosings) {
+             if (r.subCommand != p.m_subCommand) continue;
+             p.StartClosingFade(e, r.withSprite1, r.sound, now);
+             if (r.withSprite1) p.m_state = PAGE_STATE_CLOSE_FADE_SPRITES;
+             return;
+         }
+     }},
+    {PAGE_STATE_CLOSE_FADE,
+     [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t now) {
+         if (FadesAtRest(p, now, false)) p.m_state = p.m_cancelState;
+     }},
+    {PAGE_STATE_CLOSE_FADE_SPRITES,
+     [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t now) {
+         if (FadesAtRest(p, now, true)) p.m_state = p.m_cancelState;
+     }},
+    {PAGE_STATE_CLOSE,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         SystemScreen::Close(e, &p);
+         if (p.m_resumeOnClose) e.m_script.m_resume = 1;
+     }},
+    {PAGE_STATE_QUIT, [](Engine& e, SystemScreen&, std::uint32_t, std::uint32_t) { e.m_running = 0; }},
+    {PAGE_STATE_CLOSE_TO_TITLE,
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         SystemScreen::Close(e, &p);
+         ScriptInterpreter::RestartFromBeginning(e);
+     }},
+    {PAGE_STATE_TITLE,
+     [](Engine& e, SystemScreen&, std::uint32_t, std::uint32_t) { ScriptInterpreter::RestartFromBeginning(e); }},
+};
+
+}  // namespace
 
 SystemScreen::SystemScreen() { Reset(); }
 
@@ -32,50 +272,148 @@ void SystemScreen::Reset() {
     m_subCommand = 0xFFFF;
     m_savedUiSubMode = 0xFFFF;
     m_savedPageWord = 11;
-    m_idleState = 0x100;
+    m_idleState = PAGE_STATE_REBUILT;
     m_cancelState = PAGE_STATE_CLOSE;
-    m_quickSaveState = 0x100;
-    // The mode menu's fields are cleared here when it joins.
+    m_quickSaveState = PAGE_STATE_REBUILT;
+    m_modeMenu.Clear();
     m_fade.Reset(1);
     for (GraphicObject& s : m_sprites) s.Reset(1);
 }
 
-void SystemScreen::StepMessageComplete(Engine& e, std::uint32_t clicked) {
-    MessageTextBox& tb = e.m_textBox;
-    if (tb.m_forcedAuto || tb.m_forcedAutoSkippable || tb.m_autoMode) {
-        // Engine::StartAutoWait (now, clicked) joins here with the waits; its end sets the resume flag.
+std::uint32_t SystemScreen::ReleasePictures(Engine& e, SystemScreen* page) {
+    if (!page) return 0;
+    GraphicsSystem& g = e.m_graphics;
+    for (std::uint32_t i = 0; i < kPagePictureSlots; ++i) {
+        const std::uint32_t slot = page->m_firstPictureSlot + i;
+        if (slot < IMAGE_SLOT_COUNT) g.m_imageSlots[slot].Release();
     }
-    if (!clicked) return;
-    if (tb.m_windowShown)
-        e.m_script.m_resume = 1;
-    else
-        MessageWindow::SetVisible(e, 1, 0);
+    for (std::uint32_t i = 0; i < kPageTextSlots; ++i) {
+        const std::uint32_t slot = page->m_firstTextSlot + i;
+        if (slot < TEXT_SLOT_COUNT) g.m_textSlots[slot].Release();
+    }
+    return 1;
+}
+
+std::uint32_t SystemScreen::Close(Engine& e, SystemScreen* page) {
+    // 1.
+    if (!page || page->m_state == PAGE_STATE_FREE) return 0;
+    // 2.
+    ReleasePictures(e, page);
+    // 3.
+    e.m_buttonList.CutBack(static_cast<std::int32_t>(page->m_savedButtonCount));
+    e.m_uiSubMode = page->m_savedUiSubMode;
+    e.m_pageWord = page->m_savedPageWord;
+    // 4.
+    page->m_state = PAGE_STATE_FREE;
+    page->m_modeMenu.m_shown = 0;
+    e.m_buttonList.m_firstDispatchIndex = -1;
+    // 5.
+    MessageWindow::SetVisible(e, page->m_windowOnClose, 0);
+    // 6. Back to the choices the window shows, back to another screen it stays away;
+    //    either at once.
+    std::int32_t atOnce = -1;
+    if (e.m_uiSubMode == UI_SUBMODE_CHOICE) atOnce = 1;
+    if (e.m_uiSubMode == UI_SUBMODE_BUTTON_MENU || e.m_uiSubMode == UI_SUBMODE_EXTRA ||
+        e.m_uiSubMode == UI_SUBMODE_RING)
+        atOnce = 0;
+    if (atOnce >= 0) {
+        e.m_textBox.m_windowShown = atOnce ? 0 : 1;
+        MessageWindow::SetVisible(e, static_cast<std::uint32_t>(atOnce), 1);
+    }
+    // 7.
+    return 1;
+}
+
+void SystemScreen::CloseAll(Engine& e) {
+    for (int i = CHOICE_PAGE + 1; i < kSystemScreenPages; ++i)
+        if (e.m_pages[i].m_state != PAGE_STATE_FREE) Close(e, &e.m_pages[i]);
+    for (int i = CHOICE_PAGE; i < kSystemScreenPages; ++i) e.m_pages[i].m_state = PAGE_STATE_FREE;
 }
 
 std::uint32_t SystemScreen::Step(Engine& e, std::uint32_t clicked, std::uint32_t now) {
-    (void)now;
-    switch (m_state) {
-        case PAGE_STATE_SHOWN:
-            m_state = m_idleState;
-            break;
-        case PAGE_STATE_REVEALING: {
-            MessageTextBox& tb = e.m_textBox;
-            tb.RevealStep(clicked);
-            if (!tb.PageComplete() && !clicked) break;
-            m_state = PAGE_STATE_COMPLETE;
-            if (tb.m_autoMode || tb.m_forcedAuto || tb.m_forcedAutoSkippable) {
-                // Engine::CancelAutoWait (0) and Engine::StartAutoWait (now, 0) join here with the waits.
-            }
-            // A click that completed the text is used up; the frame goes on as complete.
-            StepMessageComplete(e, 0);
-            break;
+    for (const PageStateRow& row : kPageStates) {
+        if (row.state != m_state) continue;
+        if (row.step) row.step(e, *this, clicked, now);
+        break;
+    }
+    return 1;
+}
+
+void SystemScreen::StartOpeningFade(const Engine& e) {
+    m_fade.SetSourceRect(0, 0, e.m_gameSize.width, e.m_gameSize.height);
+    FadeTo(m_fade, 0.0f, 1.0f);
+}
+
+void SystemScreen::TakeOver(Engine& e, std::uint16_t pageNumber, std::uint16_t uiSubMode, const char* sound) {
+    // 9.
+    m_savedUiSubMode = e.m_uiSubMode;
+    m_savedPageWord = e.m_pageWord;
+    e.m_uiSubMode = uiSubMode;
+    e.m_pageWord = pageNumber;
+    // 10. Engine::CancelAutoWait (1) joins here with the waits.
+    MessageWindow::HideAll(e);
+    // 11.
+    PlayOnSystemChannel(e, sound);
+    // 12.
+    m_fade.SetTimeBase(e.m_frameTime);
+    for (int k = 0; k < kPageSprites; ++k)
+        if (m_spriteUsed[k]) m_sprites[k].SetTimeBase(e.m_frameTime);
+}
+
+void SystemScreen::StartClosingFade(Engine& e, std::uint32_t withSprite1, const char* sound, std::uint32_t now) {
+    // 1.
+    m_cancelState = PAGE_STATE_CLOSE;
+    // 2.
+    m_fade.Reset(0);
+    FadeTo(m_fade, 1.0f, 0.0f);
+    if (withSprite1) {
+        m_sprites[1].Reset(0);
+        FadeTo(m_sprites[1], 1.0f, 0.0f);
+    }
+    // 3.
+    PlayOnSystemChannel(e, sound);
+    // 4.
+    m_fade.SetTimeBase(now);
+    if (withSprite1) m_sprites[1].SetTimeBase(now);
+}
+
+std::uint32_t Engine::DrawSystemScreens() {
+    // Nothing of the pages while a screen transition runs: that check joins with the transition.
+    for (int i = CHOICE_PAGE; i < kSystemScreenPages; ++i) {
+        SystemScreen& p = m_pages[i];
+        if (p.m_state == PAGE_STATE_FREE || p.m_shown == 0) continue;
+        const GraphicElement& fade = p.m_fade.m_current;
+        const int sprites = static_cast<int>(p.m_buttonPictureSlot);
+        // 1.
+        DrawImageWithElement(*this, static_cast<int>(p.m_firstPictureSlot), fade, 0);
+        // 2.
+        if (p.m_drawCallback) p.m_drawCallback(*this, 0);
+        // 3.
+        if (p.m_drawButtons)
+            DrawButtonRange(*this, static_cast<std::int32_t>(p.m_firstRange.first),
+                            static_cast<std::int32_t>(p.m_firstRange.end));
+        // 4.
+        for (int k = 0; k < 5; ++k)
+            if (p.m_spriteUsed[k]) DrawImageWithElement(*this, sprites + k, p.m_sprites[k].m_current, 0);
+        // 5.
+        if (p.m_drawCallback) p.m_drawCallback(*this, 1);
+        // 6.
+        if (p.m_drawButtons && p.m_secondRange.first != 0 && p.m_secondRange.end != 0)
+            DrawButtonRange(*this, static_cast<std::int32_t>(p.m_secondRange.first),
+                            static_cast<std::int32_t>(p.m_secondRange.end));
+        // 7.
+        for (int k = 0; k < kPageTextSlots; ++k)
+            if (p.m_textUsed[k]) DrawTextWithElement(*this, static_cast<int>(p.m_firstTextSlot) + k, fade);
+        // 8.
+        for (int k = 5; k < kPageSprites; ++k)
+            if (p.m_spriteUsed[k]) DrawImageWithElement(*this, sprites + k, p.m_sprites[k].m_current, 0);
+        // 9.
+        const ModeMenu& m = p.m_modeMenu;
+        if (m.m_shown && m.m_visible) {
+            DrawImageWithElement(*this, static_cast<int>(m.m_pictureSlot), m.m_sprite.m_current, 0);
+            DrawButtonRange(*this, static_cast<std::int32_t>(m.m_buttonFirst),
+                            static_cast<std::int32_t>(m.m_buttonEnd));
         }
-        case PAGE_STATE_COMPLETE:
-            StepMessageComplete(e, clicked);
-            break;
-        default:
-            // The states of the other screens join here with their screens.
-            break;
     }
     return 1;
 }

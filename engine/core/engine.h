@@ -24,6 +24,7 @@
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
 #include "screens/photo_index.h"
+#include "screens/save_screen.h"
 #include "screens/system_screen.h"
 
 struct DisplaySize {
@@ -83,6 +84,8 @@ public:
     void SetDefaultSoundVolume(int group, std::int32_t percent);
     void SetSoundGroupOn(int group, std::uint32_t on);
     void SetSoundGroupVolume(int group, std::int32_t percent);
+    // The current voice's buffer at its speaker's volume, when the speaker's voice plays.
+    void ApplyVoiceVolume();
     // Category 170 + g (0..5) on or off for the effects of channels 3 and 4.
     void SetSeCategoryOn(int group, std::uint32_t on);
 
@@ -92,6 +95,9 @@ public:
     std::uint32_t PlayLayerMovie(int layer, const char* name, const char* secondName, std::uint32_t loop,
                                  std::int32_t x, std::int32_t y);
     std::uint32_t StopLayerMovie(int layer);
+
+    // The open system screen pages over the game screen (screens/system_screen.cpp). 1.
+    std::uint32_t DrawSystemScreens();
 
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;
@@ -176,7 +182,9 @@ public:
     SystemScreen m_pages[kSystemScreenPages];
     // 28. The last 32 messages shown, for the backlog screen.
     Backlog m_backlog;
-    // 29: the save and load slot layouts join here with their screens.
+    // 29. The save and load screens' slot lists.
+    SlotLayout m_saveLayout;
+    SlotLayout m_loadLayout;
     // 30. Save-slot fields kept in the system file.
     SaveSlotState m_saveSlots;
     // 31-32: gallery and character viewer join here with their screens.

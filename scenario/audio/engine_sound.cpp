@@ -372,11 +372,7 @@ void Engine::SetSoundGroupVolume(int group, std::int32_t percent) {
     for (int i = 0; i < n; ++i) m_channels[channels[i]].SetVolumePercent(percent);
     if (m_channels[group].enable == 0) return;
     if (group == 1) {
-        const SoundChannel& voice = m_channels[SOUND_CH_VOICE];
-        float factor = 0;
-        if (m_charaParams.GetByName(voice.name, &factor))
-            m_sound.SetChannelVolume(0,
-                                     m_charaParams.ScaleVolume(voice.name, voice.storedVolume, -kHalfVolume));
+        ApplyVoiceVolume();
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -386,6 +382,13 @@ void Engine::SetSoundGroupVolume(int group, std::int32_t percent) {
         else if (group != 3 || IsSoundCategoryOn(c))
             m_sound.SetChannelVolume(kRoutes[c].buffer, m_channels[c].storedVolume);
     }
+}
+
+void Engine::ApplyVoiceVolume() {
+    const SoundChannel& voice = m_channels[SOUND_CH_VOICE];
+    float factor = 0;
+    if (m_charaParams.GetByName(voice.name, &factor))
+        m_sound.SetChannelVolume(0, m_charaParams.ScaleVolume(voice.name, voice.storedVolume, -kHalfVolume));
 }
 
 void Engine::SetSeCategoryOn(int group, std::uint32_t on) {

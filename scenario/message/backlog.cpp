@@ -126,3 +126,10 @@ std::uint32_t Backlog::UpdateScrollKnob() {
     m_knobY = static_cast<std::uint16_t>(y);
     return 1;
 }
+
+void Backlog::MoveKnobButton(Engine& e) {
+    const Backlog& b = e.m_backlog;
+    ButtonList& list = e.m_buttonList;
+    if (b.m_knobButton < 0 || b.m_knobButton >= list.InUse()) return;
+    list.m_buttons[b.m_knobButton].m_image.SetPosition(b.m_knobX, b.m_knobY, 0);
+}

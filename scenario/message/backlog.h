@@ -52,6 +52,8 @@ public:
     std::uint32_t ScrollBy(std::int32_t delta);
     std::uint32_t ScrollToFraction(float fraction);
     std::uint32_t UpdateScrollKnob();
+    // The knob's button of the list to the knob position; nothing without a knob.
+    static void MoveKnobButton(Engine& e);
 
     TextPage m_pages[kBacklogPages];
     PictureSnapshot m_pictures[kBacklogPages][kSnapshotPictures];

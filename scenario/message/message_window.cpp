@@ -15,6 +15,8 @@
 #include "scenario/scene/image_loading.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/scene/slot_drawing.h"
+#include "screens/backlog_screen.h"
+#include "screens/config_screen.h"
 #include "screens/system_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -613,7 +615,7 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
     // 3.
     if (Input::IsWheel(0)) {
         SetSkipMode(e, 0);
-        // BacklogScreen::Open with $sys[61] joins here with the backlog screen.
+        BacklogScreen::Open(e, sys[61]);
     }
     // 4.
     if (tb.m_forcedAuto || tb.m_forcedAutoSkippable) {
@@ -622,7 +624,7 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
     } else if (rightClick && (page.m_state == PAGE_STATE_REVEALING || page.m_state == PAGE_STATE_COMPLETE)) {
         switch (sys[60]) {
             case 0:
-                // ConfigScreen::Open (0) joins here with the configuration screen.
+                ConfigScreen::Open(e, 0);
                 advance = 1;
                 break;
             case 1:

@@ -213,8 +213,9 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
         e.m_textBox.SetMessage(text, sizeof text, name, sizeof name, "");
         MessageWindow::RedrawText(e, 1);
     }
-    // 13. Open pages are closed here when the system screens join; every page is free.
-    for (int i = 2; i < kSystemScreenPages; ++i) e.m_pages[i].m_state = PAGE_STATE_FREE;
+    // 13.
+    SystemScreen::Close(e, &e.m_pages[LOAD_PAGE]);
+    SystemScreen::CloseAll(e);
     // 14. Engine::StartTransition (20, 0) and TickTransition join with the transition; the
     //     script resumes once the scene is at rest and reruns the saved message.
     e.m_uiSubMode = UI_SUBMODE_NONE;

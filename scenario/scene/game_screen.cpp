@@ -15,18 +15,22 @@
 
 namespace {
 
+void StepPage(Engine& e, std::uint16_t page, std::uint32_t advance) {
+    e.m_pages[page].Step(e, advance, e.m_frameTime);
+}
+
 const GameScreenHandlers kDefaultHandlers = {
     GameScreen::DispatchUiCommand,
     {
         {UI_SUBMODE_MESSAGE, [](Engine& e, std::uint32_t advance) { MessageWindow::HandleInput(e, advance); }},
         {UI_SUBMODE_CHOICE, nullptr},   // Engine::UpdateChoices (advance): with the choice menu.
-        {UI_SUBMODE_BACKLOG, nullptr},  // SystemScreen::Step (7, advance, frame time): with the pages.
-        {UI_SUBMODE_SAVE, nullptr},     // SystemScreen::Step (8, advance, frame time): with the pages.
-        {UI_SUBMODE_LOAD, nullptr},     // SystemScreen::Step (9, advance, frame time): with the pages.
-        {UI_SUBMODE_CONFIG, nullptr},   // SystemScreen::Step (10, advance, frame time): with the pages.
-        {UI_SUBMODE_BUTTON_MENU,
-         nullptr},                      // SystemScreen::Step (4, ...), ModeMenu::UpdateHover (4): with them.
-        {UI_SUBMODE_EXTRA, nullptr},    // SystemScreen::Step (5, ...), ModeMenu::UpdateHover (5): with them.
+        {UI_SUBMODE_BACKLOG, [](Engine& e, std::uint32_t advance) { StepPage(e, BACKLOG_PAGE, advance); }},
+        {UI_SUBMODE_SAVE, [](Engine& e, std::uint32_t advance) { StepPage(e, SAVE_PAGE, advance); }},
+        {UI_SUBMODE_LOAD, [](Engine& e, std::uint32_t advance) { StepPage(e, LOAD_PAGE, advance); }},
+        {UI_SUBMODE_CONFIG, [](Engine& e, std::uint32_t advance) { StepPage(e, CONFIG_PAGE, advance); }},
+        // ModeMenu::UpdateHover (4) and (5) follow the steps when the mode menu joins.
+        {UI_SUBMODE_BUTTON_MENU, [](Engine& e, std::uint32_t advance) { StepPage(e, BUTTON_MENU_PAGE, advance); }},
+        {UI_SUBMODE_EXTRA, [](Engine& e, std::uint32_t advance) { StepPage(e, EXTRA_PAGE, advance); }},
         {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
         {UI_SUBMODE_WAIT, nullptr},     // Engine::UpdateWait (frame time, advance): with the waits.
         {UI_SUBMODE_CONFIRM, [](Engine& e, std::uint32_t) { e.m_confirmBox.Update(e); }},
@@ -264,7 +268,8 @@ std::uint32_t Draw(Engine& e) {
     MessageWindow::Draw(e);
     // 10.
     MessageWindow::DrawDecoration(e, 1);
-    // 11. Engine::DrawSystemScreens: with the system screen pages.
+    // 11.
+    e.DrawSystemScreens();
     // 12.
     e.m_confirmBox.Draw(e);
     // 13.

@@ -1,10 +1,18 @@
 #include "scenario/scene/ui_command_dispatcher.h"
 
+#include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "scenario/audio/sound_channel.h"
 #include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
 #include "scenario/scene/button_list.h"
+#include "scenario/scene/game_screen.h"
+#include "scenario/scene/scene_layer.h"
+#include "scenario/script/script_interpreter.h"
+#include "screens/backlog_screen.h"
+#include "screens/config_screen.h"
+#include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -15,37 +23,321 @@ using UiAction = void (*)(Engine& e, const Button& b, const UiClick& click);
 
 struct UiCommand {
     std::uint32_t code;
-    UiAction action;
+    UiAction action;  // null: the code's screen has not joined yet; the click is still taken
 };
 
 std::int32_t SliderPercent(const UiClick& click) {
     return static_cast<std::int32_t>(click.sliderValue * 100.0f);
 }
 
-// The low four bits of the group pick one of a family's entries.
+// A setting's group picks its entry by the low byte (a character, a channel, a byte of
+// $sys); the sound families by the low four bits.
+int Group(const Button& b) { return b.m_group & 0xFF; }
 int LowFour(const Button& b) { return b.m_group & 0xF; }
 
-// The actions of the codes whose targets exist; the other screens' codes join here with them.
+// A radio setting stores the pressed member's place; a button that is no radio member
+// (-1) changes nothing, and no byte past $sys is written.
+bool StoreSys(Engine& e, int index, std::int32_t r) {
+    if (r < 0 || index < 0 || index >= static_cast<int>(sizeof e.m_vars.m_sys)) return false;
+    e.m_vars.m_sys[index] = static_cast<std::uint8_t>(r);
+    return true;
+}
+
+template <int Index>
+void StoreSysRow(Engine& e, const Button&, const UiClick& c) {
+    StoreSys(e, Index, c.radioIndex);
+}
+
+template <int Base>
+void StoreSysByGroupRow(Engine& e, const Button& b, const UiClick& c) {
+    StoreSys(e, Base + Group(b), c.radioIndex);
+}
+
+SystemScreen* PageOf(Engine& e, std::uint32_t number) {
+    return number < kSystemScreenPages ? &e.m_pages[number] : nullptr;
+}
+
+SystemScreen* OwningPage(Engine& e, const Button& b) { return PageOf(e, b.m_tag); }
+SystemScreen* ActivePage(Engine& e) { return PageOf(e, e.m_pageWord); }
+
+// The page a quick save, quick load or return acts on: the choices while they hold the
+// page word, else the button's own (the message page). Its quick-save state keeps the
+// state the owning page had, to go back to.
+SystemScreen* KeepStateForQuickAction(Engine& e, const Button& b) {
+    SystemScreen* owner = OwningPage(e, b);
+    SystemScreen* page = e.m_pageWord == CHOICE_PAGE ? &e.m_pages[CHOICE_PAGE] : owner;
+    if (page && owner) page->m_quickSaveState = owner->m_state;
+    return page;
+}
+
+// Goes into actionState at once, or after a yes when ask is set. A question that cannot
+// be asked (its pictures missing) leaves the page as it was, so nothing runs unasked.
+void GuardedState(Engine& e, SystemScreen* page, std::uint32_t ask, int type, std::uint16_t actionState) {
+    if (!page) return;
+    if (ask)
+        e.m_confirmBox.AskBefore(e, type, actionState, page);
+    else
+        page->m_state = actionState;
+}
+
+// A screen opened over another than the message window leaves the older buttons inert
+// while it is open; one that cannot open leaves them live.
+void OpenScreen(Engine& e, std::uint32_t (*open)(Engine&, std::uint32_t)) {
+    ButtonList& list = e.m_buttonList;
+    const std::int32_t before = list.m_firstDispatchIndex;
+    if (e.m_uiSubMode != UI_SUBMODE_MESSAGE) list.m_firstDispatchIndex = list.m_count;
+    if (!open(e, 0)) list.m_firstDispatchIndex = before;
+}
+
+// Field 0 of the button text.
+void FirstField(const Button& b, char* out, std::size_t size) {
+    out[0] = 0;
+    GetField(b.m_text, 0, ',', out, size);
+}
+
+void JumpAndResume(Engine& e, const char* label) {
+    e.m_script.JumpToLabel(label);
+    e.m_script.m_resume = 1;
+}
+
+// Calls another script as a subroutine; 1 when it runs now. A name no archive holds
+// does nothing, a script that fails to load returns to the caller.
+std::uint32_t CallScript(Engine& e, const char* name) {
+    if (name[0] == 0 || !ScriptInterpreter::ScriptExists(e, name)) return 0;
+    e.m_script.PushFrame();
+    if (!ScriptInterpreter::LoadScript(e, name)) {
+        ScriptInterpreter::Return(e);
+        return 0;
+    }
+    return 1;
+}
+
+// Slot buttons: in delete mode an existing file goes after the question; otherwise the
+// save screen writes (asking over a file when ask is set) and the load screen reads
+// only a file that is there.
+void SlotButton(Engine& e, const Button& b, const SlotLayout& layout, bool saving) {
+    SystemScreen* page = OwningPage(e, b);
+    const std::uint32_t exists = SaveData::SlotExists(e, layout.m_selectedSlot);
+    if (layout.m_deleteMode) {
+        if (exists) GuardedState(e, page, 1, CONFIRM_DELETE, PAGE_STATE_DELETE);
+        return;
+    }
+    const std::uint8_t* sys = e.m_vars.m_sys;
+    if (saving)
+        GuardedState(e, page, exists && sys[120], CONFIRM_OVERWRITE, PAGE_STATE_SAVE);
+    else if (exists)
+        GuardedState(e, page, sys[121], CONFIRM_LOAD, PAGE_STATE_LOAD);
+}
+
+// The window colour's knobs to the stored colour; a knob index from the settings that
+// lies past the list moves nothing.
+void PlaceWindowColourKnobs(Engine& e) {
+    ButtonList& list = e.m_buttonList;
+    const std::uint8_t* sys = e.m_vars.m_sys;
+    for (int i = 0; i < 4; ++i) {
+        const int index = sys[54] + i;
+        if (index >= list.InUse()) break;
+        Button& knob = list.m_buttons[index];
+        if (knob.m_kind != SW_SLIDE) continue;
+        const float f = static_cast<float>(sys[50 + i]) / 255.0f;
+        const DragRange& r = knob.m_dragRange;
+        knob.m_image.SetPosition(static_cast<float>(r.minX) + f * static_cast<float>(r.maxX - r.minX),
+                                 static_cast<float>(r.minY) + f * static_cast<float>(r.maxY - r.minY), 0);
+    }
+}
+
 const UiCommand kUiCommands[] = {
+    // The message window, its bar, the mode menus and the page buttons.
     {UI_CODE_SKIP, [](Engine& e, const Button&, const UiClick&) { MessageWindow::SetSkipMode(e, 1); }},
     // Turning auto mode off goes through Engine::CancelAutoWait (1) when the waits join.
     {UI_CODE_AUTO, [](Engine& e, const Button&,
                       const UiClick&) { MessageWindow::SetAutoMode(e, e.m_textBox.m_autoMode ? 0 : 1); }},
+    {UI_CODE_JUMP, [](Engine&, const Button&, const UiClick&) { DebugPrintf("_BCW_JUMP\n"); }},
+    {UI_CODE_RETURN,
+     [](Engine& e, const Button& b, const UiClick&) {
+         if (!SaveData::SlotExists(e, SAVE_SLOT_TEMP)) return;
+         GuardedState(e, KeepStateForQuickAction(e, b), 1, CONFIRM_LOAD, PAGE_STATE_RETURN_LOAD);
+     }},
     {UI_CODE_VOICE,
      [](Engine& e, const Button&, const UiClick&) {
          const char* voice = e.m_textBox.m_page.m_voice;
          if (voice[0] != 0) e.PlayVoice(voice, 0, 0);
      }},
+    {UI_CODE_QUICK_SAVE,
+     [](Engine& e, const Button& b, const UiClick&) {
+         SystemScreen* page = KeepStateForQuickAction(e, b);
+         if (!page) return;
+         page->m_state = PAGE_STATE_QUICK_SAVE;
+         if (e.m_vars.m_sys[122]) e.m_confirmBox.ShowNotice(e, CONFIRM_SAVED_NOTICE);
+     }},
+    {UI_CODE_QUICK_LOAD,
+     [](Engine& e, const Button& b, const UiClick&) {
+         if (!SaveData::SlotExists(e, SAVE_SLOT_QUICK)) return;
+         GuardedState(e, KeepStateForQuickAction(e, b), e.m_vars.m_sys[123], CONFIRM_LOAD,
+                      PAGE_STATE_QUICK_LOAD);
+     }},
     {UI_CODE_CLOSE, [](Engine& e, const Button&, const UiClick&) { MessageWindow::SetVisible(e, 0, 0); }},
-    {UI_CODE_SOUND, [](Engine& e, const Button& b,
-                       const UiClick& c) { e.SetSoundGroupOn(b.m_group, c.radioIndex != 0 ? 1 : 0); }},
+    {UI_CODE_CAMERA, nullptr},  // AlbumScreen::TakePhoto: with the album
+    {UI_CODE_SCENE_BACK,
+     [](Engine& e, const Button&, const UiClick&) {
+         // GalleryData::ClearMarker (the running script) joins here with the gallery.
+         ScriptInterpreter::Return(e);
+         e.m_script.m_resume = 1;
+     }},
+    {UI_CODE_PAGE,
+     [](Engine& e, const Button& b, const UiClick& c) {
+         SystemScreen* page = OwningPage(e, b);
+         if (!page || c.radioIndex < 0 || page->m_page == c.radioIndex) return;
+         page->m_page = c.radioIndex;
+         page->m_state = PAGE_STATE_REBUILD;
+     }},
+    {UI_CODE_GAME,
+     [](Engine& e, const Button& b, const UiClick&) {
+         if (SystemScreen* page = OwningPage(e, b)) page->m_state = PAGE_STATE_CLOSE;
+     }},
+    {UI_CODE_TITLE,
+     [](Engine& e, const Button&, const UiClick&) { e.m_confirmBox.Open(e, CONFIRM_TITLE, PAGE_STATE_TITLE, 1); }},
+    {UI_CODE_END,
+     [](Engine& e, const Button&, const UiClick&) { e.m_confirmBox.Open(e, CONFIRM_QUIT, PAGE_STATE_QUIT, 1); }},
+    {UI_CODE_SAVE, [](Engine& e, const Button&, const UiClick&) { OpenScreen(e, SaveScreen::Open); }},
+    {UI_CODE_LOAD, [](Engine& e, const Button&, const UiClick&) { OpenScreen(e, LoadScreen::Open); }},
+    {UI_CODE_BACKLOG, [](Engine& e, const Button&, const UiClick&) { OpenScreen(e, BacklogScreen::Open); }},
+    {UI_CODE_SYSTEM, [](Engine& e, const Button&, const UiClick&) { OpenScreen(e, ConfigScreen::Open); }},
+    {UI_CODE_MENU, [](Engine&, const Button&, const UiClick&) { DebugPrintf("_BCW_MENU\n"); }},
+
+    // Menus, the backlog and the slot lists.
+    {UI_CODE_MENU_ITEM,
+     [](Engine& e, const Button& b, const UiClick&) {
+         if (b.m_tag == CHOICE_PAGE) {
+             SaveData::TempSave(e, 0);
+         } else if (b.m_tag == BUTTON_MENU_PAGE) {
+             if (b.m_group < sizeof e.m_vars.m_map) e.m_vars.m_map[b.m_group] = 0;
+             if (SystemScreen* page = ActivePage(e)) page->m_state = PAGE_STATE_CLOSE;
+             SaveData::TempSave(e, 0);
+         } else if (b.m_tag == EXTRA_PAGE) {
+             if (SystemScreen* page = ActivePage(e)) page->m_state = PAGE_STATE_CLOSE;
+         }
+         char label[kButtonTextSize];
+         FirstField(b, label, sizeof label);
+         JumpAndResume(e, label);
+     }},
+    {0x100101, [](Engine&, const Button&, const UiClick&) { DebugPrintf("_BCW_LABEL_JUMP02\n"); }},
+    {0x100102, [](Engine&, const Button&, const UiClick&) { DebugPrintf("_BCW_LABEL_JUMP03\n"); }},
+    {UI_CODE_BACKLOG_SCROLL,
+     [](Engine& e, const Button& b, const UiClick&) {
+         if (!e.m_backlog.ScrollBy(static_cast<std::int16_t>(b.m_group))) return;
+         if (SystemScreen* page = OwningPage(e, b)) page->m_state = PAGE_STATE_REBUILD;
+         e.m_backlog.UpdateScrollKnob();
+         Backlog::MoveKnobButton(e);
+     }},
+    {UI_CODE_BACKLOG_BAR,
+     [](Engine& e, const Button& b, const UiClick& c) {
+         if (!c.dragged || !e.m_backlog.ScrollToFraction(c.sliderValue)) return;
+         if (SystemScreen* page = OwningPage(e, b)) page->m_state = PAGE_STATE_REBUILD;
+     }},
+    {UI_CODE_BACKLOG_VOICE,
+     [](Engine& e, const Button& b, const UiClick&) {
+         if (b.m_text[0] != 0) e.PlayVoice(b.m_text, 0, 0);
+     }},
+    {UI_CODE_SAVE_SLOT,
+     [](Engine& e, const Button& b, const UiClick&) {
+         SaveScreen::SelectSlot(e, b.m_group);
+         SlotButton(e, b, e.m_saveLayout, true);
+     }},
+    {UI_CODE_SAVE_DELETE,
+     [](Engine& e, const Button& b, const UiClick&) { e.m_saveLayout.m_deleteMode = b.m_checked; }},
+    {UI_CODE_LOAD_SLOT,
+     [](Engine& e, const Button& b, const UiClick&) {
+         LoadScreen::SelectSlot(e, b.m_group);
+         SlotButton(e, b, e.m_loadLayout, false);
+     }},
+    {UI_CODE_LOAD_DELETE,
+     [](Engine& e, const Button& b, const UiClick&) { e.m_loadLayout.m_deleteMode = b.m_checked; }},
+
+    // Settings.
+    {UI_CODE_SCREEN,
+     [](Engine& e, const Button&, const UiClick& c) {
+         if (c.radioIndex < 0) return;
+         const auto r = static_cast<std::uint32_t>(c.radioIndex);
+         e.CreateMainWindow(r, 0, 0);
+         StoreSys(e, 0, c.radioIndex);
+         e.m_buttonList.SetRadioEnabled(UI_CODE_SCREEN_SIZE, r == 0 ? 1 : 0);
+     }},
+    {0x700002, StoreSysRow<10>},
+    {0x700003, StoreSysRow<11>},
+    {0x700004, StoreSysRow<12>},
+    {0x700005, StoreSysRow<13>},
+    {UI_CODE_SCREEN_SIZE,
+     [](Engine& e, const Button&, const UiClick& c) {
+         if (c.radioIndex < 0) return;
+         const auto r = static_cast<std::uint32_t>(c.radioIndex);
+         if (r < e.m_normalSizeCount)
+             e.ChangeScreenMode(0, r);
+         else
+             e.ChangeScreenMode(1, r - e.m_normalSizeCount);
+     }},
+    {0x700021,
+     [](Engine& e, const Button&, const UiClick& c) {
+         if (!StoreSys(e, 14, c.radioIndex)) return;
+         SceneLayer::ReloadCharacterImages(e, 0);
+         // Loaded again even when its name is unchanged: the clothes are.
+         char face[kPageFaceSize];
+         CopyCharsBounded(face, sizeof face, e.m_textBox.m_page.m_face);
+         MessageWindow::SetFaceImage(e, face, sizeof face, "");
+     }},
+    {0x7000ff, StoreSysRow<7>},
+    {0x700101, StoreSysRow<60>},
+    {0x700102, StoreSysRow<61>},
+    {0x700201,
+     [](Engine& e, const Button&, const UiClick& c) {
+         if (StoreSys(e, 20, c.radioIndex)) e.m_textBox.SetTextSpeed(c.radioIndex);
+     }},
+    {0x700202,
+     [](Engine& e, const Button&, const UiClick& c) {
+         if (StoreSys(e, 29, c.radioIndex)) MessageWindow::RedrawText(e, 1);
+     }},
+    {0x700211, nullptr},  // MessageWindow::RecreateFont: with the font dialog
+    {0x700221,
+     [](Engine& e, const Button&, const UiClick& c) {
+         if (!StoreSys(e, 28, c.radioIndex)) return;
+         MessageWindow::RedrawText(e, 1);
+         MessageWindow::CoverVulgarWords(e);
+     }},
+    {UI_CODE_WINDOW_STAT,
+     [](Engine& e, const Button& b, const UiClick& c) {
+         if (c.dragged && Group(b) < 4)
+             e.m_vars.m_sys[50 + Group(b)] = static_cast<std::uint8_t>(c.sliderValue * 255.0f);
+     }},
+    {UI_CODE_WINDOW_STAT_DEFAULT,
+     [](Engine& e, const Button&, const UiClick&) {
+         std::uint32_t colour = 0x11223344;
+         if (!e.m_system.GetHex("SYSTEM", "SYS_DEF_WINDOW_STAT", &colour)) colour = 0x11223344;
+         for (int i = 0; i < 4; ++i) e.m_vars.m_sys[50 + i] = static_cast<std::uint8_t>(colour >> (24 - 8 * i));
+         PlaceWindowColourKnobs(e);
+     }},
+    {0x700233, StoreSysRow<55>},
+    {0x700301,
+     [](Engine& e, const Button&, const UiClick& c) {
+         if (StoreSys(e, 30, c.radioIndex)) e.m_textBox.SetAutoSpeed(c.radioIndex);
+     }},
+    {0x700302, StoreSysRow<33>},
+    {0x700401, StoreSysRow<40>},
+    {0x700402, StoreSysRow<41>},
+    {0x700403, StoreSysRow<42>},
+    {0x700404, StoreSysRow<43>},
+    {0x700405, StoreSysRow<44>},
+    {0x7004a1, StoreSysRow<70>},
+    {UI_CODE_SOUND,
+     [](Engine& e, const Button& b, const UiClick& c) {
+         if (c.radioIndex >= 0) e.SetSoundGroupOn(Group(b), c.radioIndex != 0 ? 1 : 0);
+     }},
     {UI_CODE_SOUND_VOLUME,
      [](Engine& e, const Button& b, const UiClick& c) {
-         if (c.dragged) e.SetSoundGroupVolume(b.m_group, SliderPercent(c));
+         if (c.dragged) e.SetSoundGroupVolume(Group(b), SliderPercent(c));
      }},
     {UI_CODE_SOUND_HSE,
      [](Engine& e, const Button& b, const UiClick& c) {
-         e.SetSeCategoryOn(b.m_group, c.radioIndex > 0 ? static_cast<std::uint32_t>(c.radioIndex) : 0);
+         if (c.radioIndex >= 0) e.SetSeCategoryOn(Group(b), static_cast<std::uint32_t>(c.radioIndex));
      }},
     {UI_CODE_SOUND_CHECK,
      [](Engine& e, const Button& b, const UiClick&) {
@@ -53,19 +345,115 @@ const UiCommand kUiCommands[] = {
          const int g = LowFour(b);
          if (g < 3) e.PlayVoice(kChecks[g], 1, 0);
      }},
+    {0x700506, StoreSysRow<164>},
     {UI_CODE_VP_SOUND_DOWN,
      [](Engine& e, const Button& b, const UiClick& c) {
          const int g = LowFour(b);
-         if (g < kVolumeSlots) e.m_volumeSlots[g].SetActive(c.radioIndex != 0 ? 1 : 0);
+         if (c.radioIndex >= 0 && g < kVolumeSlots) e.m_volumeSlots[g].SetActive(c.radioIndex != 0 ? 1 : 0);
      }},
     {UI_CODE_VP_SOUND_DOWN_VOLUME,
      [](Engine& e, const Button& b, const UiClick& c) {
          const int g = LowFour(b);
          if (c.dragged && g < kVolumeSlots) e.m_volumeSlots[g].SetVolumePercent(SliderPercent(c));
      }},
+    {0x700601, StoreSysByGroupRow<110>},
+    {0x700701, StoreSysByGroupRow<120>},
+    {UI_CODE_CHARA_VOICE,
+     [](Engine& e, const Button& b, const UiClick& c) {
+         CharaParamTable& t = e.m_charaParams;
+         const int ch = Group(b);
+         if (ch >= t.m_count) return;
+         if ((b.m_group & 0xF00) == 0x500)
+             t.SetVoiceOn(ch, t.m_entries[ch].voiceOn ? 0 : 1);
+         else if ((b.m_group & 0xF00) == 0x600 && c.radioIndex >= 0)
+             t.SetVoiceOn(ch, c.radioIndex != 0 ? 1 : 0);
+     }},
+    {UI_CODE_CHARA_VOLUME,
+     [](Engine& e, const Button& b, const UiClick& c) {
+         CharaParamTable& t = e.m_charaParams;
+         const int ch = Group(b);
+         if (!c.dragged || !t.SetPercent(ch, SliderPercent(c))) return;
+         if (e.m_channels[SOUND_CH_VOICE].enable && t.GetIndexByName(e.m_channels[SOUND_CH_VOICE].name) == ch)
+             e.ApplyVoiceVolume();
+     }},
+    {0x920005, StoreSysRow<71>},
+    {0x10000001, StoreSysRow<200>},
+    {0x10000100, nullptr},  // S_MG_STR01: no action
+
+    // The extras; each row's screen fills it when it joins.
+    {0x900010, nullptr},  // gallery: open the pressed entry
+    {UI_CODE_GALLERY_SCENE,
+     [](Engine& e, const Button& b, const UiClick&) {
+         char name[kButtonTextSize];
+         if (b.m_group == 0x310)
+             FirstField(b, name, sizeof name);
+         else
+             CopyCharsBounded(name, sizeof name, b.m_text);
+         if (!CallScript(e, name)) return;
+         if (SystemScreen* page = OwningPage(e, b)) page->m_state = PAGE_STATE_CLOSE;
+         e.m_script.m_resume = 1;
+         // GalleryData::SetMarker (name) joins here with the gallery.
+     }},
+    {0x900210, nullptr},  // gallery music
+    {0x900215, nullptr},  // gallery music stop
+    {0x910110, nullptr},  // character viewer: background
+    {0x910120, nullptr},  // character
+    {0x910130, nullptr},  // hide
+    {0x910140, nullptr},  // end
+    {0x910150, nullptr},  // move x
+    {0x910160, nullptr},  // move y
+    {0x910170, nullptr},  // scale
+    {0x910180, nullptr},  // initial position
+    {0x910190, nullptr},  // costume
+    {0x9101a0, nullptr},  // pose
+    {0x9101b0, nullptr},  // up
+    {0x9101c0, nullptr},  // expression
+    {UI_CODE_ALBUM_RETURN,
+     [](Engine& e, const Button&, const UiClick&) {
+         SystemScreen& page = e.m_pages[EXTRA_PAGE];
+         page.m_state = page.m_cancelState;
+     }},
+    {0x920002, nullptr},  // album next
+    {0x920003, nullptr},  // album previous
+    {UI_CODE_RING_ITEM,
+     [](Engine& e, const Button& b, const UiClick&) {
+         SystemScreen::Close(e, &e.m_pages[RING_PAGE]);
+         char label[kButtonTextSize];
+         FirstField(b, label, sizeof label);
+         JumpAndResume(e, label);
+     }},
+    {UI_CODE_RING_SCRIPT,
+     [](Engine& e, const Button& b, const UiClick&) {
+         if (!CallScript(e, b.m_text)) return;
+         SystemScreen::Close(e, &e.m_pages[RING_PAGE]);
+         e.m_script.m_resume = 1;
+     }},
+    {0xA00020, nullptr},  // ring turns back
+    {0xA00030, nullptr},  // ring turns forward
+    {0xA00040, nullptr},  // ring enters a level
+    {0xA00050, nullptr},  // ring leaves a level
 };
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
+
+bool Blocked(const Engine& e) {
+    const MessageTextBox& tb = e.m_textBox;
+    // The gallery's view, the character viewer's hidden buttons, a screen transition and
+    // the turning ring block it here too as each joins.
+    return e.m_buttonList.InUse() == 0 || e.m_confirmBox.m_open || tb.m_forcedAuto || tb.m_forcedAutoSkippable;
+}
+
+std::int32_t FirstLiveButton(const Engine& e) {
+    const ButtonList& list = e.m_buttonList;
+    std::int32_t first = 0;
+    if (e.m_textBox.m_windowShown == 0) first = e.m_textBox.m_windowButtons;
+    // The choices stay inert under a screen opened over them.
+    const SystemScreen& choices = e.m_pages[CHOICE_PAGE];
+    if (choices.m_state != PAGE_STATE_FREE && e.m_uiSubMode != UI_SUBMODE_CHOICE)
+        first = static_cast<std::int32_t>(choices.m_savedButtonCount);
+    if (list.m_firstDispatchIndex > 0) first = list.m_firstDispatchIndex;
+    return first;
+}
 
 }  // namespace
 
@@ -73,18 +461,14 @@ namespace GameScreen {
 
 std::uint32_t DispatchUiCommand(Engine& e) {
     ButtonList& list = e.m_buttonList;
-    MessageTextBox& tb = e.m_textBox;
-    // 1. The confirmation box, the gallery view, the character viewer, transitions and
-    //    the turning ring block it here too as each joins.
+    // 1.
+    if (Blocked(e)) return 0;
     const std::int32_t count = list.InUse();
-    if (count == 0 || tb.m_forcedAuto || tb.m_forcedAutoSkippable) return 0;
     // 2.
     list.m_clickedIndex = -1;
     list.m_hoverIndex = -1;
-    // 3. The choice page's saved count joins with the choice menu.
-    std::int32_t first = 0;
-    if (tb.m_windowShown == 0) first = tb.m_windowButtons;
-    if (list.m_firstDispatchIndex > 0) first = list.m_firstDispatchIndex;
+    // 3.
+    const std::int32_t first = FirstLiveButton(e);
     const std::int32_t mx = g_input.mouseX, my = g_input.mouseY;
     const std::uint32_t left = g_input.buttons[MOUSE_LEFT].state;
     // 4.
@@ -141,7 +525,7 @@ std::uint32_t DispatchUiCommand(Engine& e) {
     // 9.
     for (const UiCommand& c : kUiCommands) {
         if (c.code != b.m_id) continue;
-        c.action(e, b, click);
+        if (c.action) c.action(e, b, click);
         break;
     }
     return 1;

@@ -90,8 +90,8 @@ std::uint32_t Return(Engine& e) {
 }
 
 std::uint32_t RestartFromBeginning(Engine& e) {
-    // 1. Closing the open pages 3-11 first joins with the system screens.
-    for (int page = 2; page < kSystemScreenPages; ++page) e.m_pages[page].m_state = PAGE_STATE_FREE;
+    // 1.
+    SystemScreen::CloseAll(e);
     // 2.
     Release(e);
     Start(e);
