@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/forbidden.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
-#include "engine/base/forbidden.h"
 
 namespace {
 

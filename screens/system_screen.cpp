@@ -114,7 +114,8 @@ void CancelOnRightClick(SystemScreen& page) {
 }
 
 const PageStateRow kPageStates[] = {
-    {PAGE_STATE_SHOWN, [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) { p.m_state = p.m_idleState; }},
+    {PAGE_STATE_SHOWN,
+     [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) { p.m_state = p.m_idleState; }},
     {PAGE_STATE_REVEALING,
      [](Engine& e, SystemScreen& p, std::uint32_t clicked, std::uint32_t) {
          MessageTextBox& tb = e.m_textBox;
@@ -153,8 +154,8 @@ const PageStateRow kPageStates[] = {
      }},
     {PAGE_STATE_LOAD,
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
-         ReadSlot(e, p, e.m_loadLayout.m_selectedSlot, static_cast<std::int32_t>(e.m_pages[LOAD_PAGE].m_savedButtonCount),
-                  p.m_idleState);
+         ReadSlot(e, p, e.m_loadLayout.m_selectedSlot,
+                  static_cast<std::int32_t>(e.m_pages[LOAD_PAGE].m_savedButtonCount), p.m_idleState);
      }},
     {PAGE_STATE_QUICK_LOAD,
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
@@ -178,7 +179,8 @@ const PageStateRow kPageStates[] = {
      [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t now) {
          if (FadesAtRest(p, now, true)) p.m_state = p.m_idleState;
      }},
-    {PAGE_STATE_CONFIG_IDLE, [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) { CancelOnRightClick(p); }},
+    {PAGE_STATE_CONFIG_IDLE,
+     [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) { CancelOnRightClick(p); }},
     {PAGE_STATE_SLOTS_IDLE,
      [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) {
          const int step = WheelStep();
@@ -242,8 +244,8 @@ const PageStateRow kPageStates[] = {
          SystemScreen::Close(e, &p);
          ScriptInterpreter::RestartFromBeginning(e);
      }},
-    {PAGE_STATE_TITLE,
-     [](Engine& e, SystemScreen&, std::uint32_t, std::uint32_t) { ScriptInterpreter::RestartFromBeginning(e); }},
+    {PAGE_STATE_TITLE, [](Engine& e, SystemScreen&, std::uint32_t,
+                          std::uint32_t) { ScriptInterpreter::RestartFromBeginning(e); }},
 };
 
 }  // namespace
@@ -339,6 +341,19 @@ std::uint32_t SystemScreen::Step(Engine& e, std::uint32_t clicked, std::uint32_t
     return 1;
 }
 
+void SystemScreen::BeginOpen(const Engine& e, std::uint16_t subCommand, std::uint16_t idleState,
+                             std::uint16_t cancelState) {
+    // 1.
+    Reset();
+    // 2.
+    m_subCommand = subCommand;
+    m_idleState = idleState;
+    m_cancelState = cancelState;
+    // 4.
+    m_savedButtonCount = static_cast<std::uint32_t>(e.m_buttonList.InUse());
+    m_firstRange.first = m_savedButtonCount;
+}
+
 void SystemScreen::StartOpeningFade(const Engine& e) {
     m_fade.SetSourceRect(0, 0, e.m_gameSize.width, e.m_gameSize.height);
     FadeTo(m_fade, 0.0f, 1.0f);
@@ -360,7 +375,8 @@ void SystemScreen::TakeOver(Engine& e, std::uint16_t pageNumber, std::uint16_t u
         if (m_spriteUsed[k]) m_sprites[k].SetTimeBase(e.m_frameTime);
 }
 
-void SystemScreen::StartClosingFade(Engine& e, std::uint32_t withSprite1, const char* sound, std::uint32_t now) {
+void SystemScreen::StartClosingFade(Engine& e, std::uint32_t withSprite1, const char* sound,
+                                    std::uint32_t now) {
     // 1.
     m_cancelState = PAGE_STATE_CLOSE;
     // 2.

@@ -100,6 +100,9 @@ public:
     // over the game picture, and, once the page is filled, taking over the game
     // screen's input as page number with uiSubMode (the message window goes, the
     // opening sound plays on the system channel, the fades start with the next frame).
+    // Reset, then the screen's code and states; its buttons go after the list's count.
+    void BeginOpen(const Engine& engine, std::uint16_t subCommand, std::uint16_t idleState,
+                   std::uint16_t cancelState);
     void StartOpeningFade(const Engine& engine);
     void TakeOver(Engine& engine, std::uint16_t pageNumber, std::uint16_t uiSubMode, const char* sound);
     // The fade back to transparent, with the page's sprite 1 too when asked.

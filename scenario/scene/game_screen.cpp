@@ -29,7 +29,8 @@ const GameScreenHandlers kDefaultHandlers = {
         {UI_SUBMODE_LOAD, [](Engine& e, std::uint32_t advance) { StepPage(e, LOAD_PAGE, advance); }},
         {UI_SUBMODE_CONFIG, [](Engine& e, std::uint32_t advance) { StepPage(e, CONFIG_PAGE, advance); }},
         // ModeMenu::UpdateHover (4) and (5) follow the steps when the mode menu joins.
-        {UI_SUBMODE_BUTTON_MENU, [](Engine& e, std::uint32_t advance) { StepPage(e, BUTTON_MENU_PAGE, advance); }},
+        {UI_SUBMODE_BUTTON_MENU,
+         [](Engine& e, std::uint32_t advance) { StepPage(e, BUTTON_MENU_PAGE, advance); }},
         {UI_SUBMODE_EXTRA, [](Engine& e, std::uint32_t advance) { StepPage(e, EXTRA_PAGE, advance); }},
         {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
         {UI_SUBMODE_WAIT, nullptr},     // Engine::UpdateWait (frame time, advance): with the waits.

@@ -440,7 +440,8 @@ bool Blocked(const Engine& e) {
     const MessageTextBox& tb = e.m_textBox;
     // The gallery's view, the character viewer's hidden buttons, a screen transition and
     // the turning ring block it here too as each joins.
-    return e.m_buttonList.InUse() == 0 || e.m_confirmBox.m_open || tb.m_forcedAuto || tb.m_forcedAutoSkippable;
+    return e.m_buttonList.InUse() == 0 || e.m_confirmBox.m_open || tb.m_forcedAuto ||
+           tb.m_forcedAutoSkippable;
 }
 
 std::int32_t FirstLiveButton(const Engine& e) {
