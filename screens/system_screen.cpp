@@ -9,6 +9,7 @@
 #include "scenario/scene/game_screen.h"
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/script/script_interpreter.h"
+#include "screens/backlog_screen.h"
 #include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -73,7 +74,7 @@ const RebuildRow kRebuilds[] = {
      PAGE_STATE_SLOTS_IDLE},
     {PAGE_SERVES_SAVE, [](Engine& e, SystemScreen& p) { SaveScreen::BuildList(e, p.m_page); },
      PAGE_STATE_SLOTS_IDLE},
-    {PAGE_SERVES_BACKLOG, nullptr, 0},                      // BacklogScreen::BuildPage
+    {PAGE_SERVES_BACKLOG, [](Engine& e, SystemScreen&) { BacklogScreen::BuildPage(e); }, 0},
 };
 
 // How the four screens that fade out close.
@@ -208,9 +209,13 @@ const PageStateRow kPageStates[] = {
          }
          CancelOnRightClick(p);
      }},
-    // BacklogScreen::ShowRecord by the wheel joins here with the backlog screen.
+    // Past the newest record the screen closes.
     {PAGE_STATE_BACKLOG_RECORD,
-     [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) { CancelOnRightClick(p); }},
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         const int step = WheelStep();
+         if (step != 0 && !BacklogScreen::ShowRecord(e, step)) p.m_state = PAGE_STATE_START_CLOSE;
+         CancelOnRightClick(p);
+     }},
     {PAGE_STATE_GALLERY, nullptr},     // the gallery's view joins here with the gallery
     {PAGE_STATE_CHARA_VIEW, nullptr},  // the character viewer's moves join here with it
     {PAGE_STATE_ALBUM, nullptr},       // the album's paging joins here with the album
