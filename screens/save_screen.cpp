@@ -20,6 +20,9 @@
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
+// Last: poisons the OS calls that must go through platform/.
+#include "engine/base/forbidden.h"
+
 namespace {
 
 // What tells the two screens apart.

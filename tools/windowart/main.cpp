@@ -66,14 +66,6 @@ grptool::Picture ClickWait() {
     return p;
 }
 
-// Two 24 x 24 button faces: normal and highlighted.
-grptool::Picture WindowButtons() {
-    grptool::Picture p = Blank(48, 24);
-    FillRect(p, 2, 2, 20, 20, Argb(200, 60, 80, 120));
-    FillRect(p, 26, 2, 20, 20, Argb(230, 110, 140, 190));
-    return p;
-}
-
 grptool::Picture ButtonBar() {
     grptool::Picture p = Blank(200, 40, Argb(180, 30, 40, 60));
     Border(p, 0, 0, 200, 40, 1, Argb(230, 200, 215, 235));
@@ -104,7 +96,7 @@ std::vector<std::uint32_t> GlyphCodes(const char* utf8) {
 
 // The text centred on cx with its cell's top at y.
 void DrawCentredText(grptool::Picture& p, plat::Font* font, const char* utf8, int cx, int y,
-                     std::uint32_t argb) {
+                     std::uint32_t argb, int textSize = kTextSize) {
     if (!font) return;
     const std::vector<std::uint32_t> codes = GlyphCodes(utf8);
     int width = 0;
@@ -113,7 +105,7 @@ void DrawCentredText(grptool::Picture& p, plat::Font* font, const char* utf8, in
         if (font->GlyphGray8(c, &m, nullptr, 0) != plat::kGlyphError) width += m.cellIncX;
     }
     int pen = cx - width / 2;
-    const int baseline = y + kTextSize * 7 / 8;
+    const int baseline = y + textSize * 7 / 8;
     for (std::uint32_t c : codes) {
         plat::GlyphMetrics m;
         const std::uint32_t size = font->GlyphGray8(c, &m, nullptr, 0);
@@ -154,6 +146,32 @@ grptool::Picture MessageButtons(plat::Font* font) {
     return p;
 }
 
+// The window's buttons side by side (see the TWB_ keys of demo/script/_system.txt), each
+// in three rows: normal, pointed at, pressed or switched on.
+constexpr int kWindowButtonWidth = 56;
+constexpr int kWindowButtonHeight = 22;
+constexpr int kWindowButtonText = 14;
+const char* const kWindowButtonLabels[] = {"オート", "スキップ", "Qセーブ",  "Qロード",
+                                           "ボイス", "消す",     "タイトル", "終了"};
+
+grptool::Picture WindowButtons(plat::Font* font) {
+    const int count = static_cast<int>(sizeof kWindowButtonLabels / sizeof kWindowButtonLabels[0]);
+    grptool::Picture p = Blank(static_cast<std::uint32_t>(count * kWindowButtonWidth),
+                               static_cast<std::uint32_t>(3 * kWindowButtonHeight));
+    const std::uint32_t faces[3] = {Argb(200, 50, 70, 110), Argb(235, 100, 130, 185),
+                                    Argb(255, 170, 120, 60)};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < count; ++col) {
+            const int x = col * kWindowButtonWidth, y = row * kWindowButtonHeight;
+            FillRect(p, x + 1, y + 1, kWindowButtonWidth - 2, kWindowButtonHeight - 2, faces[row]);
+            Border(p, x + 1, y + 1, kWindowButtonWidth - 2, kWindowButtonHeight - 2, 1,
+                   Argb(230, 200, 215, 235));
+            DrawCentredText(p, font, kWindowButtonLabels[col], x + kWindowButtonWidth / 2, y + 3,
+                            Argb(255, 255, 255, 255), kWindowButtonText);
+        }
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +183,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::Font> font =
         plat::CreateFont(kTextSize, 0, plat::Utf8ToCp932("ＭＳ ゴシック").c_str());
     if (!font) std::fprintf(stderr, "windowart: no font found; the boxes are drawn without their words\n");
+    std::unique_ptr<plat::Font> small =
+        plat::CreateFont(kWindowButtonText, 0, plat::Utf8ToCp932("ＭＳ ゴシック").c_str());
     const struct {
         const char* name;
         grptool::Picture picture;
@@ -172,7 +192,7 @@ int main(int argc, char** argv) {
         {"sys_window_base", WindowBase()},
         {"sys_window_frame", WindowFrame()},
         {"sys_click_wait", ClickWait()},
-        {"sys_window_button", WindowButtons()},
+        {"sys_window_button", WindowButtons(small.get())},
         {"sys_window_menu", ButtonBar()},
         {"sys_screen_frame", ScreenFrame()},
         {"sys_message_base_01", MessageBase(font.get(), "ゲームを終了しますか？")},

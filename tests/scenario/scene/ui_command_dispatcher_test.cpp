@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "scenario/scene/game_screen.h"
 #include "tests/engine/game_folder_fixture.h"
 
 namespace {
@@ -129,6 +130,165 @@ TEST_F(UiDispatchTest, SoundSettingsActOnlyOnTheirGroups) {
     Dispatch(-1);
     EXPECT_EQ(Dispatch(4, INPUT_PRESSED), 1u);
     EXPECT_STREQ(engine->m_channels[SOUND_CH_VOICE].name, "");
+}
+
+}  // namespace
+
+namespace {
+
+class UiSettingTest : public UiDispatchTest {
+protected:
+    // A knob 40 x 20 on row 0, moving from x 100 to 200.
+    void AddKnob(std::uint16_t group, std::uint32_t code) {
+        ButtonList& list = engine->m_buttonList;
+        ASSERT_EQ(list.ResetCurrent(), 1u);
+        list.Add(100, 20, 0, 0, 40, 20, SW_SLIDE, STRIP_VERTICAL, HIT_RECT, 0, group, code, 0xFFFF, nullptr,
+                 0);
+        list.SetDragRange(100, 20, 200, 20, SW_SLIDE, 1);
+    }
+    // Points at the knob, grabs it 5 pixels into it and drags it to fraction (held over
+    // two frames, so the second reports where the first left it), then lets go.
+    void Drag(float fraction) {
+        g_input.mouseX = 105;
+        g_input.mouseY = 25;
+        GameScreen::DispatchUiCommand(*engine);
+        g_input.buttons[MOUSE_LEFT].state = INPUT_PRESSED;
+        GameScreen::DispatchUiCommand(*engine);
+        g_input.mouseX = 105 + static_cast<int>(fraction * 100.0f);
+        g_input.buttons[MOUSE_LEFT].state = INPUT_HELD;
+        GameScreen::DispatchUiCommand(*engine);
+        GameScreen::DispatchUiCommand(*engine);
+        g_input.buttons[MOUSE_LEFT].state = INPUT_RELEASED;
+        GameScreen::DispatchUiCommand(*engine);
+        Dispatch(-1);
+    }
+};
+
+// Each setting row against the $sys bytes it writes: the radio member pressed (or the
+// knob's fraction) becomes the byte; groups name their entry by their low byte; a
+// button that is no radio member and an entry past $sys write nothing.
+TEST_F(UiSettingTest, SettingRowsWriteTheirBytes) {
+    struct Row {
+        const char* name;
+        std::uint32_t code;
+        std::uint16_t group;
+        std::uint16_t kind;  // SW_GROUP: three members; SW_SLIDE: a knob; else one button
+        float pressed;       // member, or knob fraction
+        int sysIndex;        // -1: no byte changes
+        int value;
+    } rows[] = {
+        {"S_GRAPHIC", 0x700002, 0, SW_GROUP, 1, 10, 1},
+        {"S_ECSTACY_NAVI", 0x700004, 0, SW_GROUP, 2, 12, 2},
+        {"S_TEST_GRAPHIC", 0x7000ff, 0, SW_GROUP, 1, 7, 1},
+        {"S_RCLICK", 0x700101, 0, SW_GROUP, 2, 60, 2},
+        {"S_BWHEEL", 0x700102, 0, SW_GROUP, 1, 61, 1},
+        {"S_TEXTSPEED", 0x700201, 0, SW_GROUP, 2, 20, 2},
+        {"S_WINDOW_BASE_DRAW", 0x700233, 0, SW_GROUP, 1, 55, 1},
+        {"S_AUTOSPEED", 0x700301, 0, SW_GROUP, 2, 30, 2},
+        {"S_AUTO_VOICE_CUT", 0x700302, 0, SW_GROUP, 1, 33, 1},
+        {"S_SKIP_E_STOP", 0x700403, 0, SW_GROUP, 1, 42, 1},
+        {"S_SELECT_EFFECT", 0x7004a1, 0, SW_GROUP, 2, 70, 2},
+        {"S_VOICE_CUT", 0x700506, 0, SW_GROUP, 1, 164, 1},
+        {"S_E_SPOT", 0x700601, 0x702, SW_GROUP, 1, 112, 1},
+        {"S_MES_CONFIRM", 0x700701, 0x702, SW_GROUP, 2, 122, 2},
+        {"S_MES_CONFIRM past $sys", 0x700701, 0x1F0, SW_GROUP, 1, -1, 0},
+        {"S_PHOTOFRAME", 0x920005, 0, SW_GROUP, 2, 71, 2},
+        {"S_MG_SET01", 0x10000001, 0, SW_GROUP, 1, 200, 1},
+        {"S_GRAPHIC on a push button", 0x700002, 0, SW_ONE, 0, -1, 0},
+        {"S_MES_CONFIRM on a toggle", 0x700701, 1, SW_PUSH, 0, -1, 0},
+        {"S_WINDOW_STAT", 0x700231, 0x702, SW_SLIDE, 0.5f, 52, 127},
+        {"S_WINDOW_STAT group 5", 0x700231, 5, SW_SLIDE, 0.5f, -1, 0},
+        {"S_SOUND_VOLUME", 0x700502, 0x701, SW_SLIDE, 0.75f, 156, 75},
+    };
+    ButtonList& list = engine->m_buttonList;
+    std::uint8_t* sys = engine->m_vars.m_sys;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        list.CutBack(0);
+        std::memset(sys, 0x5A, sizeof engine->m_vars.m_sys);
+        std::uint8_t before[256];
+        std::memcpy(before, sys, sizeof before);
+        if (r.kind == SW_SLIDE) {
+            AddKnob(r.group, r.code);
+            Drag(r.pressed);
+        } else {
+            const int members = r.kind == SW_GROUP ? 3 : 1;
+            for (int i = 0; i < members; ++i) AddButton(i, r.kind, r.group, r.code, "", "");
+            EXPECT_EQ(Dispatch(static_cast<int>(r.pressed), INPUT_PRESSED), 1u);
+            Dispatch(-1);
+        }
+        if (r.sysIndex >= 0) {
+            EXPECT_EQ(sys[r.sysIndex], r.value);
+            before[r.sysIndex] = static_cast<std::uint8_t>(r.value);
+        }
+        EXPECT_EQ(std::memcmp(before, sys, sizeof before), 0);
+    }
+    // The speeds reach the text box.
+    EXPECT_EQ(engine->m_textBox.m_textSpeed, 2);
+    EXPECT_EQ(engine->m_textBox.m_autoSpeed, 2);
+    EXPECT_EQ(engine->m_channels[SOUND_CH_VOICE].storedVolume, -5000 + 50 * 75);
+}
+
+// Without SYS_DEF_WINDOW_STAT the window colour goes back to 0x11223344, and the knobs
+// from $sys[54] on follow it; an index past the list moves nothing.
+TEST_F(UiSettingTest, WindowColourDefaultMovesItsKnobs) {
+    AddButton(0, SW_ONE, 0, UI_CODE_WINDOW_STAT_DEFAULT, "", "");
+    for (int i = 0; i < 4; ++i) {
+        ButtonList& list = engine->m_buttonList;
+        list.ResetCurrent();
+        list.Add(100, 200 + 30 * i, 0, 0, 10, 10, SW_SLIDE, STRIP_VERTICAL, HIT_RECT, 0, i,
+                 UI_CODE_WINDOW_STAT, 0xFFFF, nullptr, 0);
+        list.SetDragRange(100, 200, 355, 200, SW_SLIDE, 1);
+    }
+    engine->m_vars.m_sys[54] = 1;
+    Dispatch(0, INPUT_PRESSED);
+    const std::uint8_t* sys = engine->m_vars.m_sys;
+    EXPECT_EQ(sys[50], 0x11);
+    EXPECT_EQ(sys[51], 0x22);
+    EXPECT_EQ(sys[52], 0x33);
+    EXPECT_EQ(sys[53], 0x44);
+    EXPECT_FLOAT_EQ(engine->m_buttonList.m_buttons[1].m_image.m_current.m_position[0], 100.0f + 0x11);
+    EXPECT_FLOAT_EQ(engine->m_buttonList.m_buttons[4].m_image.m_current.m_position[0], 100.0f + 0x44);
+    engine->m_vars.m_sys[54] = 250;
+    Dispatch(-1);
+    EXPECT_EQ(Dispatch(0, INPUT_PRESSED), 1u);
+}
+
+// What makes buttons inert: the open question, a screen over the choices, the window's
+// own buttons under a hidden window, and the first dispatch index.
+TEST_F(UiDispatchTest, BlockedAndInertButtons) {
+    for (int i = 0; i < 4; ++i) AddButton(i, SW_ONE, 0, 0x123450 + i);
+    engine->m_confirmBox.m_open = 1;
+    Dispatch(0);
+    EXPECT_EQ(Dispatch(0, INPUT_PRESSED), 0u);
+    EXPECT_EQ(Played(), "") << "no hover sound under the question";
+    engine->m_confirmBox.m_open = 0;
+    struct Row {
+        const char* name;
+        int firstLive;
+    } rows[] = {{"window hidden", 1}, {"choices under a screen", 2}, {"first dispatch index", 3}};
+    engine->m_textBox.m_windowShown = 0;
+    engine->m_textBox.m_windowButtons = 1;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.firstLive == 2) {
+            engine->m_pages[CHOICE_PAGE].m_state = 0x100;
+            engine->m_pages[CHOICE_PAGE].m_savedButtonCount = 2;
+            engine->m_uiSubMode = UI_SUBMODE_SAVE;
+        }
+        if (r.firstLive == 3) engine->m_buttonList.m_firstDispatchIndex = 3;
+        for (int i = 0; i < 4; ++i) {
+            Dispatch(-1);
+            EXPECT_EQ(Dispatch(i, INPUT_PRESSED), i >= r.firstLive ? 1u : 0u) << i;
+        }
+    }
+    // A screen that cannot open leaves the buttons under it live.
+    engine->m_buttonList.m_firstDispatchIndex = -1;
+    engine->m_pages[CHOICE_PAGE].m_state = PAGE_STATE_FREE;
+    AddButton(4, SW_ONE, 0, UI_CODE_SAVE);
+    Dispatch(-1);
+    EXPECT_EQ(Dispatch(4, INPUT_PRESSED), 1u);
+    EXPECT_EQ(engine->m_buttonList.m_firstDispatchIndex, -1);
 }
 
 }  // namespace

@@ -1,0 +1,231 @@
+// The message window's buttons and a save screen's slot buttons, played end to end: a
+// script shown headless on the test clock, the buttons pressed with the pointer, the
+// questions answered with the confirmation box's own buttons.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+#include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
+#include "scenario/scene/ui_command_dispatcher.h"
+#include "tests/screens/screen_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+
+// The window stands at (20, 420); its buttons 24 x 24 in a row along its top.
+constexpr char kWindowButtons[] =
+    "TWB_AUTO=1,0,570,10,0,0,24,24\r\n"
+    "TWB_QSAVE=1,0,600,10,0,0,24,24\r\n"
+    "TWB_QLOAD=1,0,630,10,0,0,24,24\r\n"
+    "TWB_SKIP=1,0,660,10,0,0,24,24\r\n"
+    "TWB_CLOSE=1,0,690,10,0,0,24,24\r\n";
+constexpr int kAutoX = 600, kQuickSaveX = 630, kQuickLoadX = 660, kSkipX = 690, kCloseX = 720, kWindowY = 440;
+
+constexpr char kThreePages[] =
+    "0:0 z\"一ページ目\"\n"
+    "0:0 z\"二ページ目\"\n"
+    "0:0 z\"三ページ目\"\n"
+    "*end\n"
+    "0:0 z\"おしまい\"\n"
+    "16:1 u8 1 u8 1 z\"end\"\n";
+
+class WindowButtonsTest : public ScreenFixture {
+protected:
+    void StartGame() {
+        WriteBoxPictures({CONFIRM_OVERWRITE, CONFIRM_LOAD, CONFIRM_DELETE, CONFIRM_SAVED_NOTICE});
+        std::string system = kScreenTestSystem;
+        system.insert(system.find("[MESSAGE]"), kWindowButtons);
+        Start(kThreePages, (system + "[END]\r\n").c_str());
+        Frames(10);
+        ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
+        ASSERT_EQ(engine->m_textBox.m_windowSettled, 1u);
+    }
+    std::string Line() const { return engine->m_textBox.m_page.m_text[0]; }
+    std::uint16_t MessageState() const { return engine->m_pages[MESSAGE_PAGE].m_state; }
+    std::string SlotFile(std::uint32_t slot) const {
+        char path[512];
+        SaveData::SlotPath(*engine, slot, path, sizeof path);
+        return Game(path);
+    }
+    long SlotSize(std::uint32_t slot) const {
+        std::FILE* f = std::fopen(SlotFile(slot).c_str(), "rb");
+        if (!f) return -1;
+        std::fseek(f, 0, SEEK_END);
+        const long n = std::ftell(f);
+        std::fclose(f);
+        return n;
+    }
+    void WriteDummySlot(std::uint32_t slot) {
+        std::FILE* f = std::fopen(SlotFile(slot).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputc('x', f);
+        std::fclose(f);
+    }
+    // A click on no button.
+    void ClickAway() { ClickAt(400, 50); }
+    void Answer(bool yes) {
+        ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_CONFIRM);
+        Frame();  // the box takes answers from the frame after it opened
+        ClickAt(yes ? kYesX : kNoX, kBoxButtonY);
+    }
+};
+
+// Skip, auto and hide act on a press, and the press never also turns the page.
+TEST_F(WindowButtonsTest, SkipAutoAndHideActWithoutTurningThePage) {
+    StartGame();
+    Engine& e = *engine;
+    const std::string first = Line();
+    ClickAt(kAutoX, kWindowY);
+    EXPECT_EQ(e.m_textBox.m_autoMode, 1u);
+    EXPECT_EQ(e.m_buttonList.m_buttons[1].m_checked, 1u) << "the window's second button";
+    ClickAt(kAutoX, kWindowY);
+    EXPECT_EQ(e.m_textBox.m_autoMode, 0u);
+    EXPECT_NE(MessageState(), PAGE_STATE_COMPLETE) << "the presses did not even complete the text";
+    ClickAt(kCloseX, kWindowY);
+    EXPECT_EQ(e.m_textBox.m_windowShown, 0u);
+    Frames(5);
+    // Under the hidden window its buttons are inert: clicks complete the text, then
+    // bring the window back, and only then go on.
+    ClickAt(kCloseX, kWindowY);
+    EXPECT_EQ(MessageState(), PAGE_STATE_COMPLETE);
+    EXPECT_EQ(e.m_textBox.m_windowShown, 0u);
+    ClickAt(kCloseX, kWindowY);
+    EXPECT_EQ(e.m_textBox.m_windowShown, 1u);
+    EXPECT_EQ(Line(), first);
+    Frames(3);
+    Frames(5);
+    e.m_vars.m_sys[40] = 1;  // skip unread text too
+    ClickAt(kSkipX, kWindowY);
+    EXPECT_EQ(e.m_textBox.m_skipMode, 1u);
+    Frames(6);
+    EXPECT_EQ(Line(), Sjis("　おしまい"));
+}
+
+// Quick save writes slot 999 with its notice; quick load asks first, and a no leaves the
+// page as it was; a yes goes back to the saved page. Without the file, or when the
+// question cannot be asked, the button does nothing.
+TEST_F(WindowButtonsTest, QuickSaveAndQuickLoad) {
+    StartGame();
+    Engine& e = *engine;
+    e.m_vars.m_sys[122] = 1;
+    e.m_vars.m_sys[123] = 1;
+    const std::string first = Line();
+    ClickAway();
+    ASSERT_EQ(MessageState(), PAGE_STATE_COMPLETE);
+    ClickAt(kQuickSaveX, kWindowY);
+    EXPECT_EQ(SlotSize(SAVE_SLOT_QUICK), 33219);
+    EXPECT_EQ(e.m_confirmBox.m_noticeActive, 1u);
+    EXPECT_EQ(MessageState(), PAGE_STATE_COMPLETE);
+    EXPECT_EQ(Line(), first);
+    ClickAway();
+    Frames(3);
+    const std::string second = Line();
+    ASSERT_NE(second, first);
+    ClickAway();
+    const std::uint16_t before = MessageState();
+    ClickAt(kQuickLoadX, kWindowY);
+    Answer(false);
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_MESSAGE);
+    EXPECT_EQ(MessageState(), before);
+    Frames(3);
+    EXPECT_EQ(Line(), second);
+    ClickAt(kQuickLoadX, kWindowY);
+    Answer(true);
+    Frames(10);
+    EXPECT_EQ(Line(), first);
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_MESSAGE);
+    // Without its question's picture the load does not run unasked.
+    std::remove(Game("system/sys_message_base_04.grp").c_str());
+    ClickAway();
+    ClickAway();
+    Frames(3);
+    ASSERT_EQ(Line(), second);
+    ClickAt(kQuickLoadX, kWindowY);
+    Frames(10);
+    EXPECT_EQ(Line(), second);
+    // Not asked: at once. No file: nothing.
+    e.m_vars.m_sys[123] = 0;
+    ClickAt(kQuickLoadX, kWindowY);
+    Frames(10);
+    EXPECT_EQ(Line(), first);
+    SaveData::Delete(e, SAVE_SLOT_QUICK);
+    ClickAway();
+    ClickAway();
+    Frames(3);
+    ClickAt(kQuickLoadX, kWindowY);
+    Frames(10);
+    EXPECT_EQ(Line(), second);
+}
+
+// A save screen's slot buttons: an empty slot is written at once, a used one after a
+// yes when $sys[120] asks, at once when it does not; delete mode asks and deletes only a
+// file that is there. A load screen's slot reads an existing file.
+TEST_F(WindowButtonsTest, SlotButtonsSaveOverwriteDeleteAndLoad) {
+    StartGame();
+    Engine& e = *engine;
+    e.m_vars.m_sys[120] = 1;
+    e.m_vars.m_sys[121] = 0;
+    const std::string first = Line();
+    SystemScreen& save =
+        OpenScreen(SAVE_PAGE, PAGE_SERVES_SAVE, UI_SUBMODE_SAVE, PAGE_STATE_SLOTS_IDLE, 0, "",
+                   {{100, 100, SW_ONE, 1, UI_CODE_SAVE_SLOT},
+                    {100, 150, SW_ONE, 2, UI_CODE_SAVE_SLOT},
+                    {100, 200, SW_ONE, 3, UI_CODE_SAVE_SLOT},
+                    {300, 100, SW_PUSH, 0, UI_CODE_SAVE_DELETE}});
+    save.m_screenCounter = 3;
+    save.m_page = 1;  // slots 4 to 6
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
+    ClickAt(110, 110);
+    EXPECT_EQ(SlotSize(4), 33219) << "an empty slot is written without a question";
+    EXPECT_EQ(save.m_state, PAGE_STATE_SLOTS_IDLE);
+    WriteDummySlot(5);
+    ClickAt(110, 160);
+    Answer(false);
+    EXPECT_EQ(SlotSize(5), 1);
+    EXPECT_EQ(save.m_state, PAGE_STATE_SLOTS_IDLE);
+    ClickAt(110, 160);
+    Answer(true);
+    Frames(2);
+    EXPECT_EQ(SlotSize(5), 33219);
+    WriteDummySlot(5);
+    e.m_vars.m_sys[120] = 0;
+    ClickAt(110, 160);
+    EXPECT_EQ(SlotSize(5), 33219) << "not asked: written at once";
+    ClickAt(310, 110);
+    EXPECT_EQ(e.m_saveLayout.m_deleteMode, 1u);
+    ClickAt(110, 210);
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_SAVE) << "nothing to delete: no question";
+    ClickAt(110, 160);
+    Answer(true);
+    Frames(2);
+    EXPECT_EQ(SlotSize(5), -1);
+    EXPECT_EQ(save.m_state, PAGE_STATE_SLOTS_IDLE);
+    RightClick();
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_FREE));
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_MESSAGE);
+    // The load screen: a missing slot is inert, slot 4 goes back to the first page.
+    Frames(5);
+    ClickAway();
+    ClickAway();
+    Frames(3);
+    ASSERT_NE(Line(), first);
+    SystemScreen& load =
+        OpenScreen(LOAD_PAGE, PAGE_SERVES_LOAD, UI_SUBMODE_LOAD, PAGE_STATE_SLOTS_IDLE, 0, "",
+                   {{100, 100, SW_ONE, 1, UI_CODE_LOAD_SLOT}, {100, 150, SW_ONE, 2, UI_CODE_LOAD_SLOT}});
+    load.m_screenCounter = 3;
+    load.m_page = 1;
+    ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
+    ClickAt(110, 160);
+    EXPECT_EQ(load.m_state, PAGE_STATE_SLOTS_IDLE);
+    ClickAt(110, 110);
+    EXPECT_EQ(load.m_state, PAGE_STATE_FREE);
+    Frames(10);
+    EXPECT_EQ(Line(), first);
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_MESSAGE);
+}
+
+}  // namespace
