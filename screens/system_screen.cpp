@@ -41,11 +41,12 @@ void PlayOnSystemChannel(Engine& e, const char* sound) {
         e.PlaySound(SOUND_CH_SYSTEM, sound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0);
 }
 
-void StepMessageComplete(Engine& e, std::uint32_t clicked) {
+bool AnyAuto(const MessageTextBox& tb) { return tb.m_forcedAuto || tb.m_forcedAutoSkippable || tb.m_autoMode; }
+
+void StepMessageComplete(Engine& e, std::uint32_t clicked, std::uint32_t now) {
     MessageTextBox& tb = e.m_textBox;
-    if (tb.m_forcedAuto || tb.m_forcedAutoSkippable || tb.m_autoMode) {
-        // Engine::StartAutoWait (now, clicked) joins here with the waits; its end sets the resume flag.
-    }
+    // One ask per frame, whichever of the auto flags are on.
+    if (AnyAuto(tb) && e.StartAutoWait(now, clicked)) e.m_script.m_resume = 1;
     if (!clicked) return;
     if (tb.m_windowShown)
         e.m_script.m_resume = 1;
@@ -121,19 +122,21 @@ const PageStateRow kPageStates[] = {
     {PAGE_STATE_SHOWN,
      [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) { p.m_state = p.m_idleState; }},
     {PAGE_STATE_REVEALING,
-     [](Engine& e, SystemScreen& p, std::uint32_t clicked, std::uint32_t) {
+     [](Engine& e, SystemScreen& p, std::uint32_t clicked, std::uint32_t now) {
          MessageTextBox& tb = e.m_textBox;
          tb.RevealStep(clicked);
          if (!tb.PageComplete() && !clicked) return;
          p.m_state = PAGE_STATE_COMPLETE;
-         if (tb.m_autoMode || tb.m_forcedAuto || tb.m_forcedAutoSkippable) {
-             // Engine::CancelAutoWait (0) and Engine::StartAutoWait (now, 0) join here with the waits.
+         // The new page's auto wait starts afresh.
+         if (AnyAuto(tb)) {
+             e.CancelAutoWait(0);
+             e.StartAutoWait(now, 0);
          }
          // A click that completed the text is used up; the frame goes on as complete.
-         StepMessageComplete(e, 0);
+         if (clicked) StepMessageComplete(e, 0, now);
      }},
-    {PAGE_STATE_COMPLETE,
-     [](Engine& e, SystemScreen&, std::uint32_t clicked, std::uint32_t) { StepMessageComplete(e, clicked); }},
+    {PAGE_STATE_COMPLETE, [](Engine& e, SystemScreen&, std::uint32_t clicked,
+                             std::uint32_t now) { StepMessageComplete(e, clicked, now); }},
     {PAGE_STATE_REBUILD,
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
          p.m_state = PAGE_STATE_REBUILT;
@@ -376,8 +379,9 @@ void SystemScreen::TakeOver(Engine& e, std::uint16_t pageNumber, std::uint16_t u
     m_savedPageWord = e.m_pageWord;
     e.m_uiSubMode = uiSubMode;
     e.m_pageWord = pageNumber;
-    // 10. Engine::CancelAutoWait (1) joins here with the waits.
+    // 10.
     MessageWindow::HideAll(e);
+    e.CancelAutoWait(1);
     // 11.
     PlayOnSystemChannel(e, sound);
     // 12.

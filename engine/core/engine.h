@@ -14,6 +14,7 @@
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/audio/sound_channel.h"
 #include "scenario/effects/calendar.h"
+#include "scenario/effects/wait_controller.h"
 #include "scenario/message/backlog.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_text_box.h"
@@ -98,6 +99,13 @@ public:
 
     // The open system screen pages over the game screen (screens/system_screen.cpp). 1.
     std::uint32_t DrawSystemScreens();
+    // The one wait (scenario/effects/wait_controller.cpp). StartWait replaces any running
+    // wait; UpdateWait gives 1 while the wait goes on, 0 when none runs or it has just
+    // ended; StartAutoWait gives 1 when auto mode's wait ended in this call.
+    std::uint32_t StartWait(std::uint32_t kind, std::uint32_t parameter);
+    std::uint32_t UpdateWait(std::uint32_t now, std::uint32_t advance);
+    std::uint32_t StartAutoWait(std::uint32_t now, std::uint32_t advance);
+    std::uint32_t CancelAutoWait(std::uint32_t endAutoMode);
 
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;
@@ -190,7 +198,8 @@ public:
     // 31-32: gallery and character viewer join here with their screens.
     // 33. Photo index.
     PhotoIndex m_photoIndex;
-    // 34: the wait joins here with its component.
+    // 34. The one running wait.
+    WaitController m_wait;
     // 35. The yes/no question and the quick-save notice.
     ConfirmBox m_confirmBox;
     // 36. Character parameters.

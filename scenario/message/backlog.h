@@ -37,9 +37,9 @@ struct BacklogLayout {
     std::int16_t posX = 0, posY = 0;
     std::int16_t nextX = 0, nextY = 0;
     std::int16_t nameX = 0, nameY = 0;
-    std::int16_t voice[6] = {};    // offset, source, size
-    std::int32_t scroll[8] = {};   // place, source, size, the newer button's offset
-    std::int32_t slide[8] = {};    // place, source, size, track size
+    std::int16_t voice[6] = {};   // offset, source, size
+    std::int32_t scroll[8] = {};  // place, source, size, the newer button's offset
+    std::int32_t slide[8] = {};   // place, source, size, track size
 };
 
 class Backlog {

@@ -604,6 +604,13 @@ void SetAutoMode(Engine& e, std::uint32_t on) {
     e.m_buttonList.SetCheckedById(TWB_AUTO_ID, on ? 1 : 0);
 }
 
+void ToggleAutoMode(Engine& e) {
+    if (e.m_textBox.m_autoMode)
+        e.CancelAutoWait(1);
+    else
+        SetAutoMode(e, 1);
+}
+
 std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
     MessageTextBox& tb = e.m_textBox;
     const std::uint8_t* sys = e.m_vars.m_sys;
@@ -634,8 +641,7 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
                 SetSkipMode(e, 1);
                 break;
             case 3:
-                // Off goes through Engine::CancelAutoWait (1) when the waits join.
-                SetAutoMode(e, tb.m_autoMode ? 0 : 1);
+                ToggleAutoMode(e);
                 break;
             default:
                 break;

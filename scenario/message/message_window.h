@@ -112,6 +112,8 @@ std::uint32_t FindListedWords(const MessageTextBox& box, std::vector<ListedWordB
 std::uint32_t HandleInput(Engine& engine, std::uint32_t advance);
 void SetSkipMode(Engine& engine, std::uint32_t on);
 void SetAutoMode(Engine& engine, std::uint32_t on);
+// Off through Engine::CancelAutoWait (1), which leaves a script's running wait alone.
+void ToggleAutoMode(Engine& engine);
 
 // Draws nothing (0) while the window is neither shown nor settled.
 std::uint32_t Draw(Engine& engine);

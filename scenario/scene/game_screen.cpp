@@ -33,7 +33,7 @@ const GameScreenHandlers kDefaultHandlers = {
          [](Engine& e, std::uint32_t advance) { StepPage(e, BUTTON_MENU_PAGE, advance); }},
         {UI_SUBMODE_EXTRA, [](Engine& e, std::uint32_t advance) { StepPage(e, EXTRA_PAGE, advance); }},
         {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
-        {UI_SUBMODE_WAIT, nullptr},     // Engine::UpdateWait (frame time, advance): with the waits.
+        {UI_SUBMODE_WAIT, [](Engine& e, std::uint32_t advance) { e.UpdateWait(e.m_frameTime, advance); }},
         {UI_SUBMODE_CONFIRM, [](Engine& e, std::uint32_t) { e.m_confirmBox.Update(e); }},
         {UI_SUBMODE_MOVIE, [](Engine& e, std::uint32_t advance) { e.UpdateMovie(advance); }},
     },

@@ -149,9 +149,7 @@ void PlaceWindowColourKnobs(Engine& e) {
 const UiCommand kUiCommands[] = {
     // The message window, its bar, the mode menus and the page buttons.
     {UI_CODE_SKIP, [](Engine& e, const Button&, const UiClick&) { MessageWindow::SetSkipMode(e, 1); }},
-    // Turning auto mode off goes through Engine::CancelAutoWait (1) when the waits join.
-    {UI_CODE_AUTO, [](Engine& e, const Button&,
-                      const UiClick&) { MessageWindow::SetAutoMode(e, e.m_textBox.m_autoMode ? 0 : 1); }},
+    {UI_CODE_AUTO, [](Engine& e, const Button&, const UiClick&) { MessageWindow::ToggleAutoMode(e); }},
     {UI_CODE_JUMP, [](Engine&, const Button&, const UiClick&) { DebugPrintf("_BCW_JUMP\n"); }},
     {UI_CODE_RETURN,
      [](Engine& e, const Button& b, const UiClick&) {

@@ -18,6 +18,10 @@ enum ScriptOperandKind : std::uint8_t {
     OPERAND_CGV = 7,
 };
 
+// $sys byte that tells a script whether its last save or load (64:100, 64:101)
+// succeeded: 1, or 0 when the file could not be written or read.
+constexpr int SYS_SAVE_RESULT = 106;
+
 class ScriptVariables {
 public:
     static constexpr std::int32_t SCRIPT_COUNT = 2000;

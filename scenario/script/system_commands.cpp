@@ -1,17 +1,110 @@
+#include "engine/base/byte_order.h"
+#include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "scenario/message/confirm_box.h"
+#include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
+
+namespace {
+
+// 64:42's operand equals 0: the forced auto that no click ends.
+bool OperandIsZero(const Engine& e, const ScriptCommand& c) {
+    return e.m_vars.Compare(0, c.payload[1], GetU16(c.payload + 2), OPERAND_LITERAL, 0) != 0;
+}
+
+void EndForcedAuto(Engine& e) {
+    MessageTextBox& tb = e.m_textBox;
+    tb.m_forcedAuto = 0;
+    tb.m_forcedAutoSkippable = 0;
+    e.m_buttonList.SetCheckedById(TWB_AUTO_ID, 0);
+}
+
+}  // namespace
 
 namespace ScriptInterpreter {
 
-std::uint32_t ExecSystemCommand(Engine& engine, ScriptCommand command) {
-    switch (command.command) {
+std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
+    MessageTextBox& tb = e.m_textBox;
+    std::uint8_t* sys = e.m_vars.m_sys;
+    const std::uint8_t byte = c.payload[0];
+    switch (c.command) {
         case 0:
             // The quit question; a box that cannot open answers no, and the script goes on.
-            return engine.m_confirmBox.Open(engine, CONFIRM_QUIT, CONFIRM_YES_QUIT, 0) ? 0 : 1;
-        // The other system commands join here; until then they take the unknown-command result.
+            return e.m_confirmBox.Open(e, CONFIRM_QUIT, CONFIRM_YES_QUIT, 0) ? 0 : 1;
+        case 20:
+        case 21:
+        case 22:
+            // SaveScreen::Open (1), LoadScreen::Open (1) and ConfigScreen::Open (1) join
+            // here with their screens; a screen that does not open lets the script go on.
+            return 1;
+        case 40:
+            MessageWindow::SetSkipMode(e, byte ? 1 : 0);
+            return 1;
+        case 41:
+            if (byte) {
+                tb.m_forcedAuto = 1;
+                e.m_buttonList.SetCheckedById(TWB_AUTO_ID, 1);
+            } else {
+                tb.m_autoMode = 0;
+                EndForcedAuto(e);
+            }
+            return 1;
+        case 42:
+            if (byte == 0) {
+                EndForcedAuto(e);
+                return 1;
+            }
+            if (OperandIsZero(e, c))
+                tb.m_forcedAuto = 1;
+            else
+                tb.m_forcedAutoSkippable = 1;
+            e.m_buttonList.SetCheckedById(TWB_AUTO_ID, 1);
+            return 1;
+        case 43:
+            sys[104] = byte ? 0 : 1;
+            return 1;
+        case 44:
+            if ((byte == 1 && sys[42] != 0) || (byte == 2 && sys[43] != 0)) MessageWindow::SetSkipMode(e, 0);
+            return 1;
+        case 60:
+        case 63:
+        case 70:
+            // The gallery (64:60, 64:70) and the album (64:63) join here with their screens;
+            // until then the script goes on.
+            return 1;
+        case 62:
+            // CharaViewScreen::Open joins here with the character viewer; a viewer that
+            // does not open lets the script go on.
+            return 1;
+        case 100:
+        case 101: {
+            const std::uint16_t slot = GetU16(c.payload);
+            // Slot 0 holds the settings, not a game: reading it resumes nothing.
+            bool done = false;
+            if (c.command == 100)
+                done = SaveData::Write(e, slot) != 0;
+            else if (slot != SAVE_SLOT_SYSTEM)
+                done = SaveData::Read(e, slot, tb.m_windowButtonsWithBar) != 0;
+            // A failed save or load is told to the script, which can test it.
+            sys[SYS_SAVE_RESULT] = done ? 1 : 0;
+            if (!done)
+                DebugPrintf("%s slot %u failed\n", c.command == 100 ? "saving" : "loading",
+                            static_cast<unsigned>(slot));
+            // A loaded game resumes by itself after its transition.
+            return c.command == 101 && done ? 0 : 1;
+        }
+        case 102:
+            // Written even where saving is not allowed.
+            SaveData::AutoSave(e, 0);
+            return 1;
+        case 900:
+            // DisplayWizard::Start joins here with the display test; until then it did not start.
+            return 1;
         default:
             return 0;
     }

@@ -5,6 +5,7 @@
 
 #include "engine/input/input.h"
 #include "engine/shell/message_handler_table.h"
+#include "scenario/scene/game_screen.h"
 #include "tools/sct/sct_assembler.h"
 
 namespace testing_support {
@@ -52,6 +53,22 @@ void ScriptRunFixture::Click() {
     Frame();
     g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
     Frames(2);
+}
+
+std::string ScriptRunFixture::PageText() const { return engine->m_textBox.m_page.m_text[0]; }
+
+bool ScriptRunFixture::ReachPage(const char* utf8, int frames) {
+    const std::string want = Sjis(utf8);
+    for (int i = 0; i <= frames; ++i) {
+        if (PageText() == want && engine->m_uiSubMode == UI_SUBMODE_MESSAGE) return true;
+        if (i < frames) Frame();
+    }
+    return false;
+}
+
+void ScriptRunFixture::ClickOn() {
+    Frames(6);
+    Click();
 }
 
 }  // namespace testing_support

@@ -43,6 +43,13 @@ protected:
     void Frames(int n);
     // Press in one frame, release over the next two.
     void Click();
+    // The first line of the message page.
+    std::string PageText() const;
+    // Frames until the message window shows a page whose first line is the text (UTF-8);
+    // false when it does not within the frames.
+    bool ReachPage(const char* utf8, int frames = 100);
+    // Lets a new page's window slide in and its text uncover (text speed 9), then clicks on.
+    void ClickOn();
 
     std::unique_ptr<Engine> engine;
 };

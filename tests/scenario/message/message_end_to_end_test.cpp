@@ -21,14 +21,8 @@ protected:
     // extraSystem: more sections of "_system", in UTF-8.
     void Start(const std::string& source, const char* extraSystem = "") {
         ScriptRunFixture::Start(source, (std::string("[GAMESYSTEM]\r\n"
-                                                     "PLAYER_NAME01=ユウ\r\n"
-                                                     "[MESSAGEWINDOW]\r\n"
-                                                     "MW_DRAW_POS_X=20\r\n"
-                                                     "MW_DRAW_POS_Y=420\r\n"
-                                                     "MW_DRAW_WIDTH=760\r\n"
-                                                     "MW_DRAW_HEIGHT=170\r\n"
-                                                     "TEXT_FONT=20\r\n"
-                                                     "TEXT_DRAW_NEXT=30\r\n") +
+                                                     "PLAYER_NAME01=ユウ\r\n") +
+                                         testing_support::kMessageWindowSection + "TEXT_DRAW_NEXT=30\r\n" +
                                          extraSystem + "[END]\r\n")
                                             .c_str());
     }
