@@ -161,4 +161,37 @@ TEST_F(BacklogScreenTest, RecordModeRedrawsTheCapturedScene) {
     EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_MESSAGE);
 }
 
+// The face of a record: the first FACE_CMP_SIZE bytes of its voice against those of the
+// character pictures, a size past the 9 bytes the compare holds cut to 9.
+TEST_F(BacklogScreenTest, RecordFaceByThePrefixOfTheVoice) {
+    WriteGrp("chr/fAK_smile.grp", 100, 100);
+    WriteGrp("chr/fAKIRA00001.grp", 100, 100);
+    Start("0:0 z\"一つ目\"\n0:0 z\"二つ目\"\n", (std::string(kScreenTestSystem) + "[END]\r\n").c_str());
+    Frames(10);
+    Engine& e = *engine;
+    Backlog& log = e.m_backlog;
+    ASSERT_EQ(log.m_count, 1);
+    struct Case {
+        std::uint32_t compare;
+        const char* voice;
+        const char* pictures[2];
+        bool face;
+    } cases[] = {
+        {2, "AK0001", {"AO_smile", "AK_smile"}, true}, {2, "AK0001", {"AO_smile", ""}, false},
+        {0, "AK0001", {"AK_smile", ""}, false},        {50, "AKIRA000012", {"AKIRA00001", ""}, true},
+        {50, "AKIRA000012", {"AKIRB00001", ""}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.voice + std::string(" ") + c.pictures[0]);
+        e.m_textBox.m_faceCompareLength = c.compare;
+        std::snprintf(log.m_pages[0].m_voice, kPageVoiceSize, "%s", c.voice);
+        for (int i = 0; i < 2; ++i)
+            std::snprintf(log.m_characters[0][i].m_name, kSnapshotNameSize, "%s", c.pictures[i]);
+        ASSERT_EQ(BacklogScreen::Open(e, 1), 1u);
+        EXPECT_EQ(e.m_graphics.m_imageSlots[BACKLOG_FACE_SLOT].Gpu() != nullptr, c.face);
+        SystemScreen::Close(e, &e.m_pages[BACKLOG_PAGE]);
+    }
+    EXPECT_EQ(BacklogScreen::Open(e, 2), 0u) << "no third mode";
+}
+
 }  // namespace
