@@ -22,7 +22,6 @@ namespace {
 const char kSection[] = "BACKLOG";
 const char kListFace[] = "ＭＳ ゴシック";
 constexpr int kSecondTextSlot = BACKLOG_TEXT_SLOT + 1;
-constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 void ReadI16(Engine& e, const char* key, std::int16_t* out) {
     std::int32_t v = 0;
@@ -331,7 +330,6 @@ void DrawRecordView(Engine& e, std::uint32_t) {
     GraphicsSystem& g = e.m_graphics;
     const Backlog& log = e.m_backlog;
     const MessageTextBox& tb = e.m_textBox;
-    const std::uint8_t* sys = e.m_vars.m_sys;
     const int record = log.m_count > 0 ? RecordAt(log, log.m_recordPosition) : -1;
     // 1.
     g.BeginRenderTarget(BACKLOG_RECORD_TARGET, 1);
@@ -355,30 +353,9 @@ void DrawRecordView(Engine& e, std::uint32_t) {
     win.m_position[0] = tb.m_windowX;
     win.m_position[1] = e.AdjustWideY(tb.m_windowY);
     win.m_alpha = 1.0f;
-    if (sys[55] != 0) {
-        TextureMesh& mesh = g.m_mesh;
-        const std::uint32_t saved = mesh.m_baseColor;
-        mesh.m_baseColor = kOpaque | static_cast<std::uint32_t>(sys[51]) << 16 |
-                           static_cast<std::uint32_t>(sys[52]) << 8 | sys[53];
-        GraphicElement base = win;
-        base.m_alpha = static_cast<float>(sys[50]) / 255.0f;
-        DrawImageWithElement(e, WINDOW_BASE_SLOT, base, 0);
-        mesh.m_baseColor = saved;
-    }
-    DrawImageWithElement(e, WINDOW_FRAME_SLOT, win, 0);
+    MessageWindow::DrawWindowPictures(e, win);
     // 4.
-    const Texture& face = g.m_imageSlots[BACKLOG_FACE_SLOT];
-    if (face.Gpu()) {
-        const auto w = static_cast<std::int32_t>(face.m_imageWidth);
-        const auto h = static_cast<std::int32_t>(face.m_imageHeight);
-        GraphicElement el = win;
-        el.m_position[0] = win.m_position[0] + static_cast<float>(tb.m_faceX) - static_cast<float>(w / 2);
-        el.m_position[1] = win.m_position[1] + static_cast<float>(tb.m_faceY) - static_cast<float>(h);
-        el.m_rect[RECT_X] = el.m_rect[RECT_Y] = 0;
-        el.m_rect[RECT_WIDTH] = w;
-        el.m_rect[RECT_HEIGHT] = h;
-        DrawImageWithElement(e, BACKLOG_FACE_SLOT, el, 0);
-    }
+    MessageWindow::DrawFaceInWindow(e, BACKLOG_FACE_SLOT, win);
     // 5.
     DrawTextWithElement(e, kSecondTextSlot, ScreenElement(e, 1.0f));
     DrawTextWithElement(e, BACKLOG_TEXT_SLOT, ScreenElement(e, 1.0f));

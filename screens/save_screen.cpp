@@ -291,6 +291,11 @@ std::uint32_t OpenSlotScreen(Engine& e, const SlotScreenKind& k, std::uint32_t b
     return 1;
 }
 
+std::uint32_t SelectOnPage(Engine& e, const SlotScreenKind& k, std::uint32_t index) {
+    (e.*k.layout).m_selectedSlot = SlotOnPage(e.m_pages[k.page], index);
+    return 1;
+}
+
 std::uint32_t StartSlotScreenClose(Engine& e, const SlotScreenKind& k) {
     SystemScreen& p = e.m_pages[k.page];
     p.StartClosingFade(e, 1, k.closeSound, e.m_frameTime);
@@ -393,10 +398,7 @@ void LoadLayoutKeys(Engine& e) {
 std::uint32_t Open(Engine& e, std::uint32_t byScript) { return OpenSlotScreen(e, kSaveKind, byScript); }
 void BuildList(Engine& e, std::int32_t page) { BuildSlotList(e, kSaveKind, page); }
 
-std::uint32_t SelectSlot(Engine& e, std::uint32_t index) {
-    e.m_saveLayout.m_selectedSlot = SlotOnPage(e.m_pages[SAVE_PAGE], index);
-    return 1;
-}
+std::uint32_t SelectSlot(Engine& e, std::uint32_t index) { return SelectOnPage(e, kSaveKind, index); }
 
 std::uint32_t StartClose(Engine& e) { return StartSlotScreenClose(e, kSaveKind); }
 
@@ -407,10 +409,7 @@ namespace LoadScreen {
 std::uint32_t Open(Engine& e, std::uint32_t byScript) { return OpenSlotScreen(e, kLoadKind, byScript); }
 void BuildList(Engine& e, std::int32_t page) { BuildSlotList(e, kLoadKind, page); }
 
-std::uint32_t SelectSlot(Engine& e, std::uint32_t index) {
-    e.m_loadLayout.m_selectedSlot = SlotOnPage(e.m_pages[LOAD_PAGE], index);
-    return 1;
-}
+std::uint32_t SelectSlot(Engine& e, std::uint32_t index) { return SelectOnPage(e, kLoadKind, index); }
 
 std::uint32_t StartClose(Engine& e) { return StartSlotScreenClose(e, kLoadKind); }
 
