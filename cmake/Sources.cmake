@@ -33,10 +33,11 @@ function(belmoran_add_children dir)
 endfunction()
 
 # Game text is Shift-JIS: narrow string literals of game code are stored as CP932, so
-# the sources can hold the texts as they read.
+# the sources can hold the texts as they read. clang stores literals as UTF-8 only: the
+# libFuzzer build keeps them so, which changes texts but no parser.
 function(belmoran_cp932 name)
   get_target_property(kind ${name} TYPE)
-  if(NOT kind STREQUAL "INTERFACE_LIBRARY")
+  if(NOT kind STREQUAL "INTERFACE_LIBRARY" AND NOT BELMORAN_FUZZ)
     target_compile_options(${name} PRIVATE -fexec-charset=CP932)
   endif()
 endfunction()

@@ -153,6 +153,8 @@ public:
     virtual GpuResult DrawSprite(GpuTexture* texture, const GpuRect& source, const Matrix& transform,
                                  std::uint32_t argb) = 0;
 
+    // Largest texture side the device creates; larger requests fail.
+    virtual std::uint32_t MaxTextureSize() const = 0;
     virtual GpuResult CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t usage,
                                     GpuFormat format, GpuPool pool, std::unique_ptr<GpuTexture>* out) = 0;
     // Null selects the back buffer. Sets the viewport to the whole target.

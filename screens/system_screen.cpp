@@ -41,7 +41,9 @@ void PlayOnSystemChannel(Engine& e, const char* sound) {
         e.PlaySound(SOUND_CH_SYSTEM, sound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0);
 }
 
-bool AnyAuto(const MessageTextBox& tb) { return tb.m_forcedAuto || tb.m_forcedAutoSkippable || tb.m_autoMode; }
+bool AnyAuto(const MessageTextBox& tb) {
+    return tb.m_forcedAuto || tb.m_forcedAutoSkippable || tb.m_autoMode;
+}
 
 void StepMessageComplete(Engine& e, std::uint32_t clicked, std::uint32_t now) {
     MessageTextBox& tb = e.m_textBox;

@@ -97,8 +97,6 @@ public:
                                  std::int32_t x, std::int32_t y);
     std::uint32_t StopLayerMovie(int layer);
 
-    // The open system screen pages over the game screen (screens/system_screen.cpp). 1.
-    std::uint32_t DrawSystemScreens();
     // The one wait (scenario/effects/wait_controller.cpp). StartWait replaces any running
     // wait; UpdateWait gives 1 while the wait goes on, 0 when none runs or it has just
     // ended; StartAutoWait gives 1 when auto mode's wait ended in this call.
@@ -106,6 +104,9 @@ public:
     std::uint32_t UpdateWait(std::uint32_t now, std::uint32_t advance);
     std::uint32_t StartAutoWait(std::uint32_t now, std::uint32_t advance);
     std::uint32_t CancelAutoWait(std::uint32_t endAutoMode);
+
+    // The open system screen pages over the game screen (screens/system_screen.cpp). 1.
+    std::uint32_t DrawSystemScreens();
 
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;

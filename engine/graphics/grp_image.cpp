@@ -6,6 +6,8 @@
 
 #include "engine/base/byte_order.h"
 #include "platform/file_io.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -21,6 +23,14 @@ std::uint64_t Load64(const std::uint8_t* p) {
 enum { PLANE_ALPHA = 0, PLANE_RED = 1, PLANE_GREEN = 2, PLANE_BLUE = 3 };
 // Byte channel of each plane inside an A8R8G8B8 pixel.
 constexpr int CHANNEL_OF_PLANE[4] = {3, 2, 1, 0};
+
+// clang's fuzzing instrumentation skips functions so marked (kept out of line, where
+// the mark holds); gcc has no such switch.
+#if defined(__clang__)
+#define GRP_NO_COVERAGE __attribute__((no_sanitize("coverage"), noinline))
+#else
+#define GRP_NO_COVERAGE
+#endif
 
 // ---- Huffman tree ----------------------------------------------------------------
 
@@ -40,36 +50,57 @@ struct HuffmanTree {
 
     bool IsLeaf(int node) const { return node < 256; }
 
-    void Build(const std::uint8_t* frequencies) {
+    // The format's tree: each merge joins the two parentless nodes of least weight, the
+    // lower index first among equal weights. Merged weights never fall and new nodes get
+    // rising indices, so the leaves sorted by (weight, index) and the merged nodes in
+    // the order made are two sorted queues, and each merge takes the least heads: the
+    // same tree as scanning every node per merge, without its 130,000 comparisons. No
+    // coverage tracing: the build branches on no input, and its tracing held a fuzzer to
+    // a few thousand streams a second.
+    GRP_NO_COVERAGE void Build(const std::uint8_t* frequencies) {
         std::uint64_t weight[HUFFMAN_NODES];
-        bool hasParent[HUFFMAN_NODES] = {};
         for (int v = 0; v < 256; ++v) weight[v] = GetU32(frequencies + 4 * v);
+        // Leaves by weight, stable so that equal weights keep index order: a radix sort
+        // over the four weight bytes.
+        std::uint16_t leaves[256], scratch[256];
+        for (int v = 0; v < 256; ++v) leaves[v] = static_cast<std::uint16_t>(v);
+        for (int shift = 0; shift < 32; shift += 8) {
+            std::uint16_t start[257] = {};
+            for (std::uint16_t v : leaves) ++start[((weight[v] >> shift) & 0xFF) + 1];
+            for (int b = 0; b < 256; ++b) start[b + 1] = static_cast<std::uint16_t>(start[b + 1] + start[b]);
+            for (std::uint16_t v : leaves) scratch[start[(weight[v] >> shift) & 0xFF]++] = v;
+            std::memcpy(leaves, scratch, sizeof leaves);
+        }
+        std::uint16_t merged[HUFFMAN_NODES - 256];
+        int leafHead = 0, mergedHead = 0, mergedTail = 0;
         for (int node = 256; node < HUFFMAN_NODES; ++node) {
-            int min1 = -1, min2 = -1;
-            for (int i = 0; i < node; ++i) {
-                if (hasParent[i]) continue;
-                if (min1 < 0 || weight[i] < weight[min1]) {
-                    min2 = min1;
-                    min1 = i;
-                } else if (min2 < 0 || weight[i] < weight[min2]) {
-                    min2 = i;
-                }
+            std::uint16_t least[2];
+            for (std::uint16_t& pick : least) {
+                // On equal weights the leaf goes first: its index is below every merged node's.
+                const bool leaf = leafHead < 256 && (mergedHead == mergedTail ||
+                                                     weight[leaves[leafHead]] <= weight[merged[mergedHead]]);
+                pick = leaf ? leaves[leafHead++] : merged[mergedHead++];
             }
-            weight[node] = weight[min1] + weight[min2];
-            child[node][0] = static_cast<std::uint16_t>(min1);
-            child[node][1] = static_cast<std::uint16_t>(min2);
-            hasParent[min1] = hasParent[min2] = true;
+            weight[node] = weight[least[0]] + weight[least[1]];
+            child[node][0] = least[0];
+            child[node][1] = least[1];
+            merged[mergedTail++] = static_cast<std::uint16_t>(node);
         }
-        for (int bits = 0; bits < (1 << HUFFMAN_TABLE_BITS); ++bits) {
-            int node = HUFFMAN_ROOT;
-            int length = 0;
-            while (!IsLeaf(node) && length < HUFFMAN_TABLE_BITS) {
-                node = child[node][(bits >> length) & 1];
-                ++length;
-            }
-            table[bits].node = static_cast<std::uint16_t>(node);
-            table[bits].length = IsLeaf(node) ? static_cast<std::uint8_t>(length) : 0;
+        Fill(HUFFMAN_ROOT, 0, 0);
+    }
+
+    // Table entries whose low `length` bits (first bit lowest) lead from the root to
+    // node: a leaf, or the inner node reached after all HUFFMAN_TABLE_BITS bits.
+    GRP_NO_COVERAGE void Fill(int node, int length, int bits) {
+        if (IsLeaf(node) || length == HUFFMAN_TABLE_BITS) {
+            const Entry e{static_cast<std::uint16_t>(node),
+                          IsLeaf(node) ? static_cast<std::uint8_t>(length) : std::uint8_t{0}};
+            for (int high = 0; high < (1 << (HUFFMAN_TABLE_BITS - length)); ++high)
+                table[bits | high << length] = e;
+            return;
         }
+        Fill(child[node][0], length + 1, bits);
+        Fill(child[node][1], length + 1, bits | 1 << length);
     }
 };
 
@@ -89,14 +120,15 @@ struct Placement {
     std::size_t Count() const { return static_cast<std::size_t>(cw) * ch; }
 };
 
-void ComposeDense(const Placement& at, const std::uint8_t* alpha, const std::uint8_t* red, const std::uint8_t* green,
-                  const std::uint8_t* blue) {
+void ComposeDense(const Placement& at, const std::uint8_t* alpha, const std::uint8_t* red,
+                  const std::uint8_t* green, const std::uint8_t* blue) {
     std::size_t i = 0;
     for (std::uint32_t j = 0; j < at.ch; ++j) {
         std::uint32_t* row = at.Row(j);
         if (alpha) {
             for (std::uint32_t x = 0; x < at.cw; ++x, ++i)
-                row[x] = static_cast<std::uint32_t>(alpha[i]) << 24 | static_cast<std::uint32_t>(red[i]) << 16 |
+                row[x] = static_cast<std::uint32_t>(alpha[i]) << 24 |
+                         static_cast<std::uint32_t>(red[i]) << 16 |
                          static_cast<std::uint32_t>(green[i]) << 8 | blue[i];
         } else {
             for (std::uint32_t x = 0; x < at.cw; ++x, ++i)
@@ -108,8 +140,8 @@ void ComposeDense(const Placement& at, const std::uint8_t* alpha, const std::uin
 
 // Colour planes hold one byte per pixel whose alpha is not 0; composition stops where
 // the alpha plane ends.
-void ComposeSparse(const Placement& at, const std::uint8_t* alpha, std::size_t alphaSize, const std::uint8_t* red,
-                   const std::uint8_t* green, const std::uint8_t* blue) {
+void ComposeSparse(const Placement& at, const std::uint8_t* alpha, std::size_t alphaSize,
+                   const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue) {
     std::size_t i = 0, k = 0;
     for (std::uint32_t j = 0; j < at.ch; ++j) {
         std::uint32_t* row = at.Row(j);
@@ -125,7 +157,8 @@ void ComposeSparse(const Placement& at, const std::uint8_t* alpha, std::size_t a
 
 // Rearranges a type-2 plane from tile order into row order. The caller has checked that
 // the tiles fit the rectangle and that src holds every byte they take.
-void Untile(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t cw, std::uint32_t ch, const GrpTileBlock& tiles) {
+void Untile(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t cw, std::uint32_t ch,
+            const GrpTileBlock& tiles) {
     std::memset(dst, 0, static_cast<std::size_t>(cw) * ch);
     const std::uint32_t t = tiles.edge;
     const std::uint32_t fullCols = cw / t, fullRows = ch / t;
@@ -156,6 +189,35 @@ std::int64_t TileBytes(const GrpTileBlock& tiles, std::uint32_t cw, std::uint32_
     const std::uint64_t bottomHeight = tiles.bottomPresent ? tiles.bottomHeight : 0;
     if (rightWidth > cw - coveredCols || bottomHeight > ch - coveredRows) return -1;
     return static_cast<std::int64_t>((coveredRows + bottomHeight) * (coveredCols + rightWidth));
+}
+
+GrpTileBlock ReadTileBlock(const std::uint8_t* t) {
+    GrpTileBlock tiles;
+    tiles.edge = GetU32(t);
+    tiles.rightPresent = GetU32(t + 8);
+    tiles.rightWidth = GetU32(t + 12);
+    tiles.bottomPresent = GetU32(t + 20);
+    tiles.bottomHeight = GetU32(t + 24);
+    return tiles;
+}
+
+// The most bytes a plane stream of n bytes can decode to: a run-length group gives 127
+// bytes for 2, a Huffman code takes at least one bit, an LZ copy gives 255 bytes for 3.
+std::uint64_t MostPlaneBytes(std::uint8_t type, std::uint64_t n) {
+    constexpr std::uint64_t kRun = 64, kCopy = 85;
+    switch (type) {
+        case GRP_TYPE_RLE_CHANNEL:
+            return n * kRun;
+        case GRP_TYPE_RLE_TILED:
+        case GRP_TYPE_RLE:
+            return n < GRP_RLE_HEADER_SIZE ? 0 : (n - GRP_RLE_HEADER_SIZE) * kRun;
+        case GRP_TYPE_HUFFMAN_RLE_CHANNEL:
+            return n < GRP_HUFFMAN_BITS_OFFSET ? 0 : (n - GRP_HUFFMAN_BITS_OFFSET) * 8 * kRun;
+        case GRP_TYPE_HUFFMAN_LZ:
+            return n < GRP_HUFFMAN_BITS_OFFSET ? 0 : (n - GRP_HUFFMAN_BITS_OFFSET) * 8 * kCopy;
+        default:
+            return 0;
+    }
 }
 
 bool KnownPictureType(std::uint8_t type) {
@@ -218,8 +280,9 @@ std::int64_t RleDecode(std::span<const std::uint8_t> stream, std::uint8_t* out, 
     return static_cast<std::int64_t>(o);
 }
 
-void RleDecodeToChannel(std::uint32_t* pixels, std::ptrdiff_t start, std::span<const std::uint8_t> data, int channel,
-                        std::ptrdiff_t rowJump, std::uint32_t rowWidth, std::uint32_t pixelCount) {
+void RleDecodeToChannel(std::uint32_t* pixels, std::ptrdiff_t start, std::span<const std::uint8_t> data,
+                        int channel, std::ptrdiff_t rowJump, std::uint32_t rowWidth,
+                        std::uint32_t pixelCount) {
     if (rowWidth == 0) return;
     const int shift = 8 * channel;
     const std::uint32_t keep = ~(0xFFu << shift);
@@ -233,7 +296,8 @@ void RleDecodeToChannel(std::uint32_t* pixels, std::ptrdiff_t start, std::span<c
             const std::uint32_t k = std::min(count, rowWidth - column);
             std::uint32_t* p = pixels + (start + static_cast<std::ptrdiff_t>(row) * rowStep + column);
             if (src) {
-                for (std::uint32_t i = 0; i < k; ++i) p[i] = (p[i] & keep) | static_cast<std::uint32_t>(src[i]) << shift;
+                for (std::uint32_t i = 0; i < k; ++i)
+                    p[i] = (p[i] & keep) | static_cast<std::uint32_t>(src[i]) << shift;
                 src += k;
             } else {
                 const std::uint32_t bits = static_cast<std::uint32_t>(value) << shift;
@@ -250,7 +314,8 @@ void RleDecodeToChannel(std::uint32_t* pixels, std::ptrdiff_t start, std::span<c
             if (r >= data.size()) break;
             emit(nullptr, data[r++], std::min(n, pixelCount - out));
         } else {
-            const std::uint32_t available = static_cast<std::uint32_t>(std::min<std::size_t>(n, data.size() - r));
+            const std::uint32_t available =
+                static_cast<std::uint32_t>(std::min<std::size_t>(n, data.size() - r));
             emit(data.data() + r, 0, std::min(available, pixelCount - out));
             r += n;
         }
@@ -418,6 +483,28 @@ std::uint64_t GrpImage::StreamLength(const GrpHeader& header) {
     return length;
 }
 
+bool GrpImage::CanHold(std::span<const std::uint8_t> data) {
+    GrpHeader h;
+    if (!ReadHeader(data, &h) || !KnownPictureType(h.type) || StreamLength(h) > data.size()) return false;
+    if (h.right < h.left || h.right > h.width || h.bottom < h.top || h.bottom > h.height) return false;
+    const std::uint32_t cw = h.right - h.left, ch = h.bottom - h.top;
+    std::uint64_t needed = static_cast<std::uint64_t>(cw) * ch;
+    if (h.type == GRP_TYPE_RLE_TILED) {
+        // The tiles say how many bytes each plane holds.
+        const std::int64_t tiles =
+            TileBytes(ReadTileBlock(data.data() + StreamLength(h) - GRP_TILE_BLOCK_SIZE), cw, ch);
+        if (tiles < 0) return false;
+        needed = static_cast<std::uint64_t>(tiles);
+    }
+    const std::uint32_t sizes[4] = {h.alphaSize, h.redSize, h.greenSize, h.blueSize};
+    for (int i = h.alphaSize ? PLANE_ALPHA : PLANE_RED; i < 4; ++i) {
+        // With alpha, type 3 keeps colour only for the pixels whose alpha is not 0.
+        if (h.type == GRP_TYPE_RLE && h.alphaSize && i != PLANE_ALPHA) continue;
+        if (MostPlaneBytes(h.type, sizes[i]) < needed) return false;
+    }
+    return true;
+}
+
 std::uint32_t GrpImage::ClearValue(const GrpHeader& header) {
     return header.bitsPerPixel == 32 ? 0x00000000u : 0xFFFFFFFFu;
 }
@@ -431,8 +518,13 @@ int GrpImage::Decode(std::span<const std::uint8_t> data, std::uint32_t* pixels, 
     if (h.right < h.left || h.right > h.width || h.bottom < h.top || h.bottom > h.height) return 0;
     if (StreamLength(h) > data.size()) return 0;
 
-    const Placement at{pixels, textureWidth, h.height, h.left, h.top,
-                       static_cast<std::uint32_t>(h.right - h.left), static_cast<std::uint32_t>(h.bottom - h.top)};
+    const Placement at{pixels,
+                       textureWidth,
+                       h.height,
+                       h.left,
+                       h.top,
+                       static_cast<std::uint32_t>(h.right - h.left),
+                       static_cast<std::uint32_t>(h.bottom - h.top)};
     const std::size_t count = at.Count();
     const bool hasAlpha = h.alphaSize != 0;
 
@@ -449,7 +541,8 @@ int GrpImage::Decode(std::span<const std::uint8_t> data, std::uint32_t* pixels, 
 
     if (h.type == GRP_TYPE_RLE_CHANNEL) {
         const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(at.Row(0) - pixels);
-        const std::ptrdiff_t rowJump = -static_cast<std::ptrdiff_t>(textureWidth) - static_cast<std::ptrdiff_t>(at.cw);
+        const std::ptrdiff_t rowJump =
+            -static_cast<std::ptrdiff_t>(textureWidth) - static_cast<std::ptrdiff_t>(at.cw);
         for (int i = firstPlane; i < 4; ++i)
             RleDecodeToChannel(pixels, start, streams[i], CHANNEL_OF_PLANE[i], rowJump, at.cw,
                                static_cast<std::uint32_t>(count));
@@ -469,9 +562,11 @@ int GrpImage::Decode(std::span<const std::uint8_t> data, std::uint32_t* pixels, 
             if (HuffmanDecode(streams[i], buffer, capacity) != declared) return 0;
         }
         const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(at.Row(0) - pixels);
-        const std::ptrdiff_t rowJump = -static_cast<std::ptrdiff_t>(textureWidth) - static_cast<std::ptrdiff_t>(at.cw);
+        const std::ptrdiff_t rowJump =
+            -static_cast<std::ptrdiff_t>(textureWidth) - static_cast<std::ptrdiff_t>(at.cw);
         for (int i = firstPlane; i < 4; ++i)
-            RleDecodeToChannel(pixels, start, std::span<const std::uint8_t>(planes.buffers[i].data(), planes.sizes[i]),
+            RleDecodeToChannel(pixels, start,
+                               std::span<const std::uint8_t>(planes.buffers[i].data(), planes.sizes[i]),
                                CHANNEL_OF_PLANE[i], rowJump, at.cw, static_cast<std::uint32_t>(count));
         return 1;
     }
@@ -523,13 +618,7 @@ int GrpImage::Decode(std::span<const std::uint8_t> data, std::uint32_t* pixels, 
 
     if (h.type == GRP_TYPE_RLE_TILED) {
         if (pos + GRP_TILE_BLOCK_SIZE > data.size()) return 0;
-        const std::uint8_t* t = data.data() + pos;
-        GrpTileBlock tiles;
-        tiles.edge = GetU32(t);
-        tiles.rightPresent = GetU32(t + 8);
-        tiles.rightWidth = GetU32(t + 12);
-        tiles.bottomPresent = GetU32(t + 20);
-        tiles.bottomHeight = GetU32(t + 24);
+        const GrpTileBlock tiles = ReadTileBlock(data.data() + pos);
         const std::int64_t needed = TileBytes(tiles, at.cw, at.ch);
         if (needed < 0) return 0;
         for (int i = firstPlane; i < 4; ++i)
@@ -583,8 +672,8 @@ int GrpImage::ReadFile(const char* path, std::uint64_t offset, std::vector<std::
     return plat::ReadFileBytes(path, offset, StreamLength(header), bytes) ? 1 : 0;
 }
 
-int GrpImage::DecodeFile(const char* path, std::uint64_t offset, std::uint32_t* pixels, std::uint32_t textureWidth,
-                         std::uint32_t textureHeight) {
+int GrpImage::DecodeFile(const char* path, std::uint64_t offset, std::uint32_t* pixels,
+                         std::uint32_t textureWidth, std::uint32_t textureHeight) {
     std::vector<std::uint8_t> bytes;
     if (!ReadFile(path, offset, &bytes)) return 0;
     return Decode(bytes, pixels, textureWidth, textureHeight);

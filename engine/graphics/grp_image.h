@@ -72,8 +72,9 @@ std::int64_t RleDecode(std::span<const std::uint8_t> stream, std::uint8_t* out, 
 // index start of pixels, each further row rowJump + rowWidth pixels after the previous
 // one (negative: the row above). Output past pixelCount or past the data is dropped;
 // the caller guarantees the rows lie inside pixels.
-void RleDecodeToChannel(std::uint32_t* pixels, std::ptrdiff_t start, std::span<const std::uint8_t> data, int channel,
-                        std::ptrdiff_t rowJump, std::uint32_t rowWidth, std::uint32_t pixelCount);
+void RleDecodeToChannel(std::uint32_t* pixels, std::ptrdiff_t start, std::span<const std::uint8_t> data,
+                        int channel, std::ptrdiff_t rowJump, std::uint32_t rowWidth,
+                        std::uint32_t pixelCount);
 
 // Huffman stream (u32 decodedSize, u32, u32 frequency[256], code bits LSB first). Null
 // out: the declared size; else the bytes produced, fewer when the bits run out.
@@ -93,6 +94,12 @@ public:
     // Bytes of a whole picture: header, plane streams and (type 2) the tile block; for the
     // mask variant the header and its one plane.
     static std::uint64_t StreamLength(const GrpHeader& header);
+    // False when the picture cannot be decoded from data, found before any pixel memory
+    // is taken: fewer bytes than the header promises, an unknown type, a content
+    // rectangle outside the picture, a bad tile block, or a plane whose bytes could not
+    // give the pixels it must describe even at its codec's best ratio (a header that
+    // claims 16384 x 16384 pixels in 32 bytes).
+    static bool CanHold(std::span<const std::uint8_t> data);
     // What the loader clears the texture to before decoding: transparent black for 32
     // bits per pixel, opaque white otherwise.
     static std::uint32_t ClearValue(const GrpHeader& header);
@@ -113,6 +120,6 @@ public:
     // entry). ReadFile reads exactly StreamLength bytes; 0 when the file is shorter.
     static int ReadHeaderFile(const char* path, std::uint64_t offset, GrpHeader* header);
     static int ReadFile(const char* path, std::uint64_t offset, std::vector<std::uint8_t>* bytes);
-    static int DecodeFile(const char* path, std::uint64_t offset, std::uint32_t* pixels, std::uint32_t textureWidth,
-                          std::uint32_t textureHeight);
+    static int DecodeFile(const char* path, std::uint64_t offset, std::uint32_t* pixels,
+                          std::uint32_t textureWidth, std::uint32_t textureHeight);
 };

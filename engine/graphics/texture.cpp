@@ -73,7 +73,7 @@ int Texture::Load(plat::GpuDevice* device, const char* path, std::uint32_t offse
     // Loose pictures are whole files: the offset does not apply. The texture takes the
     // picture's own size.
     plat::Picture picture;
-    if (!plat::LoadPictureFile(path, &picture)) return 0;
+    if (!plat::LoadPictureFile(path, &picture, device->MaxTextureSize())) return 0;
     plat::GpuFormat format = picture.hasAlpha ? plat::GPU_FMT_A8R8G8B8 : plat::GPU_FMT_X8R8G8B8;
     if (device->CreateTexture(picture.width, picture.height, 0, format, pool, &m_texture) != plat::GPU_OK ||
         !m_texture) {
@@ -102,6 +102,11 @@ int Texture::LoadGrp(plat::GpuDevice* device, const char* path, std::uint32_t of
     std::vector<std::uint8_t> bytes;
     GrpHeader header;
     if (!GrpImage::ReadFile(path, offset, &bytes) || !GrpImage::ReadHeader(bytes, &header)) return 0;
+    // Sizes from the file are checked before the texture takes memory: one the device
+    // cannot make, or one the data cannot fill, is refused at once.
+    const std::uint32_t limit = device->MaxTextureSize();
+    if (PowerOfTwo(header.width) > limit || PowerOfTwo(header.height) > limit || !GrpImage::CanHold(bytes))
+        return 0;
     if (!Create(device, header.width, header.height, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED))
         return 0;
     LockedRect rect;

@@ -2,6 +2,7 @@
 // respect to GL's convention, so that memory row 0 is the top row everywhere: texture
 // copies, render targets and the back buffer share one orientation, and only Present
 // flips into the window.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -15,6 +16,9 @@ namespace plat {
 namespace {
 
 GpuFaults g_faults;
+
+// The limit the device reports, as a Direct3D 9 board of the time would.
+std::uint32_t ReportedMaxTexture() { return g_faults.maxTextureSize ? g_faults.maxTextureSize : 8192; }
 
 struct GlContext {
     SDL_GLContext context = nullptr;
@@ -395,6 +399,11 @@ public:
         return Draw(quad, 4, m, static_cast<GlTexture*>(texture), GPU_CULL_NONE);
     }
 
+    // What the caps report, and never more than GL itself takes.
+    std::uint32_t MaxTextureSize() const override {
+        return std::min(static_cast<std::uint32_t>(m_maxTexture), ReportedMaxTexture());
+    }
+
     GpuResult CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t usage, GpuFormat format,
                             GpuPool pool, std::unique_ptr<GpuTexture>* out) override {
         if (!out) return GPUERR_INVALIDCALL;
@@ -404,9 +413,7 @@ public:
         bool renderTarget = (usage & GPU_USAGE_RENDERTARGET) != 0;
         if (renderTarget && pool != GPU_POOL_DEFAULT) return GPUERR_INVALIDCALL;
         if (g_faults.textureCreation) return GPUERR_OUTOFVIDEOMEMORY;
-        if (width > static_cast<std::uint32_t>(m_maxTexture) ||
-            height > static_cast<std::uint32_t>(m_maxTexture))
-            return GPUERR_INVALIDCALL;
+        if (width > MaxTextureSize() || height > MaxTextureSize()) return GPUERR_INVALIDCALL;
         *out = std::make_unique<GlTexture>(m_context, width, height, format, pool, renderTarget);
         return GPU_OK;
     }
@@ -582,7 +589,7 @@ public:
     GpuResult GetDeviceCaps(GpuDeviceType, GpuCaps* out) override {
         if (!out) return GPUERR_INVALIDCALL;
         if (g_faults.capsError != GPU_OK) return g_faults.capsError;
-        std::uint32_t max = g_faults.maxTextureSize ? g_faults.maxTextureSize : 8192;
+        const std::uint32_t max = ReportedMaxTexture();
         *out = GpuCaps{GPU_DEVCAPS_TLVERTEXSYSTEMMEMORY, max, max};
         return GPU_OK;
     }

@@ -9,9 +9,10 @@ namespace plat {
 using picture::MaskChannel;
 using picture::PutPixel;
 using picture::Reader;
+using picture::SidesFit;
 using picture::StartPicture;
 
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, Picture* out) {
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, Picture* out, std::uint32_t maxSide) {
     Reader r{data, size};
     std::size_t info = 0;
     std::size_t pixelOffset = 0;
@@ -73,7 +74,8 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Picture* out) {
     if (!r.Has(pixelOffset, 0) || stride * static_cast<std::uint64_t>(height) > size - pixelOffset)
         return false;
     bool alpha = masks[3] != 0;
-    if (!StartPicture(out, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), alpha))
+    if (!StartPicture(out, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), alpha,
+                      maxSide))
         return false;
     for (std::uint32_t row = 0; row < out->height; ++row) {
         std::size_t src = pixelOffset + static_cast<std::size_t>(stride) * row;
@@ -134,7 +136,7 @@ void TgaColour(const std::uint8_t* p, std::uint32_t bits, bool grey, bool alpha1
 
 }  // namespace
 
-bool DecodeTga(const std::uint8_t* data, std::size_t size, Picture* out) {
+bool DecodeTga(const std::uint8_t* data, std::size_t size, Picture* out, std::uint32_t maxSide) {
     Reader r{data, size};
     if (!r.Has(0, 18)) return false;
     std::uint32_t idLength = r.U8(0), mapType = r.U8(1), type = r.U8(2);
@@ -158,11 +160,15 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, Picture* out) {
     std::uint32_t attributeBits = descriptor & 0x0F;
     std::uint32_t colourBits = kind == 1 ? mapBits : bits;
     bool alpha = colourBits == 32 || ((colourBits == 16 || colourBits == 15) && attributeBits >= 1);
-    if (!StartPicture(out, width, height, alpha)) return false;
     bool topDown = (descriptor & 0x20) != 0;
     bool rightToLeft = (descriptor & 0x10) != 0;
     std::uint32_t pixelBytes = (bits + 7) / 8;
     std::uint64_t count = static_cast<std::uint64_t>(width) * height;
+    // The pixel data must be able to cover the picture: a run-length packet gives at
+    // most 128 pixels for 1 + pixelBytes bytes.
+    const std::uint64_t least = rle ? (count + 127) / 128 * (1 + pixelBytes) : count * pixelBytes;
+    if (!SidesFit(width, height, maxSide) || !r.Has(pos, 0) || least > size - pos) return false;
+    if (!StartPicture(out, width, height, alpha, maxSide)) return false;
     std::uint8_t packet[4] = {0, 0, 0, 0};
     std::uint32_t repeat = 0, literal = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -241,7 +247,7 @@ void BlockColours(std::uint32_t c0, std::uint32_t c1, bool dxt1, std::uint8_t co
 
 }  // namespace
 
-bool DecodeDds(const std::uint8_t* data, std::size_t size, Picture* out) {
+bool DecodeDds(const std::uint8_t* data, std::size_t size, Picture* out, std::uint32_t maxSide) {
     Reader r{data, size};
     if (!r.Has(0, 128) || std::memcmp(data, "DDS ", 4) != 0 || r.U32(4) != 124) return false;
     std::uint32_t height = r.U32(12), width = r.U32(16);
@@ -257,10 +263,11 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Picture* out) {
             kind = 3;  // "DXT3"
         else if (fourCC == 0x35545844u)
             kind = 5;  // "DXT5"
-        if (!kind || !StartPicture(out, width, height, true)) return false;
+        if (!kind || !SidesFit(width, height, maxSide)) return false;
         std::uint32_t bx = (width + 3) / 4, by = (height + 3) / 4;
         std::size_t blockBytes = kind == 1 ? 8 : 16;
         if (static_cast<std::uint64_t>(bx) * by * blockBytes > size - start) return false;
+        if (!StartPicture(out, width, height, true, maxSide)) return false;
         for (std::uint32_t j = 0; j < by; ++j)
             for (std::uint32_t i = 0; i < bx; ++i) {
                 std::size_t b = start + (static_cast<std::size_t>(j) * bx + i) * blockBytes;
@@ -306,13 +313,14 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, Picture* out) {
         (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32))
         return false;
     bool alpha = (pfFlags & kAlphaPixels) && masks[3] != 0;
-    if (!StartPicture(out, width, height, alpha)) return false;
+    if (!SidesFit(width, height, maxSide)) return false;
     std::uint32_t bytes = bitCount / 8;
     // Rows may be padded: the header's pitch counts when it says so and is long enough.
     std::uint64_t pitch = static_cast<std::uint64_t>(width) * bytes;
     if ((r.U32(8) & 0x8) && r.U32(20) > pitch) pitch = r.U32(20);
     std::uint64_t need = pitch * (height - 1) + static_cast<std::uint64_t>(width) * bytes;
     if (need > size - start) return false;
+    if (!StartPicture(out, width, height, alpha, maxSide)) return false;
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) {
             std::size_t p = start + static_cast<std::size_t>(pitch * y) + static_cast<std::size_t>(x) * bytes;

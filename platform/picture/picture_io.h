@@ -25,11 +25,15 @@ struct Reader {
     }
 };
 
-// Largest side accepted: pictures beyond it are damaged or hostile.
-constexpr std::uint32_t kMaxSide = 16384;
+inline bool SidesFit(std::uint32_t width, std::uint32_t height, std::uint32_t maxSide) {
+    const std::uint32_t limit = maxSide < kPictureMaxSide ? maxSide : kPictureMaxSide;
+    return width != 0 && height != 0 && width <= limit && height <= limit;
+}
 
-inline bool StartPicture(Picture* out, std::uint32_t width, std::uint32_t height, bool hasAlpha) {
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
+// Takes the pixel memory; the caller has checked that the data can fill it.
+inline bool StartPicture(Picture* out, std::uint32_t width, std::uint32_t height, bool hasAlpha,
+                         std::uint32_t maxSide) {
+    if (!SidesFit(width, height, maxSide)) return false;
     out->width = width;
     out->height = height;
     out->hasAlpha = hasAlpha;

@@ -13,13 +13,30 @@
 
 namespace plat {
 
-bool DecodePng(const std::uint8_t* data, std::size_t size, Picture* out) {
+namespace {
+
+// Whether the compressed rows of a PNG could fill its picture: deflate gives at most 1032
+// bytes per byte, and each row takes a filter byte and its pixels at the header's depth.
+bool PngDataCanHold(const std::uint8_t* data, std::size_t size, std::uint32_t width, std::uint32_t height) {
+    // The reader has checked the header: IHDR first, its depth and colour type at 24 and 25.
+    static const std::uint32_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const std::uint32_t depth = data[24], colourType = data[25] < 7 ? data[25] : 0;
+    const std::uint64_t rowBytes =
+        (static_cast<std::uint64_t>(width) * kChannels[colourType] * depth + 7) / 8 + 1;
+    return rowBytes * height <= static_cast<std::uint64_t>(size) * 1032;
+}
+
+}  // namespace
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, Picture* out, std::uint32_t maxSide) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) return false;
     bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_BGRA;
-    if (!picture::StartPicture(out, image.width, image.height, alpha)) {
+    if (!picture::SidesFit(image.width, image.height, maxSide) ||
+        !PngDataCanHold(data, size, image.width, image.height) ||
+        !picture::StartPicture(out, image.width, image.height, alpha, maxSide)) {
         png_image_free(&image);
         return false;
     }
@@ -52,15 +69,22 @@ void JpegQuiet(j_common_ptr info, int level) {
 
 // Kept apart from the caller so that no object with a destructor lives across setjmp.
 bool JpegRead(jpeg_decompress_struct* info, JpegError* error, const std::uint8_t* data, std::size_t size,
-              Picture* out, std::vector<std::uint8_t>* row) {
+              Picture* out, std::vector<std::uint8_t>* row, std::uint32_t maxSide) {
     if (setjmp(error->jump)) return false;
     jpeg_create_decompress(info);
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
+    // Checked before the decoder takes its buffers (a progressive picture holds all its
+    // coefficients): every 8 x 8 block of the fullest component takes at least one
+    // Huffman-coded bit of data.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(info->image_width) * info->image_height;
+    if (!picture::SidesFit(info->image_width, info->image_height, maxSide) ||
+        (!info->arith_code && pixels > static_cast<std::uint64_t>(size) * 512))
+        return false;
     info->out_color_space = JCS_RGB;
     jpeg_start_decompress(info);
     if (info->output_components != 3 ||
-        !picture::StartPicture(out, info->output_width, info->output_height, false))
+        !picture::StartPicture(out, info->output_width, info->output_height, false, maxSide))
         return false;
     row->resize(static_cast<std::size_t>(info->output_width) * 3);
     while (info->output_scanline < info->output_height) {
@@ -76,14 +100,14 @@ bool JpegRead(jpeg_decompress_struct* info, JpegError* error, const std::uint8_t
 
 }  // namespace
 
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture* out) {
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture* out, std::uint32_t maxSide) {
     jpeg_decompress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegFail;
     error.manager.emit_message = JpegQuiet;
     std::vector<std::uint8_t> row;
-    bool ok = JpegRead(&info, &error, data, size, out, &row);
+    bool ok = JpegRead(&info, &error, data, size, out, &row, maxSide);
     jpeg_destroy_decompress(&info);
     return ok;
 }

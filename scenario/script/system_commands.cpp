@@ -6,6 +6,8 @@
 #include "scenario/save/save_data.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+#include "screens/config_screen.h"
+#include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -38,10 +40,12 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
             return e.m_confirmBox.Open(e, CONFIRM_QUIT, CONFIRM_YES_QUIT, 0) ? 0 : 1;
         case 20:
         case 21:
-        case 22:
-            // SaveScreen::Open (1), LoadScreen::Open (1) and ConfigScreen::Open (1) join
-            // here with their screens; a screen that does not open lets the script go on.
-            return 1;
+        case 22: {
+            // A screen that does not open lets the script go on.
+            static std::uint32_t (*const kOpen[3])(Engine&, std::uint32_t) = {
+                SaveScreen::Open, LoadScreen::Open, ConfigScreen::Open};
+            return kOpen[c.command - 20](e, 1) ? 0 : 1;
+        }
         case 40:
             MessageWindow::SetSkipMode(e, byte ? 1 : 0);
             return 1;

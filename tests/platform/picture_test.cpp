@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/allocation_probe.h"
 #include "tests/common/test_support.h"
-
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
+#include "tools/grp/jpeg_io.h"
 
 namespace {
 
@@ -59,39 +58,14 @@ Bytes Png(bool alpha) {
 }
 
 Bytes Jpeg() {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 8;
-    info.image_height = 8;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    // No chroma subsampling, so the blocks keep their colours.
-    for (int i = 0; i < info.num_components; ++i)
-        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < 8; ++y) {
-        unsigned char row[24];
+    grptool::Picture p;
+    p.width = p.height = 8;
+    for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
-            Rgba c = At(x, y);
-            row[x * 3] = c.r;
-            row[x * 3 + 1] = c.g;
-            row[x * 3 + 2] = c.b;
+            const Rgba c = At(x, y);
+            p.pixels.push_back(0xFF000000u | c.r << 16 | c.g << 8 | c.b);
         }
-        JSAMPROW rows[1] = {row};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
+    return grptool::EncodeJpeg(p, 100);
 }
 
 // BMP: bpp 24, 32 or 8 (palette of the four colours); fileHeader false gives a bare DIB.
@@ -331,6 +305,67 @@ TEST(Picture, DxtOneTransparentBlockIsBlack) {
     ASSERT_TRUE(plat::DecodePicture(b.data(), b.size(), &p));
     EXPECT_EQ(p.pixels[0], 0);
     EXPECT_EQ(p.pixels[3], 0);
+}
+
+// The picture's header made to claim 16384 x 16384 pixels (1 GiB of them decoded) while
+// the data stays that of 8 x 8 pixels.
+Bytes ClaimingHuge(Bytes b, const char* format) {
+    const std::string f = format;
+    auto be16 = [&](std::size_t at) {
+        b[at] = 0x40;
+        b[at + 1] = 0;
+    };
+    if (f == "png") {
+        // IHDR's width and height, big-endian, and the chunk's CRC over its type and data.
+        for (std::size_t at : {16u, 20u}) b[at] = 0, b[at + 1] = 0, b[at + 2] = 0x40, b[at + 3] = 0;
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (std::size_t i = 12; i < 29; ++i) {
+            crc ^= b[i];
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+        crc ^= 0xFFFFFFFFu;
+        for (int i = 0; i < 4; ++i) b[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    } else if (f == "jpeg") {
+        for (std::size_t i = 0; i + 8 < b.size(); ++i)
+            if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+                be16(i + 5);
+                be16(i + 7);
+                break;
+            }
+    } else if (f == "tga") {
+        b[13] = b[15] = 0x40, b[12] = b[14] = 0;
+    } else {  // dds: height at 12, width at 16
+        b[12] = b[16] = 0, b[13] = b[17] = 0x40;
+    }
+    return b;
+}
+
+TEST(Picture, SizesTheDataCannotHoldAreRefusedBeforeThePixelsAreTaken) {
+    const std::pair<const char*, Bytes> claims[] = {
+        {"png", ClaimingHuge(Png(true), "png")},
+        {"jpeg", ClaimingHuge(Jpeg(), "jpeg")},
+        {"tga", ClaimingHuge(Tga(24, false, false), "tga")},
+        {"tga rle", ClaimingHuge(Tga(32, true, false), "tga")},
+        {"dds", ClaimingHuge(DdsPlain(), "dds")},
+        {"dxt1", ClaimingHuge(Dxt(1), "dds")},
+    };
+    for (const auto& [name, bytes] : claims) {
+        testing_support::LargestAllocation largest;
+        plat::Picture p;
+        EXPECT_FALSE(plat::DecodePicture(bytes.data(), bytes.size(), &p)) << name;
+        EXPECT_TRUE(p.pixels.empty()) << name;
+        EXPECT_LT(largest.Bytes(), std::size_t{1} << 20) << name;
+    }
+}
+
+TEST(Picture, SidesAboveTheCallersLimitAreRefused) {
+    // The texture loader passes the device's limit: an 8 x 8 picture fits 8, not 7.
+    for (const Bytes& b : {Png(false), Jpeg(), Bmp(24, true), Tga(32, false, false), DdsPlain(), Dxt(5)}) {
+        plat::Picture p;
+        EXPECT_TRUE(plat::DecodePicture(b.data(), b.size(), &p, 8));
+        EXPECT_FALSE(plat::DecodePicture(b.data(), b.size(), &p, 7));
+        EXPECT_TRUE(p.pixels.empty());
+    }
 }
 
 }  // namespace

@@ -12,35 +12,18 @@
 #include "engine/input/input.h"
 #include "scenario/scene/game_screen.h"
 #include "screens/system_screen.h"
+#include "tests/scenario/message/confirm_box_fixture.h"
 #include "tests/scenario/script_run_fixture.h"
 #include "tools/grp/grp_encoder.h"
 
 namespace testing_support {
 
-// The message window at the foot of the picture; the box 300 x 120 at (250, 240), yes at
-// (290, 310) and no 140 to its right, each 80 x 30.
-constexpr char kScreenTestSystem[] =
-    "[GAMESYSTEM]\r\n"
-    "PLAYER_NAME01=ユウ\r\n"
-    "[MESSAGEWINDOW]\r\n"
-    "MW_DRAW_POS_X=20\r\n"
-    "MW_DRAW_POS_Y=420\r\n"
-    "MW_DRAW_WIDTH=760\r\n"
-    "MW_DRAW_HEIGHT=170\r\n"
-    "TEXT_FONT=20\r\n"
-    "TEXT_DRAW_NEXT=30\r\n"
-    "[MESSAGE]\r\n"
-    "MES_POS_X=250\r\n"
-    "MES_POS_Y=240\r\n"
-    "MES_WIDTH=300\r\n"
-    "MES_HEIGHT=120\r\n"
-    "MES_B_POS_X=40\r\n"
-    "MES_B_POS_Y=70\r\n"
-    "MES_B_WIDTH=80\r\n"
-    "MES_B_HEIGHT=30\r\n"
-    "MES_B_NEXT_X=140\r\n"
-    "MES_B_NEXT_Y=0\r\n";
-constexpr int kYesX = 330, kNoX = 470, kBoxButtonY = 325;
+// The message window at the foot of the picture, the confirmation box in its middle.
+inline const std::string kScreenTestSystem = std::string(
+                                                 "[GAMESYSTEM]\r\n"
+                                                 "PLAYER_NAME01=ユウ\r\n") +
+                                             kMessageWindowSection + "TEXT_DRAW_NEXT=30\r\n" +
+                                             kConfirmBoxSection;
 
 // A screen's button: 40 x 20 at (x, y), tagged with its page, the page's fade as parent.
 struct TestButton {
@@ -52,11 +35,12 @@ struct TestButton {
 
 class ScreenFixture : public ScriptRunFixture {
 protected:
-    void WriteGrp(const std::string& relative, std::uint32_t width, std::uint32_t height) {
+    void WriteGrp(const std::string& relative, std::uint32_t width, std::uint32_t height,
+                  std::uint32_t argb = 0xFF304060u) {
         grptool::Picture p;
         p.width = width;
         p.height = height;
-        p.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF304060u);
+        p.pixels.assign(static_cast<std::size_t>(width) * height, argb);
         std::vector<std::uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(grptool::EncodeGrp(p, grptool::EncodeOptions{}, &bytes, &error)) << error;

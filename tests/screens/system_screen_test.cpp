@@ -6,6 +6,7 @@
 
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_data.h"
+#include "scenario/scene/image_loading.h"
 #include "scenario/scene/ui_command_dispatcher.h"
 #include "screens/save_screen.h"
 #include "tests/screens/screen_fixture.h"
@@ -22,7 +23,7 @@ class SystemScreenTest : public ScreenFixture {
 protected:
     void StartGame() {
         for (const char* s : {"sse_011", "sse_012"}) WriteTone(std::string("sse/") + s + ".wav");
-        Start(kTwoPages, (std::string(kScreenTestSystem) + "[END]\r\n").c_str());
+        Start(kTwoPages, (kScreenTestSystem + "[END]\r\n").c_str());
         Frames(10);
         ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
         engine->m_script.m_resume = 0;
@@ -106,6 +107,49 @@ TEST_F(SystemScreenTest, MessagePageCompletesThenResumesOrOnlyShowsTheWindow) {
     Click();
     Frames(2);
     EXPECT_NE(FirstLine(), page1);
+}
+
+// The open pages over the game screen: the base picture in the fade's alpha, the used
+// sprites (5 to 9 over 0 to 4), nothing of a page that is not shown.
+TEST_F(SystemScreenTest, DrawShowsTheOpenPagesInTheirOrder) {
+    WriteGrp("system/sys_test_base.grp", 800, 600, 0xFFFF0000u);
+    WriteGrp("system/sys_test_low.grp", 100, 100, 0xFF00FF00u);
+    WriteGrp("system/sys_test_high.grp", 50, 50, 0xFF0000FFu);
+    StartGame();
+    Engine& e = *engine;
+    SystemScreen& p =
+        OpenScreen(CONFIG_PAGE, PAGE_SERVES_CONFIG, UI_SUBMODE_CONFIG, PAGE_STATE_CONFIG_IDLE, 0, "");
+    ASSERT_EQ(LoadImageToSlot(e, "sys_test_base", 2128, RES_SYSTEM), 1u);
+    ASSERT_EQ(LoadImageToSlot(e, "sys_test_low", 2138, RES_SYSTEM), 1u);
+    ASSERT_EQ(LoadImageToSlot(e, "sys_test_high", 2143, RES_SYSTEM), 1u);
+    for (int k : {0, 5}) {
+        p.m_sprites[k].SetSourceRect(0, 0, k == 0 ? 100 : 50, k == 0 ? 100 : 50);
+        p.m_sprites[k].SetPosition(100, 100, 0);
+        p.m_sprites[k].SetAlphaValue(1.0f);
+        p.m_sprites[k].Update(e.m_frameTime, 1);
+        p.m_spriteUsed[k] = 1;
+    }
+    ASSERT_TRUE(FramesUntil(CONFIG_PAGE, PAGE_STATE_CONFIG_IDLE));
+    auto drawn = [&]() {
+        GraphicsDevice& d = e.m_graphics.m_device;
+        EXPECT_EQ(d.BeginScene(1), 1);
+        e.DrawSystemScreens();
+        std::vector<std::uint8_t> bgr(800 * 600 * 3);
+        EXPECT_EQ(d.CaptureBackBuffer(bgr.data(), 0, 0, 800, 600), 1);
+        d.EndScene(0);
+        return bgr;
+    };
+    auto at = [](const std::vector<std::uint8_t>& f, int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * 800 + x) * 3;
+        return static_cast<std::uint32_t>(f[i + 2]) << 16 | f[i + 1] << 8 | f[i];
+    };
+    std::vector<std::uint8_t> f = drawn();
+    EXPECT_EQ(at(f, 700, 50), 0xFF0000u);
+    EXPECT_EQ(at(f, 180, 180), 0x00FF00u);
+    EXPECT_EQ(at(f, 120, 120), 0x0000FFu) << "sprite 5 over sprite 0";
+    p.m_shown = 0;
+    f = drawn();
+    EXPECT_EQ(at(f, 700, 50), 0u);
 }
 
 class PageStepTest : public GameFolderFixture {

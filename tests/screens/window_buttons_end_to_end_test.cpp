@@ -23,8 +23,11 @@ constexpr char kWindowButtons[] =
     "TWB_QSAVE=1,0,600,10,0,0,24,24\r\n"
     "TWB_QLOAD=1,0,630,10,0,0,24,24\r\n"
     "TWB_SKIP=1,0,660,10,0,0,24,24\r\n"
-    "TWB_CLOSE=1,0,690,10,0,0,24,24\r\n";
-constexpr int kAutoX = 600, kQuickSaveX = 630, kQuickLoadX = 660, kSkipX = 690, kCloseX = 720, kWindowY = 440;
+    "TWB_CLOSE=1,0,690,10,0,0,24,24\r\n"
+    "TWB_TITLE=1,0,510,10,0,0,24,24\r\n"
+    "TWB_EXIT=1,0,540,10,0,0,24,24\r\n";
+constexpr int kTitleX = 540, kExitX = 570, kAutoX = 600, kQuickSaveX = 630, kQuickLoadX = 660, kSkipX = 690,
+              kCloseX = 720, kWindowY = 440;
 
 // Three slots a page in a column at (100, 100), 50 apart; the delete toggle at (300, 100).
 constexpr char kSlotSections[] =
@@ -49,7 +52,8 @@ constexpr char kThreePages[] =
 class WindowButtonsTest : public ScreenFixture {
 protected:
     void StartGame() {
-        WriteBoxPictures({CONFIRM_OVERWRITE, CONFIRM_LOAD, CONFIRM_DELETE, CONFIRM_SAVED_NOTICE});
+        WriteBoxPictures({CONFIRM_QUIT, CONFIRM_TITLE, CONFIRM_OVERWRITE, CONFIRM_LOAD, CONFIRM_DELETE,
+                          CONFIRM_SAVED_NOTICE});
         std::string system = kScreenTestSystem;
         system.insert(system.find("[MESSAGE]"), kWindowButtons);
         Start(kThreePages, (system + kSlotSections + "[END]\r\n").c_str());
@@ -83,7 +87,7 @@ protected:
     void Answer(bool yes) {
         ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_CONFIRM);
         Frame();  // the box takes answers from the frame after it opened
-        ClickAt(yes ? kYesX : kNoX, kBoxButtonY);
+        ClickAt(yes ? kYesX : kNoX, kButtonY);
     }
 };
 
@@ -116,6 +120,30 @@ TEST_F(WindowButtonsTest, SkipAutoAndHideActWithoutTurningThePage) {
     EXPECT_EQ(e.m_textBox.m_skipMode, 1u);
     Frames(6);
     EXPECT_EQ(Line(), Sjis("　おしまい"));
+}
+
+// Back to the title and the end ask first; a no changes nothing.
+TEST_F(WindowButtonsTest, TitleAndEndAskFirst) {
+    StartGame();
+    Engine& e = *engine;
+    const std::string first = Line();
+    ClickAway();
+    ClickAway();
+    Frames(3);
+    ASSERT_NE(Line(), first);
+    ClickAt(kTitleX, kWindowY);
+    Answer(true);
+    Frames(10);
+    EXPECT_EQ(Line(), first) << "the scenario starts again";
+    Frames(5);
+    ClickAt(kExitX, kWindowY);
+    Answer(false);
+    Frames(2);
+    EXPECT_EQ(e.m_running, 1u);
+    ClickAt(kExitX, kWindowY);
+    Answer(true);
+    Frames(2);
+    EXPECT_EQ(e.m_running, 0u);
 }
 
 // Quick save writes slot 999 with its notice; quick load asks first, and a no leaves the

@@ -6,17 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/byte_order.h"
+
 namespace sndfix {
 namespace {
 
-void Put16(Bytes& b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 void PutTag(Bytes& b, const char* tag) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(tag[i]));
 }
@@ -32,18 +26,18 @@ Bytes Wav(const Bytes& data, std::uint16_t channels, std::uint32_t rate, std::ui
     Bytes b;
     const std::uint32_t align = static_cast<std::uint32_t>(bits / 8) * channels;
     PutTag(b, "RIFF");
-    Put32(b, 36 + static_cast<std::uint32_t>(data.size()));
+    AppendU32(b, 36 + static_cast<std::uint32_t>(data.size()));
     PutTag(b, "WAVE");
     PutTag(b, "fmt ");
-    Put32(b, 16);
-    Put16(b, 1);
-    Put16(b, channels);
-    Put32(b, rate);
-    Put32(b, rate * align);
-    Put16(b, align);
-    Put16(b, bits);
+    AppendU32(b, 16);
+    AppendU16(b, 1);
+    AppendU16(b, channels);
+    AppendU32(b, rate);
+    AppendU32(b, rate * align);
+    AppendU16(b, align);
+    AppendU16(b, bits);
     PutTag(b, "data");
-    Put32(b, static_cast<std::uint32_t>(data.size()));
+    AppendU32(b, static_cast<std::uint32_t>(data.size()));
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }
@@ -51,8 +45,8 @@ Bytes Wav(const Bytes& data, std::uint16_t channels, std::uint32_t rate, std::ui
 Bytes RawMusic(const Bytes& data, std::uint32_t loopStart) {
     Bytes b;
     b.push_back(0);
-    Put32(b, loopStart);
-    Put32(b, static_cast<std::uint32_t>(data.size()));
+    AppendU32(b, loopStart);
+    AppendU32(b, static_cast<std::uint32_t>(data.size()));
     b.insert(b.end(), data.begin(), data.end());
     return b;
 }
@@ -92,8 +86,7 @@ Bytes Ogg(const std::vector<std::int16_t>& samples, int channels, long rate, flo
         } else {
             float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
             for (std::size_t i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = samples[(at + i) * channels + c] / 32768.0f;
+                for (int c = 0; c < channels; ++c) buffer[c][i] = samples[(at + i) * channels + c] / 32768.0f;
             vorbis_analysis_wrote(&vd, static_cast<int>(n));
             at += n;
         }
@@ -135,7 +128,7 @@ std::vector<std::int16_t> Tone(double seconds, long rate, int channels, double h
 Bytes ToBytes(const std::vector<std::int16_t>& samples) {
     Bytes b;
     b.reserve(samples.size() * 2);
-    for (std::int16_t v : samples) Put16(b, static_cast<std::uint16_t>(v));
+    for (std::int16_t v : samples) AppendU16(b, static_cast<std::uint16_t>(v));
     return b;
 }
 

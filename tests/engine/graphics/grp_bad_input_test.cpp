@@ -110,19 +110,23 @@ TEST(GrpBadInput, EveryFaultReturnsZeroAndWritesNothing) {
         {"stream sizes wrap around", Mutated(t3a, [](Bytes* b) { Set32(b, 20, 0xFFFFFFF0u); })},
         {"dense plane shorter than the rectangle", WithPlane(t3, 1, grptool::RleEncodeBlock(plane95))},
         {"tiled plane shorter than its tiles", WithPlane(t2, 2, grptool::RleEncodeBlock(plane95))},
-        {"sparse colour plane shorter than the opaque pixels", WithPlane(t3a, 3, grptool::RleEncodeBlock(Bytes{1}))},
+        {"sparse colour plane shorter than the opaque pixels",
+         WithPlane(t3a, 3, grptool::RleEncodeBlock(Bytes{1}))},
         {"huge decoded size over short data",
-         WithPlane(t3, 1, Mutated(grptool::RleEncodeBlock(Bytes{1}), [](Bytes* b) { Set32(b, 0, 0xFFFFFFFFu); }))},
+         WithPlane(t3, 1,
+                   Mutated(grptool::RleEncodeBlock(Bytes{1}), [](Bytes* b) { Set32(b, 0, 0xFFFFFFFFu); }))},
         {"run-length data count past its stream",
          WithPlane(t3, 1, Mutated(grptool::RleEncodeBlock(Bytes(96, 2)), [](Bytes* b) { Set32(b, 4, 3); }))},
         {"run-length stream shorter than its header", WithPlane(t3, 2, Bytes{96, 0, 0})},
         {"empty dense plane", WithPlane(t3, 3, Bytes{})},
-        {"LZ plane shorter than the rectangle", WithPlane(a2, 1, grptool::HuffmanEncode(grptool::LzEncode(plane95)))},
+        {"LZ plane shorter than the rectangle",
+         WithPlane(a2, 1, grptool::HuffmanEncode(grptool::LzEncode(plane95)))},
         {"LZ copy before the start of the output",
          WithPlane(a2, 1, grptool::HuffmanEncode(LzStream(96, 0x10, {1, 2, 0x10, 5, 3})))},
         {"LZ stream size past its stream",
          WithPlane(a2, 2,
-                   grptool::HuffmanEncode(Mutated(grptool::LzEncode(Bytes(96, 4)), [](Bytes* b) { Set32(b, 4, 900); })))},
+                   grptool::HuffmanEncode(
+                       Mutated(grptool::LzEncode(Bytes(96, 4)), [](Bytes* b) { Set32(b, 4, 900); })))},
         {"LZ stream shorter than its header", WithPlane(a2, 3, grptool::HuffmanEncode(Bytes{96, 0, 0, 0}))},
         {"Huffman bits end early (channel)", WithPlane(a1, 1, cutBits)},
         {"Huffman bits end early (LZ)", WithPlane(a2, 1, cutBitsLz)},
@@ -137,13 +141,45 @@ TEST(GrpBadInput, EveryFaultReturnsZeroAndWritesNothing) {
         {"tile block missing", Bytes(t2.begin(), t2.end() - 28)},
     };
     for (const Bytes* file : {&t1, &t2, &t3a, &t3, &a1, &a2})
-        cases.push_back({"truncated type " + std::to_string((*file)[1]), Bytes(file->begin(), file->end() - 1)});
+        cases.push_back(
+            {"truncated type " + std::to_string((*file)[1]), Bytes(file->begin(), file->end() - 1)});
 
     for (const Case& c : cases) {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.textureWidth) * c.textureHeight, 0u);
         EXPECT_EQ(GrpImage::Decode(c.file, pixels.data(), c.textureWidth, c.textureHeight), 0) << c.name;
         EXPECT_EQ(pixels, std::vector<std::uint32_t>(pixels.size(), 0u)) << c.name;
     }
+}
+
+TEST(GrpBadInput, CanHoldTellsBeforeDecodingWhetherTheDataFitsTheHeader) {
+    const Bytes files[] = {Base(1, true),  Base(2, false),   Base(3, true),
+                           Base(3, false), Base(0xA1, true), Base(0xA2, false)};
+    for (const Bytes& file : files) {
+        const int type = file[1];
+        EXPECT_TRUE(GrpImage::CanHold(file)) << type;
+        // The same planes under a header that claims 4096 x 4096 content pixels.
+        const Bytes claim = Mutated(file, [](Bytes* b) {
+            for (std::size_t at : {2, 4, 10, 14}) Set16(b, at, 4096);
+        });
+        EXPECT_FALSE(GrpImage::CanHold(claim)) << type;
+        EXPECT_FALSE(GrpImage::CanHold(Bytes(file.begin(), file.end() - 1))) << type;
+        EXPECT_FALSE(GrpImage::CanHold(Mutated(file, [](Bytes* b) { Set16(b, 10, 13); }))) << type;
+        EXPECT_FALSE(GrpImage::CanHold(Mutated(file, [](Bytes* b) { (*b)[1] = 4; }))) << type;
+    }
+    // Type 3 with alpha keeps colour only where alpha is not 0: a clear picture needs none.
+    Parts clear(Base(3, true));
+    clear.planes[0] = grptool::RleEncodeBlock(Bytes(96, 0));
+    for (int i = 1; i < 4; ++i) clear.planes[i] = grptool::RleEncodeBlock(Bytes{});
+    EXPECT_TRUE(GrpImage::CanHold(clear.Build()));
+    // Tiles larger than the rectangle without remainders place nothing, so need nothing.
+    Parts tiles(Base(2, false));
+    for (int i = 1; i < 4; ++i) tiles.planes[i] = grptool::RleEncodeBlock(Bytes{});
+    Set32(&tiles.tail, 0, 64);
+    Set32(&tiles.tail, 8, 0);
+    Set32(&tiles.tail, 20, 0);
+    EXPECT_TRUE(GrpImage::CanHold(tiles.Build()));
+    Set32(&tiles.tail, 0, 0);
+    EXPECT_FALSE(GrpImage::CanHold(tiles.Build()));
 }
 
 TEST(GrpBadInput, HugeTileEdgeLeavesThePlaneEmpty) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,8 @@ Bytes Huffman(std::uint32_t decodedSize, const std::uint32_t* frequency, const B
     return b;
 }
 
-Bytes Decoded(std::int64_t (*codec)(std::span<const std::uint8_t>, std::uint8_t*, std::size_t), const Bytes& stream) {
+Bytes Decoded(std::int64_t (*codec)(std::span<const std::uint8_t>, std::uint8_t*, std::size_t),
+              const Bytes& stream) {
     const std::int64_t size = codec(stream, nullptr, 0);
     if (size < 0) return Bytes{0xEE};  // marks a refused stream
     Bytes out(static_cast<std::size_t>(size), 0);
@@ -105,7 +107,8 @@ TEST(GrpCodecs, RunLengthVectors) {
         {"data ends inside a literal", {0x05, 0x41, 0x42}, 5, {0x41, 0x42}},
         {"data ends before a value", {0x81, 0x41, 0x85}, 6, {0x41}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Decoded(RleDecode, Block(c.decodedSize, c.data)), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(Decoded(RleDecode, Block(c.decodedSize, c.data)), c.expected) << c.name;
 
     EXPECT_EQ(RleDecode(Block(77, {}), nullptr, 0), 77);
     EXPECT_EQ(RleDecode(Bytes{}, nullptr, 0), 0);
@@ -154,7 +157,8 @@ TEST(GrpCodecs, LzVectors) {
         {"stops at the decoded size", 0x10, {1, 2, 3, 4, 0x10, 4, 200}, 6, {1, 2, 3, 4, 1, 2}},
         {"escape at the end", 0x10, {1, 0x10}, 2, {1}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Decoded(LzDecode, Lz(c.decodedSize, c.escape, c.codes)), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(Decoded(LzDecode, Lz(c.decodedSize, c.escape, c.codes)), c.expected) << c.name;
 
     EXPECT_EQ(Decoded(LzDecode, Lz(10, 0x10, {1, 2, 0x10, 5, 3})), Bytes{0xEE}) << "copy before the start";
     Bytes wrongSize = Lz(1, 0x10, {1});
@@ -192,18 +196,41 @@ TEST(GrpCodecs, HuffmanSkewedTreeTieRules) {
     EXPECT_EQ(Decoded(HuffmanDecode, grptool::HuffmanEncode(text)), text);
 }
 
+TEST(GrpCodecs, HuffmanTiesBetweenLeavesAndMergedNodes) {
+    // Small counts make merged nodes weigh the same as leaves again and again; which of
+    // two equal nodes merges first decides every code, and the encoder's own scan over
+    // all nodes is the rule.
+    std::uint32_t s = 3;
+    auto next = [&s](std::uint32_t n) {
+        s = s * 1103515245u + 12345u;
+        return (s >> 16) % n;
+    };
+    for (int round = 0; round < 200; ++round) {
+        Bytes data;
+        const std::uint32_t symbols = 2 + next(60);
+        for (std::uint32_t k = 0; k < symbols; ++k) {
+            const auto value = static_cast<std::uint8_t>(next(256));
+            for (std::uint32_t n = 1 + next(4); n > 0; --n) data.push_back(value);
+        }
+        std::shuffle(data.begin(), data.end(), std::minstd_rand(round));
+        EXPECT_EQ(Decoded(HuffmanDecode, grptool::HuffmanEncode(data)), data) << round;
+    }
+}
+
 TEST(GrpCodecs, HuffmanLongAndShortCodesMixed) {
     // Geometric weights give codes from 1 to far past the decoder's lookup width; long
     // codes between runs of 10- and 11-bit ones catch a bit buffer that loses its place.
     for (double ratio : {0.97, 0.93, 0.85}) {
         std::vector<std::uint32_t> cumulative;
         double w = 1e6, sum = 0;
-        for (int v = 0; v < 256; ++v, w *= ratio) cumulative.push_back(static_cast<std::uint32_t>(sum += w + 1));
+        for (int v = 0; v < 256; ++v, w *= ratio)
+            cumulative.push_back(static_cast<std::uint32_t>(sum += w + 1));
         Bytes data;
         std::uint32_t s = 99;
         for (int i = 0; i < 60000; ++i) {
             s = s * 1103515245u + 12345u;
-            const std::uint32_t r = static_cast<std::uint32_t>((static_cast<std::uint64_t>(s) * cumulative.back()) >> 32);
+            const std::uint32_t r =
+                static_cast<std::uint32_t>((static_cast<std::uint64_t>(s) * cumulative.back()) >> 32);
             data.push_back(static_cast<std::uint8_t>(
                 std::upper_bound(cumulative.begin(), cumulative.end(), r) - cumulative.begin()));
         }

@@ -7,6 +7,7 @@
 #include "engine/base/random.h"
 #include "engine/resource/file_locator.h"
 #include "platform/files.h"
+#include "tests/common/allocation_probe.h"
 #include "tests/common/grp_fixtures.h"
 #include "tests/engine/graphics/graphics_test_support.h"
 
@@ -340,6 +341,84 @@ TEST_F(TextureTest, LoadGrpClearsByDepthAndDecodesAtTheOffset) {
     Texture t;
     EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("pics.PaC").c_str(), 90), 0);
     EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("missing.grp").c_str(), 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A bare GRP header of type 1 whose content rectangle is the whole picture, with no
+// plane bytes at all.
+std::vector<std::uint8_t> BareGrpHeader(std::uint16_t width, std::uint16_t height) {
+    std::vector<std::uint8_t> b(32, 0);
+    auto put16 = [&](std::size_t at, std::uint16_t v) {
+        b[at] = static_cast<std::uint8_t>(v);
+        b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+    b[1] = 1;
+    put16(2, width);
+    put16(4, height);
+    put16(6, 32);
+    put16(10, width);
+    put16(14, height);
+    return b;
+}
+
+TEST_F(TextureTest, GrpSizesAreCheckedBeforeTheTextureTakesMemory) {
+    // 16384 x 16384 is beyond the device; 4096 x 4096 fits it but not 32 bytes of data.
+    for (std::uint16_t side : {16384, 4096}) {
+        WriteFile(temp->File("claim.grp"), BareGrpHeader(side, side));
+        testing_support::LargestAllocation largest;
+        Texture t;
+        EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("claim.grp").c_str(), 0), 0) << side;
+        EXPECT_EQ(t.m_texture, nullptr);
+        EXPECT_LT(largest.Bytes(), std::size_t{1} << 20) << side;
+    }
+    // An empty content rectangle needs no data: the picture is its clear colour.
+    std::vector<std::uint8_t> blank = BareGrpHeader(300, 20);
+    blank[10] = blank[11] = blank[14] = blank[15] = 0;
+    WriteFile(temp->File("blank.grp"), blank);
+    Texture t;
+    ASSERT_EQ(t.LoadGrp(Gpu(), temp->File("blank.grp").c_str(), 0), 1);
+    EXPECT_EQ(At(t, 299, 19), 0u);
+}
+
+TEST_F(TextureTest, PicturesBeyondTheDeviceLimitAreRefused) {
+    plat::GpuFaultInjection().maxTextureSize = 256;
+    ASSERT_EQ(Gpu()->MaxTextureSize(), 256u);
+    for (std::uint32_t width : {256u, 257u}) {
+        const bool fits = width == 256;
+        // GRP pictures take power-of-two textures: 257 wide would need 512.
+        grptool::EncodeOptions o;
+        o.bitsPerPixel = 32;
+        WriteFile(temp->File("wide.grp"),
+                  testing_support::EncodeOrDie(testing_support::GeneratedPicture(width, 2), o));
+        Texture t;
+        EXPECT_EQ(t.LoadGrp(Gpu(), temp->File("wide.grp").c_str(), 0), fits ? 1 : 0) << width;
+        // Loose pictures take their own size.
+        std::vector<std::uint8_t> tga = {0,
+                                         0,
+                                         2,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         static_cast<std::uint8_t>(width),
+                                         static_cast<std::uint8_t>(width >> 8),
+                                         1,
+                                         0,
+                                         24,
+                                         0x20};
+        tga.resize(tga.size() + width * 3, 0x40);
+        WriteFile(temp->File("wide.tga"), tga);
+        EXPECT_EQ(t.Load(Gpu(), temp->File("wide.tga").c_str(), 0, plat::GPU_POOL_MANAGED), fits ? 1 : 0)
+            << width;
+    }
 }
 
 }  // namespace
