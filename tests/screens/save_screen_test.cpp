@@ -296,7 +296,7 @@ TEST_F(SlotScreenTest, DeleteModeAsksAndNoKeepsTheFile) {
     ClickAt(150, 120);
     Frames(2);
     ASSERT_TRUE(e.m_confirmBox.m_open);
-    ClickAt(kNoX, kBoxButtonY);
+    ClickAt(kNoX, kButtonY);
     Frames(4);
     EXPECT_FALSE(e.m_confirmBox.m_open);
     EXPECT_TRUE(SaveData::SlotExists(e, 1));
@@ -304,7 +304,7 @@ TEST_F(SlotScreenTest, DeleteModeAsksAndNoKeepsTheFile) {
     ClickAt(150, 120);
     Frames(2);
     ASSERT_TRUE(e.m_confirmBox.m_open);
-    ClickAt(kYesX, kBoxButtonY);
+    ClickAt(kYesX, kButtonY);
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
     EXPECT_FALSE(SaveData::SlotExists(e, 1));
     EXPECT_EQ(SlotButton(false, 0).m_kind, BUTTON_INERT);
