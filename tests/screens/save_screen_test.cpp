@@ -197,6 +197,10 @@ TEST_F(SlotScreenTest, PagesHoldTheirSlotsAndTheWheelWraps) {
     StartGame();
     Engine& e = *engine;
     EXPECT_EQ(e.m_saveSlots.m_autoBase, 18u);
+    // A file shorter than its header is captioned as missing and cannot be loaded.
+    char path[512];
+    SaveData::SlotPath(e, 3, path, sizeof path);
+    Write(path, std::string(100, 'x'));
     ASSERT_EQ(LoadScreen::Open(e, 0), 1u);
     SystemScreen& p = e.m_pages[LOAD_PAGE];
     EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_LOAD);
@@ -205,6 +209,7 @@ TEST_F(SlotScreenTest, PagesHoldTheirSlotsAndTheWheelWraps) {
     EXPECT_EQ(SlotButton(false, 1).m_image.m_current.m_position[0], 400.0f);
     EXPECT_EQ(SlotButton(false, 2).m_image.m_current.m_position[1], 180.0f);
     EXPECT_EQ(SlotButton(false, 0).m_kind, BUTTON_INERT) << "a missing file cannot be loaded";
+    EXPECT_EQ(SlotButton(false, 2).m_kind, BUTTON_INERT) << "nor a short one";
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
     ClickAt(210, 30);  // the third page button
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
