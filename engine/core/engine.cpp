@@ -221,8 +221,9 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     // 11.
     m_window.PlaceAt(0, 1, nullptr, nullptr);
     m_window.Show(1);
-    // 12. SelectLayout::Load follows here when the choice menu joins.
+    // 12.
     MessageWindow::LoadImages(*this);
+    m_selectLayout.Load(*this);
     // 13.
     if (!ScriptInterpreter::Start(*this)) {
         EnsureCursorVisible();

@@ -18,6 +18,7 @@
 #include "scenario/message/backlog.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_text_box.h"
+#include "scenario/message/select_layout.h"
 #include "scenario/save/save_slot_state.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/scene/scene_layer.h"
@@ -105,6 +106,12 @@ public:
     std::uint32_t StartAutoWait(std::uint32_t now, std::uint32_t advance);
     std::uint32_t CancelAutoWait(std::uint32_t endAutoMode);
 
+    // The choice menu on page 2 (scenario/message/choice_menu.cpp): ShowChoices gives 0
+    // when the menu opened (the script yields), 1 when no choice is shown; UpdateChoices
+    // runs each frame in UI sub-mode 0x200 and gives 1.
+    std::uint32_t ShowChoices(std::uint32_t count, const char* text, std::uint32_t filter);
+    std::uint32_t UpdateChoices(std::uint32_t click);
+
     // The open system screen pages over the game screen (screens/system_screen.cpp). 1.
     std::uint32_t DrawSystemScreens();
 
@@ -185,8 +192,10 @@ public:
     MessageTextBox m_textBox;
     // 22. The loaded script.
     ScriptProgram m_script;
-    // 23-26: transition, flash and shake, choice layout and ring menu join here, in this
-    // order, with their components.
+    // 23-24: transition, flash and shake join here, in this order, with their components.
+    // 25. Choice layout.
+    SelectLayout m_selectLayout;
+    // 26: the ring menu data joins here with its component.
     // 27. Twelve system screen pages; page 1 is the message window's.
     SystemScreen m_pages[kSystemScreenPages];
     // 28. The last 32 messages shown, for the backlog screen.

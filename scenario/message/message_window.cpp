@@ -604,6 +604,14 @@ void SetAutoMode(Engine& e, std::uint32_t on) {
     e.m_buttonList.SetCheckedById(TWB_AUTO_ID, on ? 1 : 0);
 }
 
+std::uint32_t UpdateSlide(Engine& e) {
+    MessageTextBox& tb = e.m_textBox;
+    if (tb.m_windowShown == tb.m_windowSettled) return 0;
+    if (tb.m_windowPicture.Update(e.m_frameTime, 0) != UPDATE_REST) return 1;
+    tb.m_windowSettled = tb.m_windowShown;
+    return 0;
+}
+
 void ToggleAutoMode(Engine& e) {
     if (e.m_textBox.m_autoMode)
         e.CancelAutoWait(1);
@@ -650,13 +658,7 @@ std::uint32_t HandleInput(Engine& e, std::uint32_t advance) {
     // 5.
     if (e.m_input.m_keys[VK_SPACE] == INPUT_PRESSED) SetVisible(e, tb.m_windowShown ? 0 : 1, 0);
     // 6.
-    bool sliding = false;
-    if (tb.m_windowShown != tb.m_windowSettled) {
-        if (tb.m_windowPicture.Update(e.m_frameTime, 0) != UPDATE_REST)
-            sliding = true;
-        else
-            tb.m_windowSettled = tb.m_windowShown;
-    }
+    const bool sliding = UpdateSlide(e) != 0;
     // 7.
     if (advance == 1 && sys[164] != 0) e.StopVoiceNow();
     // 8.

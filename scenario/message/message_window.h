@@ -109,6 +109,9 @@ std::uint32_t CoverVulgarWords(Engine& engine);
 // The boxes that cover every listed word of the page, in text slot 0 pixels; 1 when any.
 std::uint32_t FindListedWords(const MessageTextBox& box, std::vector<ListedWordBox>* out);
 
+// Moves the window's picture while it slides in or out: 1 while it slides; once it
+// stands still the window is settled as shown or hidden.
+std::uint32_t UpdateSlide(Engine& engine);
 // The per-frame input while a message is shown. 1.
 std::uint32_t HandleInput(Engine& engine, std::uint32_t advance);
 void SetSkipMode(Engine& engine, std::uint32_t on);

@@ -23,7 +23,7 @@ const GameScreenHandlers kDefaultHandlers = {
     GameScreen::DispatchUiCommand,
     {
         {UI_SUBMODE_MESSAGE, [](Engine& e, std::uint32_t advance) { MessageWindow::HandleInput(e, advance); }},
-        {UI_SUBMODE_CHOICE, nullptr},   // Engine::UpdateChoices (advance): with the choice menu.
+        {UI_SUBMODE_CHOICE, [](Engine& e, std::uint32_t advance) { e.UpdateChoices(advance); }},
         {UI_SUBMODE_BACKLOG, [](Engine& e, std::uint32_t advance) { StepPage(e, BACKLOG_PAGE, advance); }},
         {UI_SUBMODE_SAVE, [](Engine& e, std::uint32_t advance) { StepPage(e, SAVE_PAGE, advance); }},
         {UI_SUBMODE_LOAD, [](Engine& e, std::uint32_t advance) { StepPage(e, LOAD_PAGE, advance); }},

@@ -3,6 +3,8 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
+#include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
 
@@ -28,6 +30,26 @@ bool JumpTo(Engine& e, std::uint8_t fields, std::uint8_t kind, const char* text)
         e.m_script.JumpToLabel(label);
     }
     return true;
+}
+
+// The face goes once no character is on the scene; skip mode may stop at a choice; the
+// game is auto-saved before it, then the menu opens (0: the script yields).
+std::uint32_t OfferChoices(Engine& e, const ScriptCommand& c, std::uint32_t filter) {
+    // 1.
+    bool anyone = false;
+    for (int k = 0; k < kSceneCharacters; ++k)
+        if (e.m_layers[0].m_groups[kScenePictureGroups + k].GetFrontObject(0, 1)) anyone = true;
+    if (!anyone) MessageWindow::ClearFace(e);
+    // 2.
+    if (e.m_vars.m_sys[41] == 1) MessageWindow::SetSkipMode(e, 0);
+    // 3.
+    ScriptInterpreter::TakeMessageRecord(e);
+    // 4.
+    SaveData::AutoSave(e, 1);
+    // 5.
+    char text[sizeof c.payload + 1];
+    PayloadText(c, 3, text, sizeof text);
+    return e.ShowChoices(c.payload[2], text, filter);
 }
 
 }  // namespace
@@ -71,11 +93,14 @@ std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
                 LoadScript(e, text);
             return 1;
         }
+        case 20:
+        case 22:
+            return OfferChoices(e, c, c.command == 22 ? 1 : 0);
         case 40:
             e.m_vars.ClearBanks(1);
             return 1;
-        // 16:20 and 16:22 join here with the choice menu, 16:41, 16:42, 16:50, 16:51 and
-        // 16:91 with the script-built button menu, 16:92 with the ring select menu.
+        // 16:41, 16:42, 16:50, 16:51 and 16:91 join here with the script-built button
+        // menu, 16:92 with the ring select menu.
         default:
             return 1;
     }

@@ -27,14 +27,14 @@ void Field(const char* text, int index, std::size_t limit, char* out, std::size_
     CopyCharsBounded(out, limit + 1 < outSize ? limit + 1 : outSize, field);
 }
 
+}  // namespace
+
+namespace ScriptInterpreter {
+
 void TakeMessageRecord(Engine& e) {
     const std::uint32_t pc = e.m_script.m_position.pc;
     e.m_script.m_position.currentMessageRecord = pc > 0 ? pc - 1 : 0;
 }
-
-}  // namespace
-
-namespace ScriptInterpreter {
 
 std::uint32_t ExecMessageCommand(Engine& e, ScriptCommand c) {
     MessageTextBox& tb = e.m_textBox;

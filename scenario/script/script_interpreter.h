@@ -54,6 +54,9 @@ std::uint32_t ExecSystemCommand(Engine& engine, ScriptCommand command);
 std::uint32_t ExecVariableCommand(Engine& engine, ScriptCommand command);
 // Skip mode stops at a command never executed before ($sys[40] = 0).
 void EndSkipMode(Engine& engine);
+// The command being executed becomes the current message record, so that a game saved
+// now restarts with it.
+void TakeMessageRecord(Engine& engine);
 
 }  // namespace ScriptInterpreter
 

@@ -3,9 +3,10 @@
 //   windowart OUTDIR
 // Writes sys_window_base, sys_window_frame, sys_click_wait, sys_window_button,
 // sys_window_menu, sys_screen_frame, sys_message_base_01 to _06, sys_message_button and
-// the save, load and backlog screens' sys_*_base and sys_*_button (.png) into OUTDIR, sized for an 800 x 600
-// game whose window is 760 x 170 and whose box is 300 x 120 (see demo/script/_system.txt). The questions are
-// written with the installed Japanese font; without one the boxes are drawn blank.
+// sys_select and the save, load and backlog screens' sys_*_base and sys_*_button (.png)
+// into OUTDIR, sized for an 800 x 600 game whose window is 760 x 170, whose box is
+// 300 x 120 and whose choices are 400 x 40 (see demo/script/_system.txt). The questions
+// are written with the installed Japanese font; without one the boxes are drawn blank.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -218,6 +219,18 @@ grptool::Picture BacklogButtons(plat::Font* font) {
     ButtonFace(p, font, 60, 0, 40, 30, "▲", kWindowButtonText);
     ButtonFace(p, font, 100, 0, 40, 30, "▼", kWindowButtonText);
     ButtonFace(p, font, 140, 0, 30, 20, nullptr, kWindowButtonText);
+constexpr std::uint32_t kChoiceWidth = 400;
+constexpr std::uint32_t kChoiceHeight = 40;
+
+// The plate behind each choice's text, in three rows: normal, pointed at, pressed.
+grptool::Picture SelectButtons() {
+    grptool::Picture p = Blank(kChoiceWidth, 3 * kChoiceHeight);
+    const std::uint32_t faces[3] = {Argb(200, 30, 45, 75), Argb(230, 80, 110, 170), Argb(240, 20, 30, 55)};
+    for (int row = 0; row < 3; ++row) {
+        const int y = row * static_cast<int>(kChoiceHeight);
+        FillRect(p, 2, y + 2, kChoiceWidth - 4, kChoiceHeight - 4, faces[row]);
+        Border(p, 2, y + 2, kChoiceWidth - 4, kChoiceHeight - 4, 1, Argb(240, 200, 215, 235));
+    }
     return p;
 }
 
@@ -251,6 +264,7 @@ int main(int argc, char** argv) {
         {"sys_message_base_05", MessageBase(font.get(), "削除してもよろしいですか？")},
         {"sys_message_base_06", MessageBase(font.get(), "セーブしました")},
         {"sys_message_button", MessageButtons(font.get())},
+        {"sys_select", SelectButtons()},
         {"sys_save_base", ScreenBase(font.get(), "セーブ", "右クリックで戻る")},
         {"sys_load_base", ScreenBase(font.get(), "ロード", "右クリックで戻る")},
         {"sys_backlog_base", ScreenBase(font.get(), "履歴", "ホイールで送る・右クリックで戻る")},
