@@ -219,6 +219,9 @@ grptool::Picture BacklogButtons(plat::Font* font) {
     ButtonFace(p, font, 60, 0, 40, 30, "▲", kWindowButtonText);
     ButtonFace(p, font, 100, 0, 40, 30, "▼", kWindowButtonText);
     ButtonFace(p, font, 140, 0, 30, 20, nullptr, kWindowButtonText);
+    return p;
+}
+
 constexpr std::uint32_t kChoiceWidth = 400;
 constexpr std::uint32_t kChoiceHeight = 40;
 
