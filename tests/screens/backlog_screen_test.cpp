@@ -51,8 +51,8 @@ protected:
         WriteGrp("system/sys_message_base.grp", 760, 170);
         for (const char* s : {"sse_041", "sse_042"}) WriteTone(std::string("sse/") + s + ".wav");
         WriteTone("voice/AK0001.wav", 2.0);
-        WriteSolid("grp/bg_park.grp", 0xFF00FF00u);
-        WriteSolid("grp/bg_night.grp", 0xFF0000FFu);
+        WriteGrp("grp/bg_park.grp", 800, 600, 0xFF00FF00u);
+        WriteGrp("grp/bg_night.grp", 800, 600, 0xFF0000FFu);
         Start(FortyPages(), (std::string(kScreenTestSystem) + kBacklogSystem + "[END]\r\n").c_str());
         Frames(10);
         const std::string last = Sjis("　夜のページ");
@@ -62,23 +62,6 @@ protected:
         }
         ASSERT_EQ(std::string(engine->m_textBox.m_page.m_text[0]), last);
         Frames(20);
-    }
-    void WriteSolid(const std::string& relative, std::uint32_t colour) {
-        grptool::Picture p;
-        p.width = 800;
-        p.height = 600;
-        p.pixels.assign(800u * 600u, colour);
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(grptool::EncodeGrp(p, grptool::EncodeOptions{}, &bytes, &error)) << error;
-        Write(relative, std::string(bytes.begin(), bytes.end()));
-    }
-    void TurnWheel(bool towardsUser) {
-        g_input.wheel = towardsUser ? -1 : 1;
-        g_input.wheelEvent = 1;
-        Frame();
-        g_input.wheel = 0;
-        Frames(2);
     }
     std::uint32_t Pixel(int x, int y) {
         std::uint8_t p[3];
@@ -177,8 +160,8 @@ TEST_F(BacklogScreenTest, RecordFaceByThePrefixOfTheVoice) {
         const char* pictures[2];
         bool face;
     } cases[] = {
-        {2, "AK0001", {"AO_smile", "AK_smile"}, true}, {2, "AK0001", {"AO_smile", ""}, false},
-        {0, "AK0001", {"AK_smile", ""}, false},        {50, "AKIRA000012", {"AKIRA00001", ""}, true},
+        {2, "AK0001", {"AO_smile", "AK_smile"}, true},  {2, "AK0001", {"AO_smile", ""}, false},
+        {0, "AK0001", {"AK_smile", ""}, false},         {50, "AKIRA000012", {"AKIRA00001", ""}, true},
         {50, "AKIRA000012", {"AKIRB00001", ""}, false},
     };
     for (const Case& c : cases) {

@@ -182,13 +182,6 @@ protected:
             }
         return a;
     }
-    void TurnWheel(int towardsUser) {
-        g_input.wheel = towardsUser ? -1 : 1;
-        g_input.wheelEvent = 1;
-        Frame();
-        g_input.wheel = 0;
-        Frames(2);
-    }
 };
 
 // Slot numbers by page, the auto page after the last one, the wheel's wrap and the
@@ -215,14 +208,14 @@ TEST_F(SlotScreenTest, PagesHoldTheirSlotsAndTheWheelWraps) {
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
     EXPECT_EQ(p.m_page, 2);
     EXPECT_EQ(SlotsShown(false), (std::vector<std::uint32_t>{13, 14, 15, 16, 17, 18}));
-    TurnWheel(1);
+    TurnWheel(true);
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
     EXPECT_EQ(p.m_page, 3);
     EXPECT_EQ(SlotsShown(false), (std::vector<std::uint32_t>{19, 20, 21, 22, 23, 24})) << "the auto ring";
-    TurnWheel(1);
+    TurnWheel(true);
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
     EXPECT_EQ(p.m_page, 0);
-    TurnWheel(0);
+    TurnWheel(false);
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
     EXPECT_EQ(p.m_page, 3);
     RightClick();
