@@ -411,7 +411,8 @@ void SystemScreen::StartClosingFade(Engine& e, std::uint32_t withSprite1, const 
 }
 
 std::uint32_t Engine::DrawSystemScreens() {
-    // Nothing of the pages while a screen transition runs: that check joins with the transition.
+    // Nothing of the pages while a screen transition runs.
+    if (m_transition.InProgress()) return 1;
     for (int i = CHOICE_PAGE; i < kSystemScreenPages; ++i) {
         SystemScreen& p = m_pages[i];
         if (p.m_state == PAGE_STATE_FREE || p.m_shown == 0) continue;

@@ -18,6 +18,7 @@
 #include "scenario/scene/game_screen.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/system_defaults.h"
+#include "screens/mini_game.h"
 #include "screens/save_screen.h"
 
 #include "engine/base/forbidden.h"
@@ -184,7 +185,7 @@ std::uint32_t Engine::LoadConfig() {
 }
 
 void Engine::SetDefaultCustomLines() {
-    // The program-wide mini-game pointer is cleared here once the mini-game exists.
+    DeleteMiniGame();
     static const char* const kLines[2] = {"よろしくお願いします。", "ありがとうございました。"};
     for (int i = 0; i < 10; ++i) {
         std::memset(m_keyLines[i], 0, sizeof m_keyLines[i]);
@@ -261,7 +262,7 @@ std::uint32_t Engine::Frame() {
             GameScreen::Frame(*this);
             break;
         case MODE_MINIGAME:
-            // Engine::MiniGameFrame and EndMiniGame: with the mini-game.
+            if (!MiniGameFrame(1)) EndMiniGame();
             break;
         case MODE_DISPLAY_TEST:
             // DisplayWizard::Step: with the display test wizard.
@@ -277,7 +278,7 @@ std::uint32_t Engine::Frame() {
 }
 
 std::uint32_t Engine::Shutdown() {
-    // The mini-game is released here when it joins.
+    EndMiniGame();
     m_moviePlayer.Close();
     // The layer movies go with the sound device they play into.
     m_graphics.CloseMovies();
@@ -290,7 +291,7 @@ std::uint32_t Engine::Shutdown() {
     // The fonts are released here when the font dialog joins.
     SaveData::TempSave(*this, 1);
     SaveData::Write(*this, SAVE_SLOT_SYSTEM);
-    // The transition capture is released here when the transition joins.
+    m_transition.FreeCapture();
     ScriptInterpreter::Release(*this);
     m_sound.Release();
     m_graphics.Release(0);
@@ -535,7 +536,8 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
     m_graphics.CreateRenderTarget(3, back.width, back.height, plat::GPU_FMT_X8R8G8B8);
     m_graphics.CreateRenderTarget(9, back.width, back.height, plat::GPU_FMT_A8R8G8B8);
     for (int target : {0, 1, 3, 9}) m_graphics.ClearRenderTarget(target);
-    // ScreenTransition::SetScreenSize (WB): with the screen transition.
+    // The transition works on the captures of targets 0 and 1, so it takes their size.
+    m_transition.SetScreenSize(m_gameSize.width, m_gameSize.height);
     if (create == 0) m_graphics.RestoreSlots(m_window.m_window);
 
     // 11-13.

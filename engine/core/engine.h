@@ -14,6 +14,8 @@
 #include "scenario/audio/chara_param_table.h"
 #include "scenario/audio/sound_channel.h"
 #include "scenario/effects/calendar.h"
+#include "scenario/effects/screen_effect.h"
+#include "scenario/effects/screen_transition.h"
 #include "scenario/effects/wait_controller.h"
 #include "scenario/message/backlog.h"
 #include "scenario/message/confirm_box.h"
@@ -98,6 +100,19 @@ public:
                                  std::int32_t x, std::int32_t y);
     std::uint32_t StopLayerMovie(int layer);
 
+    // Flash and shake (scenario/effects/screen_effect.cpp): 1 when started, 0 in skip mode.
+    std::uint32_t Flash(std::uint32_t additive, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                        std::uint32_t fadeIn, std::uint32_t hold, std::uint32_t fadeOut);
+    std::uint32_t Shake(std::uint32_t direction, std::uint32_t count);
+    // Screen transitions (scenario/effects/screen_transition.cpp). StartTransition gives 0
+    // whether or not the transition began; TickTransition sets up a begun one after the
+    // script's run; DrawTransition draws the captured scene; LoadTransitionMask gives 1
+    // when the rule mask was loaded.
+    std::uint32_t StartTransition(std::uint32_t effect, std::uint32_t argument);
+    std::uint32_t TickTransition();
+    std::uint32_t DrawTransition();
+    std::uint32_t LoadTransitionMask(const char* name);
+
     // The one wait (scenario/effects/wait_controller.cpp). StartWait replaces any running
     // wait; UpdateWait gives 1 while the wait goes on, 0 when none runs or it has just
     // ended; StartAutoWait gives 1 when auto mode's wait ended in this call.
@@ -114,6 +129,13 @@ public:
 
     // The open system screen pages over the game screen (screens/system_screen.cpp). 1.
     std::uint32_t DrawSystemScreens();
+
+    // The mini-game (screens/mini_game.cpp), in mode 0xF10. StartMiniGame reads the
+    // section name from key line 4; 0 when no game could start (the mode is unchanged).
+    // MiniGameFrame steps (step 1) and draws it; 0 when none runs or it has finished.
+    std::uint32_t StartMiniGame();
+    std::uint32_t MiniGameFrame(std::uint32_t step);
+    std::uint32_t EndMiniGame();
 
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;
@@ -192,7 +214,10 @@ public:
     MessageTextBox m_textBox;
     // 22. The loaded script.
     ScriptProgram m_script;
-    // 23-24: transition, flash and shake join here, in this order, with their components.
+    // 23. The screen transition with its rule mask.
+    ScreenTransition m_transition;
+    // 24. Flash and shake.
+    ScreenEffect m_effect;
     // 25. Choice layout.
     SelectLayout m_selectLayout;
     // 26: the ring menu data joins here with its component.

@@ -12,6 +12,7 @@
 #include "platform/session.h"
 #include "platform/window.h"
 #include "scenario/scene/game_screen.h"
+#include "screens/mini_game.h"
 
 #include "engine/base/forbidden.h"
 
@@ -28,8 +29,7 @@ int AskQuit(Engine& engine) {
 
 // The game screen asks through its own confirmation box; anywhere else the shell asks.
 void RequestQuit(Engine& engine) {
-    // The mini-game also takes the quit box when it exists.
-    const bool miniGame = false;
+    const bool miniGame = TheMiniGame() != nullptr;
     const bool fullScreenMovie = engine.m_moviePlayer.m_playing != 0;
     if (engine.m_mode != MODE_DISPLAY_TEST && !miniGame && !fullScreenMovie) {
         engine.m_closeRequested = 1;
@@ -55,10 +55,13 @@ plat::LResult OnClose(plat::WindowHandle, plat::WParam, plat::LParam) {
 
 plat::LResult OnPaint(plat::WindowHandle window, plat::WParam, plat::LParam) {
     Engine* engine = TheEngine();
-    // The full-screen movie paints itself; the mini-game's redraw joins with the mini-game.
-    if (engine && !engine->m_moviePlayer.m_playing &&
-        (engine->m_mode == MODE_GAME || engine->m_mode == MODE_DISPLAY_TEST))
-        GameScreen::Draw(*engine);
+    // The full-screen movie paints itself.
+    if (engine && !engine->m_moviePlayer.m_playing) {
+        if (engine->m_mode == MODE_GAME || engine->m_mode == MODE_DISPLAY_TEST)
+            GameScreen::Draw(*engine);
+        else if (engine->m_mode == MODE_MINIGAME)
+            engine->MiniGameFrame(0);
+    }
     plat::Windows().ValidateWindow(window);
     return 0;
 }

@@ -14,15 +14,13 @@ constexpr std::uint32_t kAutoDelays[10] = {3000, 2500, 2000, 1750, 1500, 1250, 1
 
 bool IsAutoKind(std::uint32_t kind) { return kind == WAIT_AUTO_HOLD || kind == WAIT_AUTO_DELAY; }
 
-// The screen transition's running state joins here with the transition.
-bool TransitionRunning(const Engine&) { return false; }
+bool TransitionRunning(const Engine& e) { return e.m_transition.InProgress(); }
 
 // The movie on layer 0 plays in movie slot 0.
 bool MovieSlotPlaying(const Engine& e) { return e.m_graphics.m_movieSlots[0].m_graph.m_playing != 0; }
 
-// The flash's and the shake's running states join here with flash and shake.
-bool FlashRunning(const Engine&) { return false; }
-bool ShakeRunning(const Engine&) { return false; }
+bool FlashRunning(const Engine& e) { return e.m_effect.m_flashRunning != 0; }
+bool ShakeRunning(const Engine& e) { return e.m_effect.m_shakeRunning != 0; }
 
 // Music that is not playing never moves its elapsed time: a wait for its position
 // would hold the script for ever, so it ends.

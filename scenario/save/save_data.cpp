@@ -216,11 +216,12 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
     // 13.
     SystemScreen::Close(e, &e.m_pages[LOAD_PAGE]);
     SystemScreen::CloseAll(e);
-    // 14. Engine::StartTransition (20, 0) and TickTransition join with the transition; the
-    //     script resumes once the scene is at rest and reruns the saved message.
+    // 14. The script resumes once the scene is at rest and reruns the saved message.
     e.m_uiSubMode = UI_SUBMODE_NONE;
     e.m_pageWord = 0;
+    e.StartTransition(20, 0);
     e.m_pictureBatchPending = 1;
+    e.TickTransition();
     // Only the batch resumes the script, so the saved message runs once and waits.
     p.m_resume = 0;
     // 15.
@@ -249,7 +250,8 @@ void CaptureScene(Engine& e, std::uint32_t w, std::uint32_t h, float scale, bool
     std::uint8_t& transitions = e.m_vars.m_sys[10];
     const std::uint8_t kept = transitions;
     if (setTransitions) transitions = 1;
-    GameScreen::DrawScene(e, 0);
+    const int capture = static_cast<int>(e.m_transition.m_captureIndex & 1);
+    GameScreen::DrawScene(e, static_cast<std::uint32_t>(capture));
     transitions = kept;
     GraphicElement element;
     element.Reset(1);
@@ -257,7 +259,7 @@ void CaptureScene(Engine& e, std::uint32_t w, std::uint32_t h, float scale, bool
     element.m_scale[0] = element.m_scale[1] = scale;
     element.m_rect[2] = e.m_gameSize.width;
     element.m_rect[3] = e.m_gameSize.height;
-    DrawRenderTargetWithElement(e, 0, element, kNoCentre, kNoCentre);
+    DrawRenderTargetWithElement(e, capture, element, kNoCentre, kNoCentre);
     const int gw = e.m_gameSize.width, gh = e.m_gameSize.height;
     const int x = scale == 1.0f ? e.m_drawOffsetX : (gw - static_cast<int>(w)) / 2 + e.m_drawOffsetX;
     const int y = scale == 1.0f ? e.m_drawOffsetY : (gh - static_cast<int>(h)) / 2 + e.m_drawOffsetY;

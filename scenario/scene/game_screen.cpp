@@ -41,31 +41,12 @@ const GameScreenHandlers kDefaultHandlers = {
 
 const GameScreenHandlers* g_handlers = &kDefaultHandlers;
 
-// The transition's full-screen sprite at rest: the game picture at the origin, unscaled,
-// its source the wide base size. The transition's own sprite replaces it when it joins.
-GraphicElement FullScreenSpriteElement(const Engine& e) {
-    GraphicElement el;
-    el.Reset(1);
-    el.m_rect[RECT_WIDTH] = e.m_wideBase.width;
-    el.m_rect[RECT_HEIGHT] = e.m_wideBase.height;
-    return el;
-}
-
-// The captured scene at rest: the whole capture at the draw offset, at full opacity.
-void DrawCapturedScene(Engine& e, int capture) {
-    GraphicElement el;
-    el.Reset(1);
-    el.m_rect[RECT_WIDTH] = static_cast<std::int32_t>(e.m_graphics.m_renderTargets[capture].m_width);
-    el.m_rect[RECT_HEIGHT] = static_cast<std::int32_t>(e.m_graphics.m_renderTargets[capture].m_height);
-    DrawRenderTargetWithElement(e, capture, el, MESH_NO_CENTER, MESH_NO_CENTER);
-}
-
 // The zoomed game picture: render target 3 scaled into the back buffer.
-void PresentZoomed(Engine& e) {
+void PresentZoomed(Engine& e, std::uint32_t keepFullScreenSource = 0) {
     GraphicsSystem& g = e.m_graphics;
     const std::uint8_t* sys = e.m_vars.m_sys;
     g.EndRenderTarget(3);
-    GraphicElement el = FullScreenSpriteElement(e);
+    GraphicElement el = e.m_transition.m_objects[0].m_current;
     el.m_scale[0] *= e.m_zoomX;
     el.m_scale[1] *= e.m_zoomY;
     const bool window = sys[0] == 0;
@@ -81,7 +62,7 @@ void PresentZoomed(Engine& e) {
         setSize(e.m_wideFullScreen.size.width, e.m_wideFullScreen.size.height);
     else if (!window && wide)
         setSize(target.m_width, target.m_height);
-    else if (!window && normal && sys[6] == 1 && e.m_drawOffsetX != 0)
+    else if (!window && normal && sys[6] == 1 && e.m_drawOffsetX != 0 && !keepFullScreenSource)
         setSize(target.m_width, target.m_height);
     const std::int32_t ox = e.m_drawOffsetX, oy = e.m_drawOffsetY;
     e.m_drawOffsetX = e.m_drawOffsetY = 0;
@@ -162,9 +143,8 @@ std::uint32_t Update(Engine& e) {
     e.m_confirmBox.UpdateAnimation(e.m_frameTime);
     e.m_graphics.PollMovies(0);
     const std::uint32_t moving = UpdateSceneLayers(e, advance);
-    //    ScreenEffect::Update: with flash and shake.
-    //    ScreenTransition::Update (frame time, advance) gives running: with the screen transition.
-    const std::uint32_t running = 0;
+    e.m_effect.Update(e.m_frameTime, box.m_skipMode);
+    const std::uint32_t running = e.m_transition.Update(e.m_frameTime, advance);
     // 10. A picture batch resumes once the scene is at rest, never under the confirmation box.
     if (running == 0 && e.m_pictureBatchPending && e.m_uiSubMode != UI_SUBMODE_CONFIRM && moving == 0) {
         e.m_script.m_resume = 1;
@@ -221,7 +201,7 @@ std::uint32_t DrawScene(Engine& e, std::uint32_t captureIndex) {
     std::uint32_t result = 0;
     if (e.m_drawType == 0) {
         SceneLayer::Draw(e, 0);
-        // ScreenEffect::Draw: with flash and shake.
+        e.m_effect.Draw(e);
         if (transitions != 0) {
             if (captureIndex < static_cast<std::uint32_t>(RENDER_TARGET_COUNT))
                 g.m_renderTargets[captureIndex].CaptureBackBuffer(g.m_device.Device());
@@ -231,7 +211,7 @@ std::uint32_t DrawScene(Engine& e, std::uint32_t captureIndex) {
     } else if (e.m_drawType == 1) {
         if (g.BeginRenderTarget(static_cast<int>(captureIndex), 1)) {
             SceneLayer::Draw(e, 0);
-            // ScreenEffect::Draw: with flash and shake.
+            e.m_effect.Draw(e);
             g.EndRenderTarget(static_cast<int>(captureIndex));
             result = 1;
         }
@@ -247,18 +227,16 @@ std::uint32_t Draw(Engine& e) {
     const std::uint8_t* sys = e.m_vars.m_sys;
     // 1.
     g.m_device.BeginScene(1);
-    // 2. The transition's current capture index joins with the screen transition; it
-    //    starts at 0.
-    DrawScene(e, 0);
+    // 2.
+    DrawScene(e, e.m_transition.m_captureIndex);
     // 3.
     e.m_textBox.m_decorationRedraw = 1;
     // 4.
     const bool zoomed = e.m_zoom && g.BeginRenderTarget(3, 1);
     // 5.
     if (sys[6] == 0) MessageWindow::DrawDecoration(e, 0);
-    // 6. Until the screen transition joins with Engine::DrawTransition, the capture is
-    //    shown as a finished transition shows it.
-    if (e.m_drawType == 1 || (e.m_drawType == 0 && sys[10] != 0)) DrawCapturedScene(e, 0);
+    // 6.
+    if (e.m_drawType == 1 || (e.m_drawType == 0 && sys[10] != 0)) e.DrawTransition();
     // 7.
     if (sys[6] == 1) {
         MessageWindow::DrawDecoration(e, 0);
@@ -280,6 +258,10 @@ std::uint32_t Draw(Engine& e) {
         g.CheckDeviceLost(e.m_window.m_window, e.m_instance, e.m_gameSize.width, e.m_gameSize.height, sys[0]);
     // 15.
     return 1;
+}
+
+void PresentZoomedPicture(Engine& e, std::uint32_t keepFullScreenSource) {
+    ::PresentZoomed(e, keepFullScreenSource);
 }
 
 }  // namespace GameScreen

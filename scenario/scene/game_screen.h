@@ -58,6 +58,10 @@ std::uint32_t Draw(Engine& e);
 std::uint32_t DrawScene(Engine& e, std::uint32_t captureIndex);
 // The handler of the current UI sub-mode; 0 when none runs.
 std::uint32_t RunSubModeHandler(Engine& e, std::uint32_t advance);
+// The zoomed picture of render target 3 presented into the back buffer
+// (keepFullScreenSource: the source stays as it is in the normal layout's full screen).
+// The mini-game presents through it too.
+void PresentZoomedPicture(Engine& e, std::uint32_t keepFullScreenSource);
 
 }  // namespace GameScreen
 

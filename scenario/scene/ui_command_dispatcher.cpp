@@ -436,10 +436,10 @@ float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
 bool Blocked(const Engine& e) {
     const MessageTextBox& tb = e.m_textBox;
-    // The gallery's view, the character viewer's hidden buttons, a screen transition and
-    // the turning ring block it here too as each joins.
+    // The gallery's view, the character viewer's hidden buttons and the turning ring
+    // block it here too as each joins.
     return e.m_buttonList.InUse() == 0 || e.m_confirmBox.m_open || tb.m_forcedAuto ||
-           tb.m_forcedAutoSkippable;
+           tb.m_forcedAutoSkippable || e.m_transition.InProgress();
 }
 
 std::int32_t FirstLiveButton(const Engine& e) {

@@ -20,8 +20,10 @@ namespace {
 // The components' own operations, and stand-ins for those that have not joined yet:
 // nothing starts, nothing is shown, and the script goes on. Each component replaces its
 // own entries below.
-std::uint32_t TransitionNotStarted(Engine&, std::uint32_t, std::uint32_t) { return 0; }
-std::uint32_t MaskNotLoaded(Engine&, const char*) { return 0; }
+std::uint32_t StartTransition(Engine& e, std::uint32_t effect, std::uint32_t argument) {
+    return e.StartTransition(effect, argument);
+}
+std::uint32_t LoadTransitionMask(Engine& e, const char* name) { return e.LoadTransitionMask(name); }
 std::uint32_t PlayMovie(Engine& e, const char* name, std::uint32_t kind, std::uint32_t index) {
     return e.PlayMovie(name, kind, index);
 }
@@ -31,30 +33,35 @@ std::uint32_t PlayLayerMovie(Engine& e, int layer, const char* name, const char*
                             static_cast<std::int32_t>(y));
 }
 std::uint32_t StopLayerMovie(Engine& e, int layer) { return e.StopLayerMovie(layer); }
-std::uint32_t FlashNotStarted(Engine&, std::uint32_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t,
-                              std::uint32_t, std::uint32_t) {
-    return 0;
+std::uint32_t StartFlash(Engine& e, std::uint32_t additive, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                         std::uint32_t fadeIn, std::uint32_t hold, std::uint32_t fadeOut) {
+    return e.Flash(additive, red, green, blue, fadeIn, hold, fadeOut);
 }
-std::uint32_t ShakeNotStarted(Engine&, std::uint32_t, std::uint32_t) { return 0; }
+std::uint32_t StartShake(Engine& e, std::uint32_t direction, std::uint32_t count) {
+    return e.Shake(direction, count);
+}
 std::uint32_t NoCalendar(Engine&, const char*) { return 1; }
 std::uint32_t NoCalendarMotion(Engine&, std::uint32_t) { return 1; }
 std::uint32_t NoGauge(Engine&, std::uint32_t, const char*) { return 1; }
-void NoMaskSetting(Engine&, std::uint32_t) {}
+void SetMaskWipeTime(Engine& e, std::uint32_t ms) { e.m_transition.m_mask.SetBaseTime(ms); }
+void SetMaskSpeed(Engine& e, std::uint32_t speed) {
+    e.m_transition.m_mask.SetSpeed(static_cast<std::int32_t>(speed));
+}
 
 const PictureCommandHooks kDefaultHooks = {
-    TransitionNotStarted,  // Engine::StartTransition: with the screen transition.
-    MaskNotLoaded,         // Engine::LoadTransitionMask: with the rule masks.
+    StartTransition,
+    LoadTransitionMask,
     PlayMovie,
     PlayLayerMovie,
     StopLayerMovie,
-    FlashNotStarted,   // Engine::Flash: with flash and shake.
-    ShakeNotStarted,   // Engine::Shake: with flash and shake.
+    StartFlash,
+    StartShake,
     NoCalendar,        // Engine::SetCalendar: with the calendar.
     NoCalendarMotion,  // Calendar::Show: with the calendar.
     NoCalendarMotion,  // Calendar::Hide: with the calendar.
     NoGauge,           // Engine::SetEcstacyNavi: with the gauge.
-    NoMaskSetting,     // The rule-mask wipe's total time: with the rule masks.
-    NoMaskSetting,     // TransitionMask::SetSpeed: with the rule masks.
+    SetMaskWipeTime,
+    SetMaskSpeed,
 };
 
 const PictureCommandHooks* g_hooks = &kDefaultHooks;

@@ -102,11 +102,13 @@ std::uint32_t RestartFromBeginning(Engine& e) {
     e.m_pageWord = 0;
     // 5.
     SceneLayer::SetGroupVisible(e, 0);
-    // 6. Engine::StartTransition (20, 0) joins here with the screen transition.
+    // 6.
+    e.StartTransition(20, 0);
     // 7.
     e.m_pictureBatchPending = 1;
     // 8. The calendar is cleared here once it exists.
-    // 9. Engine::TickTransition joins here with the screen transition.
+    // 9.
+    e.TickTransition();
     MessageWindow::ClearFace(e);
     // 10.
     e.m_buttonList.CutBack(e.m_textBox.m_windowButtonsWithBar);
@@ -135,7 +137,8 @@ std::uint32_t RunFrame(Engine& e) {
         }
     }
     p.m_resume = cut ? 1 : 0;
-    // 7. Engine::TickTransition joins with the screen transition.
+    // 7.
+    e.TickTransition();
     p.m_clockA.startTime = plat::TimeGetTime();
     p.m_clockA.started = 1;
     return 1;

@@ -111,8 +111,10 @@ std::uint32_t ExecVariableCommand(Engine& e, ScriptCommand c) {
             std::memset(line, 0, sizeof e.m_keyLines[4]);
             PayloadText(c, 0, text, sizeof text);
             if (std::strlen(text) < sizeof e.m_keyLines[4]) std::memcpy(line, text, std::strlen(text));
-            // Engine::StartMiniGame joins here with the mini-game; until then it does not
-            // start and the script goes on.
+            // The game's end resumes the script. A game that cannot start leaves nothing
+            // to do that: the script goes on at once with the result 0.
+            if (e.StartMiniGame()) return 0;
+            v.m_glo[0] = 0;
             return 1;
         }
         default: {

@@ -1,9 +1,16 @@
 // sceneart: draws the sample game's scene pictures as PNG files.
 //   sceneart OUTDIR
-// Writes bg_garden (800 x 600) and the characters ch_aoi_01, ch_aoi_02, ch_yu_01 and
-// ch_yu_02 (320 x 700, transparent around the figure; 01 smiling, 02 surprised) into
-// OUTDIR. A character picture stands 100 pixels above its natural place in the game,
+// Writes bg_garden and bg_greenhouse (800 x 600), the rule mask mask_ring (800 x 600,
+// grey rings) and the characters ch_aoi_01, ch_aoi_02, ch_yu_01 and ch_yu_02 (320 x 700,
+// transparent around the figure; 01 smiling, 02 surprised) into OUTDIR, and the
+// greenhouse mini-game's pictures: the four levels mg_lv00 .. mg_lv03 (800 x 600, the
+// dark seeds to find in each), its help panel mg_option, the faces mg_face (four
+// 120 x 120 cells), the digits mg_number (ten 20 x 32 cells and the colon) and mg_parts
+// (score stars, the petal of the burst, the cursor frame and the end button's three
+// states). A character picture stands 100 pixels above its natural place in the game,
 // so a 700-high picture reaches the foot of a 600-high game picture.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -61,6 +68,34 @@ Picture Garden() {
     return p;
 }
 
+// Glass panes on a white frame over a tiled floor with potted plants.
+Picture Greenhouse() {
+    Picture p = Blank(800, 600);
+    Gradient(p, 0, 420, Argb(255, 200, 225, 215), Argb(255, 235, 245, 240));
+    for (int x = 0; x <= 800; x += 100) FillRect(p, x - 3, 0, 6, 420, Argb(255, 250, 250, 250));
+    for (int y = 0; y <= 420; y += 105) FillRect(p, 0, y - 3, 800, 6, Argb(255, 250, 250, 250));
+    Gradient(p, 420, 600, Argb(255, 170, 140, 110), Argb(255, 130, 100, 80));
+    for (int i = 0; i < 6; ++i) {
+        const int cx = 70 + i * 132;
+        FillRect(p, cx - 30, 470, 60, 60, Argb(255, 180, 90, 60));
+        FillEllipse(p, cx, 440, 55, 50, Argb(255, 70, 140, 80));
+    }
+    return p;
+}
+
+// Rule mask: grey levels in rings from the middle outwards, so the new picture opens as
+// a growing circle with a soft edge.
+Picture RingMask() {
+    Picture p = Blank(800, 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const double d = std::sqrt((x - 400.0) * (x - 400.0) + (y - 300.0) * (y - 300.0)) / 500.0;
+            const auto v = static_cast<std::uint32_t>(std::min(d, 1.0) * 255.0);
+            p.pixels[static_cast<std::size_t>(y) * 800 + x] = 0xFF000000u | v << 16 | v << 8 | v;
+        }
+    return p;
+}
+
 struct Look {
     std::uint32_t hair;
     std::uint32_t clothes;
@@ -111,6 +146,130 @@ Picture Character(const Look& look, Face face) {
     return p;
 }
 
+// Where the seeds of each level of the mini-game lie; the game's hit areas are these
+// rectangles (demo/script/_mg_sys.txt).
+constexpr int kSeeds[4][3][4] = {
+    {{120, 420, 40, 30}, {520, 250, 40, 30}, {690, 470, 40, 30}},
+    {{60, 300, 40, 30}, {380, 480, 40, 30}, {600, 160, 40, 30}},
+    {{250, 200, 40, 30}, {470, 420, 40, 30}, {720, 300, 40, 30}},
+    {{150, 520, 40, 30}, {400, 140, 40, 30}, {650, 380, 40, 30}},
+};
+
+// The greenhouse at one time of day: glass panes over a lawn, pots of plants, and the
+// three dark seeds of the level in their shadowed holes.
+Picture Greenhouse(int level) {
+    const std::uint32_t skies[4][2] = {{Argb(255, 200, 225, 245), Argb(255, 235, 245, 250)},
+                                       {Argb(255, 150, 200, 240), Argb(255, 220, 240, 250)},
+                                       {Argb(255, 240, 180, 130), Argb(255, 250, 225, 190)},
+                                       {Argb(255, 60, 70, 120), Argb(255, 120, 120, 170)}};
+    Picture p = Blank(800, 600);
+    Gradient(p, 0, 600, skies[level][0], skies[level][1]);
+    for (int x = 0; x < 800; x += 100) FillRect(p, x, 0, 6, 600, Argb(255, 235, 235, 240));
+    for (int y = 0; y < 600; y += 120) FillRect(p, 0, y, 800, 6, Argb(255, 235, 235, 240));
+    FillRect(p, 0, 480, 800, 120, Argb(255, 110, 90, 70));
+    for (int i = 0; i < 7; ++i) {
+        const double cx = 60 + i * 115, base = 470 - (i % 2) * 240;
+        FillRect(p, static_cast<int>(cx) - 30, static_cast<int>(base), 60, 45, Argb(255, 190, 100, 60));
+        FillEllipse(p, cx, base - 30, 50, 45, Argb(255, 70 + i * 8, 150, 80));
+        FillEllipse(p, cx - 20, base - 55, 16, 12, Argb(255, 240, 120 + i * 15, 150));
+    }
+    for (const auto& s : kSeeds[level]) {
+        FillRect(p, s[0], s[1], s[2], s[3], Argb(255, 30, 25, 20));
+        FillEllipse(p, s[0] + s[2] / 2.0, s[1] + s[3] / 2.0, 12, 8, Argb(255, 90, 60, 30));
+    }
+    return p;
+}
+
+Picture HelpPanel() {
+    Picture p = Blank(260, 70, Argb(150, 20, 30, 40));
+    Border(p, 0, 0, 260, 70, 2, Argb(255, 240, 240, 240));
+    // A magnifier, the wheel and the seeds to find.
+    FillEllipse(p, 35, 32, 18, 18, Argb(255, 240, 240, 240));
+    FillEllipse(p, 35, 32, 13, 13, Argb(255, 120, 170, 220));
+    FillRect(p, 47, 44, 14, 6, Argb(255, 240, 240, 240));
+    FillEllipse(p, 110, 35, 14, 22, Argb(255, 240, 240, 240));
+    FillRect(p, 108, 20, 4, 12, Argb(255, 60, 60, 60));
+    for (int i = 0; i < 3; ++i) FillEllipse(p, 170 + i * 30, 35, 12, 8, Argb(255, 90, 60, 30));
+    return p;
+}
+
+// Aoi's face, brightening level by level.
+Picture Faces() {
+    Picture p = Blank(480, 120);
+    for (int level = 0; level < 4; ++level) {
+        const double cx = 60 + level * 120;
+        FillEllipse(p, cx, 62, 50, 54, Argb(255, 70, 45, 50));
+        FillEllipse(p, cx, 68, 40, 44, kSkin);
+        FillEllipse(p, cx, 30, 44, 20, Argb(255, 70, 45, 50));
+        for (double side : {-1.0, 1.0})
+            FillEllipse(p, cx + side * 15, 64, 5, 6 - level, Argb(255, 60, 40, 50));
+        FillEllipse(p, cx, 90, 6 + level * 3, 3 + level * 2, Argb(255, 190, 80, 90));
+    }
+    return p;
+}
+
+// Seven-segment digits 0 .. 9 in 20 x 32 cells, then the colon.
+Picture Digits() {
+    static const char* const kSegments[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                              "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+    Picture p = Blank(220, 32);
+    const std::uint32_t on = Argb(255, 255, 250, 230);
+    for (int d = 0; d < 10; ++d) {
+        const int x = d * 20;
+        for (const char* c = kSegments[d]; *c; ++c) {
+            switch (*c) {
+                case 'a':
+                    FillRect(p, x + 4, 2, 12, 3, on);
+                    break;
+                case 'b':
+                    FillRect(p, x + 15, 4, 3, 12, on);
+                    break;
+                case 'c':
+                    FillRect(p, x + 15, 16, 3, 12, on);
+                    break;
+                case 'd':
+                    FillRect(p, x + 4, 27, 12, 3, on);
+                    break;
+                case 'e':
+                    FillRect(p, x + 2, 16, 3, 12, on);
+                    break;
+                case 'f':
+                    FillRect(p, x + 2, 4, 3, 12, on);
+                    break;
+                default:
+                    FillRect(p, x + 4, 15, 12, 3, on);
+                    break;
+            }
+        }
+    }
+    FillRect(p, 208, 9, 4, 4, on);
+    FillRect(p, 208, 20, 4, 4, on);
+    return p;
+}
+
+Picture Parts() {
+    Picture p = Blank(384, 256);
+    // Score popups: a small and a large star of light.
+    FillEllipse(p, 24, 24, 20, 20, Argb(255, 250, 220, 80));
+    FillEllipse(p, 24, 24, 9, 9, Argb(255, 255, 255, 230));
+    FillEllipse(p, 72, 24, 23, 23, Argb(255, 250, 150, 60));
+    FillEllipse(p, 72, 24, 12, 12, Argb(255, 255, 240, 200));
+    // The burst's petal.
+    FillEllipse(p, 108, 12, 11, 7, Argb(255, 250, 160, 190));
+    // The cursor: a frame with a cross.
+    Border(p, 0, 64, 64, 64, 3, Argb(255, 255, 255, 255));
+    FillRect(p, 30, 76, 4, 40, Argb(200, 255, 255, 255));
+    FillRect(p, 12, 94, 40, 4, Argb(200, 255, 255, 255));
+    // The end button: normal, hover, pressed.
+    const std::uint32_t faces[3] = {Argb(255, 90, 120, 90), Argb(255, 120, 170, 120), Argb(255, 60, 90, 60)};
+    for (int s = 0; s < 3; ++s) {
+        FillRect(p, s * 112, 160, 112, 40, faces[s]);
+        Border(p, s * 112, 160, 112, 40, 3, Argb(255, 240, 240, 230));
+        FillRect(p, s * 112 + 40, 176, 32, 8, Argb(255, 240, 240, 230));
+    }
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,10 +285,20 @@ int main(int argc, char** argv) {
         Picture picture;
     } pictures[] = {
         {"bg_garden", Garden()},
+        {"bg_greenhouse", Greenhouse()},
+        {"mask_ring", RingMask()},
         {"ch_aoi_01", Character(aoi, Face::kSmile)},
         {"ch_aoi_02", Character(aoi, Face::kSurprised)},
         {"ch_yu_01", Character(yu, Face::kSmile)},
         {"ch_yu_02", Character(yu, Face::kSurprised)},
+        {"mg_lv00", Greenhouse(0)},
+        {"mg_lv01", Greenhouse(1)},
+        {"mg_lv02", Greenhouse(2)},
+        {"mg_lv03", Greenhouse(3)},
+        {"mg_option", HelpPanel()},
+        {"mg_face", Faces()},
+        {"mg_number", Digits()},
+        {"mg_parts", Parts()},
     };
     for (const auto& p : pictures) {
         std::string error;

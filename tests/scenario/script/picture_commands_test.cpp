@@ -280,10 +280,15 @@ TEST_F(PictureCommandTest, ComponentCommands) {
         EXPECT_EQ(Run(r.source), r.result);
         EXPECT_EQ(g_calls, r.calls);
     }
-    // A movie that is not there, and a flash or a shake until they join, let the script go on.
+    // A movie that is not there, and a flash or a shake in skip mode, let the script go on;
+    // out of skip mode the flash and the shake make it wait for their ends.
     SetPictureCommandHooks(nullptr);
+    engine->m_textBox.m_skipMode = 1;
     for (const char* source : {"32:300 u8 0 u16 0 z\"op\"", "32:400 u8 1 1 1 0 u16 1 1 1", "32:410 u8 1 1"})
         EXPECT_EQ(Run(source), 1u) << source;
+    engine->m_textBox.m_skipMode = 0;
+    EXPECT_EQ(Run("32:410 u8 1 1"), 0u);
+    EXPECT_EQ(engine->m_wait.m_kind, 14u);
 }
 
 TEST_F(PictureCommandTest, DrawOrder) {

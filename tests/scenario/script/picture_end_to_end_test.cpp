@@ -51,7 +51,11 @@ TEST_F(PictureEndToEndTest, FirstBatchShowsTheBackgroundAndTheCharacters) {
     // The background that hides the characters ends its batch with the window hidden.
     Frame();
     EXPECT_EQ(engine->m_textBox.m_windowShown, 0u);
+    // The background fades in over half a second; the batch goes on in the frame after
+    // the transition has ended.
+    for (int i = 0; i < 20 && engine->m_transition.InProgress(); ++i) Frame();
     EXPECT_EQ(Pixel(400, 100), 0x00FF00u);
+    Frame();
     // The scene at rest: the characters and their message in the next frame.
     Frame();
     EXPECT_EQ(engine->m_uiSubMode, 0x100);
