@@ -9,6 +9,8 @@
 #include "scenario/scene/game_screen.h"
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/script/script_interpreter.h"
+#include "screens/backlog_screen.h"
+#include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -71,9 +73,11 @@ struct RebuildRow {
 
 const RebuildRow kRebuilds[] = {
     {PAGE_SERVES_CONFIG, nullptr, PAGE_STATE_CONFIG_IDLE},  // ConfigScreen::BuildPage
-    {PAGE_SERVES_LOAD, nullptr, PAGE_STATE_SLOTS_IDLE},     // LoadScreen::BuildList (page)
-    {PAGE_SERVES_SAVE, nullptr, PAGE_STATE_SLOTS_IDLE},     // SaveScreen::BuildList (page)
-    {PAGE_SERVES_BACKLOG, nullptr, 0},                      // BacklogScreen::BuildPage
+    {PAGE_SERVES_LOAD, [](Engine& e, SystemScreen& p) { LoadScreen::BuildList(e, p.m_page); },
+     PAGE_STATE_SLOTS_IDLE},
+    {PAGE_SERVES_SAVE, [](Engine& e, SystemScreen& p) { SaveScreen::BuildList(e, p.m_page); },
+     PAGE_STATE_SLOTS_IDLE},
+    {PAGE_SERVES_BACKLOG, [](Engine& e, SystemScreen&) { BacklogScreen::BuildPage(e); }, 0},
 };
 
 // How the four screens that fade out close.
@@ -210,9 +214,13 @@ const PageStateRow kPageStates[] = {
          }
          CancelOnRightClick(p);
      }},
-    // BacklogScreen::ShowRecord by the wheel joins here with the backlog screen.
+    // Past the newest record the screen closes.
     {PAGE_STATE_BACKLOG_RECORD,
-     [](Engine&, SystemScreen& p, std::uint32_t, std::uint32_t) { CancelOnRightClick(p); }},
+     [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
+         const int step = WheelStep();
+         if (step != 0 && !BacklogScreen::ShowRecord(e, step)) p.m_state = PAGE_STATE_START_CLOSE;
+         CancelOnRightClick(p);
+     }},
     {PAGE_STATE_GALLERY, nullptr},     // the gallery's view joins here with the gallery
     {PAGE_STATE_CHARA_VIEW, nullptr},  // the character viewer's moves join here with it
     {PAGE_STATE_ALBUM, nullptr},       // the album's paging joins here with the album
@@ -359,9 +367,12 @@ void SystemScreen::BeginOpen(const Engine& e, std::uint16_t subCommand, std::uin
     m_firstRange.first = m_savedButtonCount;
 }
 
-void SystemScreen::StartOpeningFade(const Engine& e) {
+void SystemScreen::StartOpeningFade(const Engine& e, std::uint32_t withSprite1) {
     m_fade.SetSourceRect(0, 0, e.m_gameSize.width, e.m_gameSize.height);
     FadeTo(m_fade, 0.0f, 1.0f);
+    if (!withSprite1) return;
+    m_sprites[1].SetSourceRect(0, 0, e.m_gameSize.width, e.m_gameSize.height);
+    FadeTo(m_sprites[1], 0.0f, 1.0f);
 }
 
 void SystemScreen::TakeOver(Engine& e, std::uint16_t pageNumber, std::uint16_t uiSubMode, const char* sound) {

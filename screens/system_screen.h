@@ -103,7 +103,7 @@ public:
     // Reset, then the screen's code and states; its buttons go after the list's count.
     void BeginOpen(const Engine& engine, std::uint16_t subCommand, std::uint16_t idleState,
                    std::uint16_t cancelState);
-    void StartOpeningFade(const Engine& engine);
+    void StartOpeningFade(const Engine& engine, std::uint32_t withSprite1 = 0);
     void TakeOver(Engine& engine, std::uint16_t pageNumber, std::uint16_t uiSubMode, const char* sound);
     // The fade back to transparent, with the page's sprite 1 too when asked.
     void StartClosingFade(Engine& engine, std::uint32_t withSprite1, const char* sound, std::uint32_t now);

@@ -28,6 +28,20 @@ struct PictureSnapshot {
     void Clear();
 };
 
+// The backlog screen's layout of section BACKLOG; keys missing from it keep the values
+// of the last opening.
+struct BacklogLayout {
+    std::int16_t type = 0;
+    std::int16_t fontSize = 0;
+    std::int16_t nextLine = 0;
+    std::int16_t posX = 0, posY = 0;
+    std::int16_t nextX = 0, nextY = 0;
+    std::int16_t nameX = 0, nameY = 0;
+    std::int16_t voice[6] = {};   // offset, source, size
+    std::int32_t scroll[8] = {};  // place, source, size, the newer button's offset
+    std::int32_t slide[8] = {};   // place, source, size, track size
+};
+
 class Backlog {
 public:
     Backlog();
@@ -75,6 +89,9 @@ public:
     std::int16_t m_knobStepY = 0;
     std::uint16_t m_knobX = 0;
     std::uint16_t m_knobY = 0;
+    BacklogLayout m_layout;
+    std::int32_t m_firstButton = 0;     // after the screen's fixed buttons
+    std::int32_t m_recordPosition = 0;  // record mode, from the oldest
 
 private:
     std::uint32_t MoveTo(std::int32_t position);

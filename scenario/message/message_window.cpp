@@ -765,17 +765,10 @@ void DrawTextRect(Engine& e, float x, float y, std::int32_t srcX, std::int32_t s
 
 }  // namespace
 
-std::uint32_t Draw(Engine& e) {
-    MessageTextBox& tb = e.m_textBox;
-    // 1.
-    if (!tb.m_windowShown && !tb.m_windowSettled) return 0;
+void DrawWindowPictures(Engine& e, const GraphicElement& win) {
     const std::uint8_t* sys = e.m_vars.m_sys;
-    GraphicsSystem& g = e.m_graphics;
-    const GraphicElement& win = tb.m_windowPicture.m_current;
-    const float wx = win.m_position[0], wy = win.m_position[1];
-    // 2.
     if (sys[55] != 0) {
-        TextureMesh& mesh = g.m_mesh;
+        TextureMesh& mesh = e.m_graphics.m_mesh;
         const std::uint32_t saved = mesh.m_baseColor;
         mesh.m_baseColor = kOpaqueBlack | static_cast<std::uint32_t>(sys[51]) << 16 |
                            static_cast<std::uint32_t>(sys[52]) << 8 | sys[53];
@@ -784,22 +777,37 @@ std::uint32_t Draw(Engine& e) {
         DrawImageWithElement(e, WINDOW_BASE_SLOT, base, 0);
         mesh.m_baseColor = saved;
     }
-    // 3.
     DrawImageWithElement(e, WINDOW_FRAME_SLOT, win, 0);
-    // 4. The face fades with the window it stands in.
-    const Texture& face = g.m_imageSlots[FACE_SLOT];
-    if (sys[15] != 0 && face.Gpu()) {
-        const auto w = static_cast<std::int32_t>(face.m_imageWidth);
-        const auto h = static_cast<std::int32_t>(face.m_imageHeight);
-        GraphicElement el;
-        el.Reset(1);
-        el.m_position[0] = wx + static_cast<float>(tb.m_faceX) - static_cast<float>(w / 2);
-        el.m_position[1] = wy + static_cast<float>(tb.m_faceY) - static_cast<float>(h);
-        el.m_rect[RECT_WIDTH] = w;
-        el.m_rect[RECT_HEIGHT] = h;
-        el.m_alpha = win.m_alpha;
-        DrawImageWithElement(e, FACE_SLOT, el, 0);
-    }
+}
+
+void DrawFaceInWindow(Engine& e, int slot, const GraphicElement& win) {
+    const MessageTextBox& tb = e.m_textBox;
+    const Texture& face = e.m_graphics.m_imageSlots[slot];
+    if (!face.Gpu()) return;
+    const auto w = static_cast<std::int32_t>(face.m_imageWidth);
+    const auto h = static_cast<std::int32_t>(face.m_imageHeight);
+    GraphicElement el;
+    el.Reset(1);
+    el.m_position[0] = win.m_position[0] + static_cast<float>(tb.m_faceX) - static_cast<float>(w / 2);
+    el.m_position[1] = win.m_position[1] + static_cast<float>(tb.m_faceY) - static_cast<float>(h);
+    el.m_rect[RECT_WIDTH] = w;
+    el.m_rect[RECT_HEIGHT] = h;
+    // The face fades with the window it stands in.
+    el.m_alpha = win.m_alpha;
+    DrawImageWithElement(e, slot, el, 0);
+}
+
+std::uint32_t Draw(Engine& e) {
+    MessageTextBox& tb = e.m_textBox;
+    // 1.
+    if (!tb.m_windowShown && !tb.m_windowSettled) return 0;
+    const std::uint8_t* sys = e.m_vars.m_sys;
+    const GraphicElement& win = tb.m_windowPicture.m_current;
+    const float wx = win.m_position[0], wy = win.m_position[1];
+    // 2-3.
+    DrawWindowPictures(e, win);
+    // 4.
+    if (sys[15] != 0) DrawFaceInWindow(e, FACE_SLOT, win);
     // 5.
     TextPiece pieces[2];
     const int count = TextPieces(tb, wx, wy, pieces);

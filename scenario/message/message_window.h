@@ -10,6 +10,7 @@
 
 class Engine;
 class MessageTextBox;
+struct GraphicElement;
 
 // Command codes of the window's buttons.
 constexpr std::uint32_t TWB_CLOSE_ID = 0x200204;
@@ -123,6 +124,10 @@ void ToggleAutoMode(Engine& engine);
 
 // Draws nothing (0) while the window is neither shown nor settled.
 std::uint32_t Draw(Engine& engine);
+// The window's base (in the player's colour while $sys[55] is set) and frame at win.
+void DrawWindowPictures(Engine& engine, const GraphicElement& win);
+// The face picture of slot centred on the face place of the window at win, standing on it.
+void DrawFaceInWindow(Engine& engine, int slot, const GraphicElement& win);
 // Text slot 1 in opaque black: the outline under the text.
 std::uint32_t DrawWindowQuad(Engine& engine, float x, float y, std::int32_t srcX, std::int32_t srcY,
                              std::int32_t width, std::int32_t height, float alpha);

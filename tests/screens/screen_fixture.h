@@ -80,6 +80,14 @@ protected:
         p.TakeOver(e, page, uiSubMode, sound);
         return p;
     }
+    // One notch of the wheel, then two quiet frames.
+    void TurnWheel(bool towardsUser) {
+        g_input.wheel = towardsUser ? -1 : 1;
+        g_input.wheelEvent = 1;
+        Frame();
+        g_input.wheel = 0;
+        Frames(2);
+    }
     void RightClick() {
         g_input.buttons[MOUSE_RIGHT].event = BUTTON_EVENT_DOWN;
         Frame();

@@ -10,6 +10,7 @@
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_data.h"
 #include "scenario/scene/ui_command_dispatcher.h"
+#include "screens/save_screen.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace {
@@ -28,6 +29,18 @@ constexpr char kWindowButtons[] =
 constexpr int kTitleX = 540, kExitX = 570, kAutoX = 600, kQuickSaveX = 630, kQuickLoadX = 660, kSkipX = 690,
               kCloseX = 720, kWindowY = 440;
 
+// Three slots a page in a column at (100, 100), 50 apart; the delete toggle at (300, 100).
+constexpr char kSlotSections[] =
+    "[SAVE]\r\n"
+    "SAVE_PAGE_MAX=2\r\n"
+    "SAVE_COUNT_MAX=3\r\n"
+    "SAVE_BASE_POS=100,100,0,0,40,20,3,1,3,0,0,0,0,0,50,0,0\r\n"
+    "SAVE_DEL_POS=300,100,0,0,40,20\r\n"
+    "[LOAD]\r\n"
+    "LOAD_PAGE_MAX=2\r\n"
+    "LOAD_COUNT_MAX=3\r\n"
+    "LOAD_BASE_POS=100,100,0,0,40,20,3,1,3,0,0,0,0,0,50,0,0\r\n";
+
 constexpr char kThreePages[] =
     "0:0 z\"一ページ目\"\n"
     "0:0 z\"二ページ目\"\n"
@@ -43,7 +56,7 @@ protected:
                           CONFIRM_SAVED_NOTICE});
         std::string system = kScreenTestSystem;
         system.insert(system.find("[MESSAGE]"), kWindowButtons);
-        Start(kThreePages, (system + "[END]\r\n").c_str());
+        Start(kThreePages, (system + kSlotSections + "[END]\r\n").c_str());
         Frames(10);
         ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
         ASSERT_EQ(engine->m_textBox.m_windowSettled, 1u);
@@ -198,14 +211,9 @@ TEST_F(WindowButtonsTest, SlotButtonsSaveOverwriteDeleteAndLoad) {
     e.m_vars.m_sys[120] = 1;
     e.m_vars.m_sys[121] = 0;
     const std::string first = Line();
-    SystemScreen& save =
-        OpenScreen(SAVE_PAGE, PAGE_SERVES_SAVE, UI_SUBMODE_SAVE, PAGE_STATE_SLOTS_IDLE, 0, "",
-                   {{100, 100, SW_ONE, 1, UI_CODE_SAVE_SLOT},
-                    {100, 150, SW_ONE, 2, UI_CODE_SAVE_SLOT},
-                    {100, 200, SW_ONE, 3, UI_CODE_SAVE_SLOT},
-                    {300, 100, SW_PUSH, 0, UI_CODE_SAVE_DELETE}});
-    save.m_screenCounter = 3;
-    save.m_page = 1;  // slots 4 to 6
+    e.m_saveSlots.m_listPage = 1;  // slots 4 to 6
+    ASSERT_EQ(SaveScreen::Open(e, 0), 1u);
+    SystemScreen& save = e.m_pages[SAVE_PAGE];
     ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
     ClickAt(110, 110);
     EXPECT_EQ(SlotSize(4), 33219) << "an empty slot is written without a question";
@@ -241,11 +249,9 @@ TEST_F(WindowButtonsTest, SlotButtonsSaveOverwriteDeleteAndLoad) {
     ClickAway();
     Frames(3);
     ASSERT_NE(Line(), first);
-    SystemScreen& load =
-        OpenScreen(LOAD_PAGE, PAGE_SERVES_LOAD, UI_SUBMODE_LOAD, PAGE_STATE_SLOTS_IDLE, 0, "",
-                   {{100, 100, SW_ONE, 1, UI_CODE_LOAD_SLOT}, {100, 150, SW_ONE, 2, UI_CODE_LOAD_SLOT}});
-    load.m_screenCounter = 3;
-    load.m_page = 1;
+    ASSERT_EQ(LoadScreen::Open(e, 0), 1u);
+    SystemScreen& load = e.m_pages[LOAD_PAGE];
+    ASSERT_EQ(load.m_page, 1) << "the page shown last";
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
     ClickAt(110, 160);
     EXPECT_EQ(load.m_state, PAGE_STATE_SLOTS_IDLE);

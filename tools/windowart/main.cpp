@@ -3,10 +3,10 @@
 //   windowart OUTDIR
 // Writes sys_window_base, sys_window_frame, sys_click_wait, sys_window_button,
 // sys_window_menu, sys_screen_frame, sys_message_base_01 to _06, sys_message_button and
-// sys_select (.png) into OUTDIR, sized for an 800 x 600 game whose window is 760 x 170,
-// whose box is 300 x 120 and whose choices are 400 x 40 (see demo/script/_system.txt).
-// The questions are written with the installed Japanese font; without one the boxes are
-// drawn blank.
+// sys_select and the save, load and backlog screens' sys_*_base and sys_*_button (.png)
+// into OUTDIR, sized for an 800 x 600 game whose window is 760 x 170, whose box is
+// 300 x 120 and whose choices are 400 x 40 (see demo/script/_system.txt). The questions
+// are written with the installed Japanese font; without one the boxes are drawn blank.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -152,8 +152,8 @@ grptool::Picture MessageButtons(plat::Font* font) {
 constexpr int kWindowButtonWidth = 56;
 constexpr int kWindowButtonHeight = 22;
 constexpr int kWindowButtonText = 14;
-const char* const kWindowButtonLabels[] = {"オート", "スキップ", "Qセーブ",  "Qロード",
-                                           "ボイス", "消す",     "タイトル", "終了"};
+const char* const kWindowButtonLabels[] = {"オート",   "スキップ", "Qセーブ", "Qロード", "ボイス", "消す",
+                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴"};
 
 grptool::Picture WindowButtons(plat::Font* font) {
     const int count = static_cast<int>(sizeof kWindowButtonLabels / sizeof kWindowButtonLabels[0]);
@@ -170,6 +170,55 @@ grptool::Picture WindowButtons(plat::Font* font) {
             DrawCentredText(p, font, kWindowButtonLabels[col], x + kWindowButtonWidth / 2, y + 3,
                             Argb(255, 255, 255, 255), kWindowButtonText);
         }
+    return p;
+}
+
+// A full-screen panel under a screen's own pictures, its title at the top right.
+grptool::Picture ScreenBase(plat::Font* font, const char* title, const char* hint) {
+    grptool::Picture p = Blank(800, 600, Argb(235, 20, 28, 45));
+    Border(p, 10, 10, 780, 580, 2, Argb(240, 200, 215, 235));
+    DrawCentredText(p, font, title, 700, 560, Argb(255, 255, 230, 190));
+    DrawCentredText(p, font, hint, 330, 560, Argb(255, 180, 190, 210));
+    return p;
+}
+
+// One button face of three rows (normal, pointed at, pressed) at (x, y), w x h each.
+void ButtonFace(grptool::Picture& p, plat::Font* font, int x, int y, int w, int h, const char* label,
+                int textSize) {
+    const std::uint32_t faces[3] = {Argb(200, 50, 70, 110), Argb(235, 100, 130, 185),
+                                    Argb(255, 170, 120, 60)};
+    for (int row = 0; row < 3; ++row) {
+        const int top = y + row * h;
+        FillRect(p, x + 1, top + 1, w - 2, h - 2, faces[row]);
+        Border(p, x + 1, top + 1, w - 2, h - 2, 1, Argb(230, 200, 215, 235));
+        if (label)
+            DrawCentredText(p, font, label, x + w / 2, top + (h - textSize) / 2, Argb(255, 255, 255, 255),
+                            textSize);
+    }
+}
+
+// The slot lists' buttons (see the SAVE and LOAD sections of demo/script/_system.txt):
+// the slot 360 x 80 at (0, 0); below it the page buttons 60 x 30 side by side (three
+// pages and the auto page), the delete toggle 80 x 30 and the new-slot badge 40 x 20.
+grptool::Picture SlotButtons(plat::Font* font) {
+    grptool::Picture p = Blank(400, 330);
+    ButtonFace(p, font, 0, 0, 360, 80, nullptr, kWindowButtonText);
+    const char* const pages[4] = {"1", "2", "3", "オート"};
+    for (int i = 0; i < 4; ++i) ButtonFace(p, font, i * 60, 240, 60, 30, pages[i], kWindowButtonText);
+    ButtonFace(p, font, 240, 240, 80, 30, "削除", kWindowButtonText);
+    FillRect(p, 320, 240, 40, 20, Argb(255, 200, 60, 60));
+    DrawCentredText(p, font, "NEW", 340, 243, Argb(255, 255, 255, 255), kWindowButtonText);
+    return p;
+}
+
+// The backlog's buttons: the voice button 60 x 24, the older and newer buttons 40 x 30
+// and the scroll bar's knob 30 x 20, side by side.
+grptool::Picture BacklogButtons(plat::Font* font) {
+    grptool::Picture p = Blank(170, 90);
+    ButtonFace(p, font, 0, 0, 60, 24, "ボイス", kWindowButtonText);
+    ButtonFace(p, font, 60, 0, 40, 30, "▲", kWindowButtonText);
+    ButtonFace(p, font, 100, 0, 40, 30, "▼", kWindowButtonText);
+    ButtonFace(p, font, 140, 0, 30, 20, nullptr, kWindowButtonText);
     return p;
 }
 
@@ -219,6 +268,12 @@ int main(int argc, char** argv) {
         {"sys_message_base_06", MessageBase(font.get(), "セーブしました")},
         {"sys_message_button", MessageButtons(font.get())},
         {"sys_select", SelectButtons()},
+        {"sys_save_base", ScreenBase(font.get(), "セーブ", "右クリックで戻る")},
+        {"sys_load_base", ScreenBase(font.get(), "ロード", "右クリックで戻る")},
+        {"sys_backlog_base", ScreenBase(font.get(), "履歴", "ホイールで送る・右クリックで戻る")},
+        {"sys_save_button", SlotButtons(small.get())},
+        {"sys_load_button", SlotButtons(small.get())},
+        {"sys_backlog_button", BacklogButtons(small.get())},
     };
     for (const auto& p : pictures) {
         std::string error;

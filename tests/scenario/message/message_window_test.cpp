@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "platform/messages.h"
+#include "scenario/scene/game_screen.h"
 #include "screens/system_screen.h"
 #include "tests/engine/game_folder_fixture.h"
 
@@ -501,9 +502,10 @@ TEST_F(MessageWindowTest, RightClickAndWheelAndSpaceByTheSettings) {
         {"byte 60 = 3 starts auto mode", 3, true, 0, false, 0, 0, PAGE_STATE_REVEALING, 1, 0, 1},
         {"byte 60 = 3 ends auto mode", 3, true, 0, false, 0, 1, PAGE_STATE_REVEALING, 1, 0, 0},
         {"wheel towards the player advances", 1, false, -1, false, 0, 0, PAGE_STATE_COMPLETE, 1, 0, 0},
-        {"wheel away ends skip mode", 1, false, 1, false, 0, 0, PAGE_STATE_REVEALING, 1, 0, 0},
         {"space hides the window", 0, false, 0, true, 0, 0, PAGE_STATE_REVEALING, 0, 0, 0},
         {"forced auto: no advance, no right click", 1, true, -1, false, 1, 0, PAGE_STATE_REVEALING, 1, 0, 0},
+        // Last: the backlog screen stays open over the window.
+        {"wheel away: skip off, backlog", 1, false, 1, false, 0, 0, PAGE_STATE_REVEALING, 0, 0, 0},
     };
     for (const Case& c : cases) {
         MessageTextBox& tb = engine->m_textBox;
@@ -529,6 +531,7 @@ TEST_F(MessageWindowTest, RightClickAndWheelAndSpaceByTheSettings) {
         EXPECT_EQ(ButtonAt(1).m_checked, tb.m_skipMode) << c.what;
         EXPECT_EQ(tb.m_autoMode, c.autoAfter) << c.what;
         EXPECT_EQ(engine->m_buttonList.m_buttons[4].m_checked, c.autoAfter) << c.what;
+        EXPECT_EQ(engine->m_uiSubMode, c.wheel == 1 ? UI_SUBMODE_BACKLOG : UI_SUBMODE_MESSAGE) << c.what;
     }
 }
 

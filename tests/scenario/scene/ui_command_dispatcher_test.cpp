@@ -285,7 +285,7 @@ TEST_F(UiDispatchTest, BlockedAndInertButtons) {
     // A screen that cannot open leaves the buttons under it live.
     engine->m_buttonList.m_firstDispatchIndex = -1;
     engine->m_pages[CHOICE_PAGE].m_state = PAGE_STATE_FREE;
-    AddButton(4, SW_ONE, 0, UI_CODE_SAVE);
+    AddButton(4, SW_ONE, 0, UI_CODE_SYSTEM);
     Dispatch(-1);
     EXPECT_EQ(Dispatch(4, INPUT_PRESSED), 1u);
     EXPECT_EQ(engine->m_buttonList.m_firstDispatchIndex, -1);

@@ -265,9 +265,8 @@ TEST_F(CommandGroupsTest, EachWaitCommandStartsItsKindAndYields) {
 
 TEST_F(CommandGroupsTest, CommandsWhoseScreensCannotOpenLetTheScriptGoOn) {
     // No confirmation box pictures, no screens, no mini-game in this folder.
-    for (const char* line :
-         {"64:0", "64:20", "64:21", "64:22", "64:60 u16 1 u16 3 z\"a,b,c,d\"", "64:62", "64:63 z\"a,b\"",
-          "64:70 u16 0 i16 0 i16 0 i16 1 i16 1 z\"x\"", "64:900", "80:100 z\"MG_01\""})
+    for (const char* line : {"64:0", "64:22", "64:60 u16 1 u16 3 z\"a,b,c,d\"", "64:62", "64:63 z\"a,b\"",
+                             "64:70 u16 0 i16 0 i16 0 i16 1 i16 1 z\"x\"", "64:900", "80:100 z\"MG_01\""})
         EXPECT_EQ(Run1(line), 1u) << line;
     EXPECT_STREQ(engine->m_keyLines[4], "MG_01");
     // A section name too long for custom line 4 is not cut into another name.
@@ -275,6 +274,17 @@ TEST_F(CommandGroupsTest, CommandsWhoseScreensCannotOpenLetTheScriptGoOn) {
     EXPECT_STREQ(engine->m_keyLines[4], "");
     // Unknown system commands stop for the frame.
     EXPECT_EQ(Run1("64:1"), 0u);
+}
+
+// The save and load screens open without their pictures, and the script waits for them.
+TEST_F(CommandGroupsTest, SaveAndLoadScreensOpenForTheScript) {
+    for (const char* line : {"64:20", "64:21"}) {
+        EXPECT_EQ(Run1(line), 0u) << line;
+        const SystemScreen& page = engine->m_pages[std::string(line) == "64:20" ? SAVE_PAGE : LOAD_PAGE];
+        EXPECT_NE(page.m_state, PAGE_STATE_FREE) << line;
+        EXPECT_EQ(page.m_resumeOnClose, 1u) << line;
+        SystemScreen::CloseAll(*engine);
+    }
 }
 
 }  // namespace
