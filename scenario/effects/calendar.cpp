@@ -37,6 +37,22 @@ void StartFade(GraphicObject& image, const OverlayPlace& place, float from, floa
     image.SetTimeBase(now);
 }
 
+// The fades in and out, each refused by its lock.
+std::uint32_t FadeIn(GraphicObject& image, OverlayPlace& place, std::uint32_t now) {
+    if (place.m_showLock != 0) return 0;
+    StartFade(image, place, 0.0f, 1.0f, now);
+    place.m_busy = 1;
+    return 1;
+}
+
+std::uint32_t FadeOut(GraphicObject& image, OverlayPlace& place, std::uint32_t now) {
+    if (place.m_hideLock != 0) return 0;
+    StartFade(image, place, 1.0f, 0.0f, now);
+    place.m_hiding = 1;
+    place.m_busy = 1;
+    return 1;
+}
+
 // True when a running fade has just come to rest.
 bool FadeEnded(GraphicObject& image, OverlayPlace& place, std::uint32_t now) {
     if (place.m_busy == 0) return false;
@@ -94,21 +110,15 @@ std::uint32_t Calendar::SetName(const char* name) {
 }
 
 std::uint32_t Calendar::Show(std::uint32_t now) {
-    if (m_place.m_showLock != 0) return 0;
-    StartFade(m_image, m_place, 0.0f, 1.0f, now);
+    if (!FadeIn(m_image, m_place, now)) return 0;
     m_place.m_hiding = 0;
     m_shown = 1;
-    m_place.m_busy = 1;
     return 1;
 }
 
 std::uint32_t Calendar::Hide(std::uint32_t now) {
-    if (m_shown == 0 || m_place.m_hideLock != 0) return 0;
     // Shown stays set until the fade has ended, so the fade-out is drawn.
-    StartFade(m_image, m_place, 1.0f, 0.0f, now);
-    m_place.m_hiding = 1;
-    m_place.m_busy = 1;
-    return 1;
+    return m_shown != 0 ? FadeOut(m_image, m_place, now) : 0;
 }
 
 std::uint32_t Calendar::Update(std::uint32_t now) {
@@ -143,20 +153,9 @@ std::uint32_t EcstacyNavi::SetValue(std::uint32_t value, const char* name) {
     return 1;
 }
 
-std::uint32_t EcstacyNavi::Show(std::uint32_t now) {
-    if (m_place.m_showLock != 0) return 0;
-    StartFade(m_image, m_place, 0.0f, 1.0f, now);
-    m_place.m_busy = 1;
-    return 1;
-}
+std::uint32_t EcstacyNavi::Show(std::uint32_t now) { return FadeIn(m_image, m_place, now); }
 
-std::uint32_t EcstacyNavi::Hide(std::uint32_t now) {
-    if (m_place.m_hideLock != 0) return 0;
-    StartFade(m_image, m_place, 1.0f, 0.0f, now);
-    m_place.m_hiding = 1;
-    m_place.m_busy = 1;
-    return 1;
-}
+std::uint32_t EcstacyNavi::Hide(std::uint32_t now) { return FadeOut(m_image, m_place, now); }
 
 std::uint32_t EcstacyNavi::Update(std::uint32_t now) {
     if (FadeEnded(m_image, m_place, now)) m_place.m_hiding = 0;
