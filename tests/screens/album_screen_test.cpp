@@ -97,61 +97,34 @@ TEST(PhotoIndexTest, PresenceBitsKeepToTheNumbers) {
 // The framed view puts the scaled photo's corner on the frame; the full view puts the
 // photo at the origin and has no photo rectangle; another view only keeps the size.
 TEST(PhotoIndexTest, LayoutPlacesThePhotoInTheView) {
+    struct At {
+        std::int32_t x, y;
+        float scale;
+    };
+    constexpr std::uint16_t kFramed = PHOTO_VIEW_FRAMED, kFull = PHOTO_VIEW_FULL;
     struct Case {
         const char* name;
         std::uint16_t view;
-        std::int32_t w, h, frameX, frameY;
-        float frameScale;
-        std::int32_t spriteX, spriteY;
-        float scale;
+        std::int32_t w, h;
+        At frame, sprite;
         PhotoRect rect;
     } cases[] = {
-        {"half in the frame",
-         PHOTO_VIEW_FRAMED,
-         800,
-         600,
-         100,
-         50,
-         0.5f,
-         -100,
-         -100,
-         0.5f,
-         {100, 50, 500, 350}},
-        {"odd sizes truncate",
-         PHOTO_VIEW_FRAMED,
-         801,
-         601,
-         100,
-         50,
-         0.5f,
-         -100,
-         -100,
-         0.5f,
-         {100, 50, 500, 350}},
-        {"whole size in the frame",
-         PHOTO_VIEW_FRAMED,
-         320,
-         240,
-         10,
-         20,
-         1.0f,
-         10,
-         20,
-         1.0f,
-         {10, 20, 330, 260}},
-        {"full size", PHOTO_VIEW_FULL, 800, 600, 100, 50, 0.5f, 0, 0, 1.0f, {-1, -1, -1, -1}},
+        {"half in the frame", kFramed, 800, 600, {100, 50, 0.5f}, {-100, -100, 0.5f}, {100, 50, 500, 350}},
+        {"odd sizes truncate", kFramed, 801, 601, {100, 50, 0.5f}, {-100, -100, 0.5f}, {100, 50, 500, 350}},
+        {"whole size", kFramed, 320, 240, {10, 20, 1.0f}, {10, 20, 1.0f}, {10, 20, 330, 260}},
+        {"full size", kFull, 800, 600, {100, 50, 0.5f}, {0, 0, 1.0f}, {-1, -1, -1, -1}},
     };
     for (const Case& c : cases) {
         PhotoIndex index;
         index.m_viewMode = c.view;
-        index.m_frameX = c.frameX;
-        index.m_frameY = c.frameY;
-        index.m_frameScale = c.frameScale;
+        index.m_frameX = c.frame.x;
+        index.m_frameY = c.frame.y;
+        index.m_frameScale = c.frame.scale;
         EXPECT_EQ(index.Layout(c.w, c.h), 1u) << c.name;
         EXPECT_EQ(index.m_width, c.w) << c.name;
-        EXPECT_EQ(index.m_spriteX, c.spriteX) << c.name;
-        EXPECT_EQ(index.m_spriteY, c.spriteY) << c.name;
-        EXPECT_EQ(index.m_scale, c.scale) << c.name;
+        EXPECT_EQ(index.m_spriteX, c.sprite.x) << c.name;
+        EXPECT_EQ(index.m_spriteY, c.sprite.y) << c.name;
+        EXPECT_EQ(index.m_scale, c.sprite.scale) << c.name;
         const PhotoRect& r = index.m_photoRect;
         EXPECT_TRUE(r.left == c.rect.left && r.top == c.rect.top && r.right == c.rect.right &&
                     r.bottom == c.rect.bottom)
@@ -211,6 +184,11 @@ protected:
         std::filesystem::create_directories(Game("photo"));
         ASSERT_EQ(bmp.SaveBmp(PhotoFile(n).c_str(), 0, 0, static_cast<int>(w), static_cast<int>(h), 1), 1);
     }
+    // Photos 003 (red) and 010 (green).
+    void WriteTwoPhotos() {
+        WritePhoto(3, kRed);
+        WritePhoto(10, kGreen);
+    }
     std::string PhotoFile(int n) const {
         char path[64];
         std::snprintf(path, sizeof path, "photo/photo_%03d.bmp", n);
@@ -254,8 +232,7 @@ protected:
 // Photos 003 and 010: the album opens on 003 in its frame; next and previous, by button
 // or wheel, go round the two.
 TEST_F(AlbumScreenTest, OpensOnTheLowestPhotoAndStepsRoundTheTwo) {
-    WritePhoto(3, kRed);
-    WritePhoto(10, kGreen);
+    WriteTwoPhotos();
     StartAlbum();
     Engine& e = *engine;
     SystemScreen& p = Page();
@@ -304,8 +281,7 @@ TEST_F(AlbumScreenTest, OpensOnTheLowestPhotoAndStepsRoundTheTwo) {
 // click anywhere steps on, a right click goes back to the frame; the return button closes
 // the album and the script goes on.
 TEST_F(AlbumScreenTest, FullViewStepsOnAClickAndReturnsOnARightClick) {
-    WritePhoto(3, kRed);
-    WritePhoto(10, kGreen);
+    WriteTwoPhotos();
     StartAlbum();
     Engine& e = *engine;
     SystemScreen& p = Page();
@@ -399,8 +375,7 @@ TEST_F(AlbumScreenTest, DamagedOrVanishedPhotoKeepsTheAlbumGoing) {
 // A screen opened from the mode menu of the full view puts its buttons where the album's
 // were; back in the frame the album's own buttons are there again.
 TEST_F(AlbumScreenTest, ScreenFromTheFullViewLeavesTheAlbumItsButtons) {
-    WritePhoto(3, kRed);
-    WritePhoto(10, kGreen);
+    WriteTwoPhotos();
     WriteGrp("system/sys_mode_menu_base.grp", 800, 40);
     WriteGrp("system/sys_mode_menu_button.grp", 40, 60);
     StartAlbum(std::string(kAlbumSection) + kModeMenuSection +
@@ -456,6 +431,16 @@ TEST_F(AlbumScreenTest, TakePhotoWritesTheCounterAndWrapsAfter999) {
         const std::uint8_t* middle = photo.Row(300) + 400 * 3;
         EXPECT_TRUE(middle[0] == 0 && middle[1] == 255 && middle[2] == 0) << "the field, transitions off";
     }
+    // The frame of the setting's number + 1 goes over the photo with its alpha.
+    WriteGrp("system/sys_photoframe_003.grp", 800, 600, 0x80FF0000u);
+    e.m_vars.m_sys[71] = 2;
+    e.m_photoIndex.m_photoCounter = 7;
+    AlbumScreen::TakePhoto(e);
+    Bitmap framed;
+    ASSERT_EQ(framed.LoadBmp(PhotoFile(7).c_str(), 1), 1);
+    const std::uint8_t* middle = framed.Row(300) + 400 * 3;
+    EXPECT_NEAR(middle[2], 128, 2) << "red over";
+    EXPECT_NEAR(middle[1], 127, 2) << "the field";
 }
 
 // End to end: the camera button of the message window photographs the scene twice; the
