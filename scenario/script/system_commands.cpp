@@ -86,8 +86,8 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
             // goes on.
             return 1;
         case 63: {
-            // The album waits with the message record taken, so a save made from its mode
-            // menu comes back to the message before it.
+            // The record is this command: a game saved from the album's mode menu opens
+            // the album again when it is loaded.
             char text[sizeof c.payload + 1];
             std::memcpy(text, c.payload, sizeof c.payload);
             text[sizeof c.payload] = 0;
