@@ -10,6 +10,7 @@
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/scene/ui_command_dispatcher.h"
 #include "scenario/script/script_interpreter.h"
+#include "screens/button_menu.h"
 
 #include "engine/base/forbidden.h"
 
@@ -28,9 +29,9 @@ const GameScreenHandlers kDefaultHandlers = {
         {UI_SUBMODE_SAVE, [](Engine& e, std::uint32_t advance) { StepPage(e, SAVE_PAGE, advance); }},
         {UI_SUBMODE_LOAD, [](Engine& e, std::uint32_t advance) { StepPage(e, LOAD_PAGE, advance); }},
         {UI_SUBMODE_CONFIG, [](Engine& e, std::uint32_t advance) { StepPage(e, CONFIG_PAGE, advance); }},
-        // ModeMenu::UpdateHover (4) and (5) follow the steps when the mode menu joins.
+        // ModeMenu::UpdateHover (5) follows the step when the mode menu joins.
         {UI_SUBMODE_BUTTON_MENU,
-         [](Engine& e, std::uint32_t advance) { StepPage(e, BUTTON_MENU_PAGE, advance); }},
+         [](Engine& e, std::uint32_t advance) { ButtonMenu::Update(e, advance); }},
         {UI_SUBMODE_EXTRA, [](Engine& e, std::uint32_t advance) { StepPage(e, EXTRA_PAGE, advance); }},
         {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
         {UI_SUBMODE_WAIT, [](Engine& e, std::uint32_t advance) { e.UpdateWait(e.m_frameTime, advance); }},
