@@ -13,6 +13,7 @@
 #include "scenario/scene/image_loading.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/scene/ui_command_dispatcher.h"
+#include "screens/mode_menu.h"
 #include "screens/system_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -180,8 +181,8 @@ std::uint32_t Open(Engine& e, std::uint32_t count, const char* base, const char*
                    const char* picture1, const char* picture2, std::uint32_t withModeMenu) {
     // 1.
     SystemScreen& page = BeginMenu(e);
-    // 2. ModeMenu::Build (4, 2186) joins here with the mode menu.
-    (void)withModeMenu;
+    // 2.
+    if (withModeMenu) ModeMenu::Build(e, BUTTON_MENU_PAGE, BUTTON_MENU_MODE_MENU_SLOT);
     // 3.
     page.m_firstRange.first = static_cast<std::uint32_t>(e.m_buttonList.InUse());
     page.m_screenCounter = count;
@@ -210,7 +211,8 @@ std::uint32_t OpenGrid(Engine& e, std::uint32_t count, const char* base, const c
     // 2.
     e.m_gridPicturesPending = 0;
     for (ButtonMenuGrid& g : e.m_buttonMenuGrids) g = ButtonMenuGrid{};
-    // 3. ModeMenu::Build (4, 2186) joins here with the mode menu.
+    // 3.
+    ModeMenu::Build(e, BUTTON_MENU_PAGE, BUTTON_MENU_MODE_MENU_SLOT);
     // 4.
     ButtonList& list = e.m_buttonList;
     page.m_firstRange.first = static_cast<std::uint32_t>(list.InUse());
@@ -349,7 +351,7 @@ ButtonMenuPlace NextCell(ButtonMenuGrid& g, std::uint32_t pending) {
 
 void Update(Engine& e, std::uint32_t advance) {
     MenuPage(e).Step(e, advance, e.m_frameTime);
-    // ModeMenu::UpdateHover (4) joins here with the mode menu.
+    ModeMenu::UpdateHover(e, BUTTON_MENU_PAGE);
     // A quick save, quick load or return from the mode menu is the message page's to run,
     // and only the message window steps that page: it runs here while the menu stays.
     if (e.m_uiSubMode != UI_SUBMODE_BUTTON_MENU) return;

@@ -29,10 +29,14 @@ const GameScreenHandlers kDefaultHandlers = {
         {UI_SUBMODE_SAVE, [](Engine& e, std::uint32_t advance) { StepPage(e, SAVE_PAGE, advance); }},
         {UI_SUBMODE_LOAD, [](Engine& e, std::uint32_t advance) { StepPage(e, LOAD_PAGE, advance); }},
         {UI_SUBMODE_CONFIG, [](Engine& e, std::uint32_t advance) { StepPage(e, CONFIG_PAGE, advance); }},
-        // ModeMenu::UpdateHover (5) follows the step when the mode menu joins.
+        // Page 4's step, its mode menu's hover and the quick actions asked through it.
         {UI_SUBMODE_BUTTON_MENU,
          [](Engine& e, std::uint32_t advance) { ButtonMenu::Update(e, advance); }},
-        {UI_SUBMODE_EXTRA, [](Engine& e, std::uint32_t advance) { StepPage(e, EXTRA_PAGE, advance); }},
+        {UI_SUBMODE_EXTRA,
+         [](Engine& e, std::uint32_t advance) {
+             StepPage(e, EXTRA_PAGE, advance);
+             ModeMenu::UpdateHover(e, EXTRA_PAGE);
+         }},
         {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
         {UI_SUBMODE_WAIT, [](Engine& e, std::uint32_t advance) { e.UpdateWait(e.m_frameTime, advance); }},
         {UI_SUBMODE_CONFIRM, [](Engine& e, std::uint32_t) { e.m_confirmBox.Update(e); }},
