@@ -22,7 +22,7 @@ constexpr std::uint32_t kStripPressed = 0xFFA04020u;     // and pressed
 constexpr std::uint32_t kOverlayColour = 0xFF808080u;    // menu_over: a band at y 500-539
 
 // The bar: 800 x 40 at the foot; hide the window at (10, 570), auto at (60, 570), quick
-// save at (110, 570), each 40 x 20.
+// save at (110, 570), quick load at (160, 570), each 40 x 20.
 inline const std::string kBottomBar =
     "[MAPMENU]\r\n"
     "MODE_MENU_TYPE=3\r\n"
@@ -30,7 +30,8 @@ inline const std::string kBottomBar =
     "MMB_HEIGHT=40\r\n"
     "MMB_CLOSE=1,10,570,0,0,40,20\r\n"
     "MMB_AUTO=1,60,570,40,0,40,20\r\n"
-    "MMB_QSAVE=1,110,570,80,0,40,20\r\n";
+    "MMB_QSAVE=1,110,570,80,0,40,20\r\n"
+    "MMB_QLOAD=1,160,570,120,0,40,20\r\n";
 
 // $map byte i := v (80:1, assignment of a literal).
 inline std::string SetMap(int i, int v) {
@@ -83,6 +84,17 @@ protected:
         g_input.mouseX = x;
         g_input.mouseY = y;
         Frame();
+    }
+    // Points at (x, y) for a frame first (a mode-menu button takes the mouse once its bar
+    // shows), then presses there; the dispatcher's result of the press's frame.
+    std::uint32_t PressAt(int x, int y) {
+        PointAt(x, y);
+        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_DOWN;
+        Frame();
+        const std::uint32_t handled = engine->m_buttonList.m_handled;
+        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
+        Frames(2);
+        return handled;
     }
     std::uint32_t Pixel(int x, int y) {
         std::uint8_t p[3];

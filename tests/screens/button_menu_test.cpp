@@ -326,15 +326,6 @@ TEST_F(ButtonMenuTest, OnlyAPickEndsTheMenu) {
     ASSERT_EQ(Menu().m_state, PAGE_STATE_BUTTON_MENU);
     ASSERT_EQ(Menu().m_modeMenu.m_shown, 1u);
     const ModeMenu& bar = Menu().m_modeMenu;
-    auto pressAt = [&](int x, int y) {
-        PointAt(x, y);  // the bar's buttons take the mouse once it shows
-        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_DOWN;
-        Frame();
-        const std::uint32_t handled = e.m_buttonList.m_handled;
-        g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
-        Frames(2);
-        return handled;
-    };
     const struct {
         const char* what;
         int x, y;  // -1: a right click
@@ -352,7 +343,7 @@ TEST_F(ButtonMenuTest, OnlyAPickEndsTheMenu) {
         if (a.x < 0)
             RightClick();
         else
-            EXPECT_EQ(pressAt(a.x, a.y), a.pressed);
+            EXPECT_EQ(PressAt(a.x, a.y), a.pressed);
         Frames(3);
         EXPECT_EQ(Menu().m_state, PAGE_STATE_BUTTON_MENU);
         EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_BUTTON_MENU);
@@ -370,6 +361,58 @@ TEST_F(ButtonMenuTest, OnlyAPickEndsTheMenu) {
     ClickAt(150, 220);
     EXPECT_TRUE(ReachPage("　二つ目"));
     EXPECT_EQ(Menu().m_modeMenu.m_shown, 0u);
+}
+
+// The game saved from the bar while the menu waits restarts at the menu command, so a
+// load builds the menu again.
+TEST_F(ButtonMenuTest, AQuickLoadFromTheBarBuildsTheMenuAgain) {
+    Play(
+        "0:0 z\"前置き\"\n"
+        "16:40\n"
+        "16:42 u16 0 u16 2 z\"bg_menu,menu_strip,menu_over\"\n"
+        "16:51 u16 0x10 u16 100 100 0 0 100 40 0 40 z\"first,1\"\n"
+        "16:51 u16 0x10 u16 100 200 0 0 100 40 0 40 z\"second,2\"\n"
+        "*first\n0:0 z\"一つ目\"\n"
+        "*second\n0:0 z\"二つ目\"\n",
+        kBottomBar);
+    Engine& e = *engine;
+    for (int i = 0; i < 4 && e.m_uiSubMode != UI_SUBMODE_BUTTON_MENU; ++i) ClickOn();
+    Frames(3);
+    ASSERT_EQ(Menu().m_state, PAGE_STATE_BUTTON_MENU);
+    EXPECT_EQ(PressAt(120, 575), 1u);
+    ASSERT_EQ(SaveData::SlotExists(e, SAVE_SLOT_QUICK), 1u);
+    EXPECT_EQ(Menu().m_state, PAGE_STATE_BUTTON_MENU);
+    e.m_vars.m_map[0] = 0;  // the load brings the saved $map back
+    EXPECT_EQ(PressAt(170, 575), 1u);
+    // The script goes on once the load's transition has ended.
+    for (int i = 0; i < 300 && e.m_uiSubMode != UI_SUBMODE_BUTTON_MENU; ++i) Frame();
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_BUTTON_MENU);
+    EXPECT_EQ(Menu().m_state, PAGE_STATE_BUTTON_MENU);
+    EXPECT_EQ(MenuButtons(), 3);
+    EXPECT_EQ(e.m_vars.m_map[0], 1);
+    PointAt(0, 0);
+    ClickAt(150, 120);
+    EXPECT_TRUE(ReachPage("　一つ目"));
+}
+
+// A menu opened while another still waits for its items replaces it and closes back to
+// what was there before both.
+TEST_F(ButtonMenuTest, AMenuOpenedOverAnUnfinishedOneReplacesIt) {
+    Play("0:0 z\"前置き\"\n");
+    Engine& e = *engine;
+    e.m_vars.ClearBanks(1);
+    const std::int32_t before = e.m_buttonList.InUse();
+    ButtonMenu::Open(e, 3, "-", "bg_menu", "bg_menu_hi", "bg_menu_hi", 0);
+    EXPECT_EQ(ButtonMenu::AddTextItem(e, 0, 0, 50, 50, "a,A"), 1u);
+    ButtonMenu::Open(e, 1, "-", "bg_menu", "bg_menu_hi", "bg_menu_hi", 0);
+    EXPECT_EQ(Menu().m_savedUiSubMode, UI_SUBMODE_MESSAGE);
+    EXPECT_EQ(Menu().m_savedButtonCount, static_cast<std::uint32_t>(before));
+    EXPECT_EQ(ButtonMenu::AddTextItem(e, 0, 0, 50, 50, "b,B"), 0u);
+    ASSERT_EQ(MenuButtons(), 1);
+    EXPECT_EQ(std::string(MenuButton(0).m_text), "b,B");
+    SystemScreen::Close(e, &Menu());
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_MESSAGE);
+    EXPECT_EQ(e.m_buttonList.InUse(), before);
 }
 
 // The picture menu of 16:41 and the grid menu carry the bar; 16:91 does not.
