@@ -31,6 +31,7 @@
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
 #include "screens/photo_index.h"
+#include "screens/ring_select.h"
 #include "screens/save_screen.h"
 #include "screens/system_screen.h"
 
@@ -234,7 +235,8 @@ public:
     ScreenEffect m_effect;
     // 25. Choice layout.
     SelectLayout m_selectLayout;
-    // 26: the ring menu data joins here with its component.
+    // 26. The ring select menu's state.
+    RingData m_ring;
     // 27. Twelve system screen pages; page 1 is the message window's.
     SystemScreen m_pages[kSystemScreenPages];
     // 28. The last 32 messages shown, for the backlog screen.

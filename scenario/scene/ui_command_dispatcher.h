@@ -54,6 +54,10 @@ constexpr std::uint32_t UI_CODE_GALLERY_SCENE = 0x900110;
 constexpr std::uint32_t UI_CODE_ALBUM_RETURN = 0x920001;
 constexpr std::uint32_t UI_CODE_RING_ITEM = 0xA00010;
 constexpr std::uint32_t UI_CODE_RING_SCRIPT = 0xA00011;
+constexpr std::uint32_t UI_CODE_RING_TURN_BACK = 0xA00020;
+constexpr std::uint32_t UI_CODE_RING_TURN_FORWARD = 0xA00030;
+constexpr std::uint32_t UI_CODE_RING_ENTER = 0xA00040;
+constexpr std::uint32_t UI_CODE_RING_LEAVE = 0xA00050;
 
 // What the action of a pressed button is given.
 struct UiClick {

@@ -5,8 +5,10 @@
 #include "engine/core/engine.h"
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_data.h"
+#include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+#include "screens/ring_select.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -50,6 +52,26 @@ std::uint32_t OfferChoices(Engine& e, const ScriptCommand& c, std::uint32_t filt
     char text[sizeof c.payload + 1];
     PayloadText(c, 3, text, sizeof text);
     return e.ShowChoices(c.payload[2], text, filter);
+}
+
+// 16:92: the characters go, the ring opens under a transition (a mask that cannot load
+// falls back to effect 1) and the game is auto-saved. 0 (the script yields until a pick
+// closes the ring) when it opened; without its definition the script goes on.
+std::uint32_t OpenRingSelect(Engine& e, const ScriptCommand& c) {
+    SceneLayer::SetGroupVisible(e, 0);
+    ScriptInterpreter::TakeMessageRecord(e);
+    char text[sizeof c.payload + 1];
+    PayloadText(c, 4, text, sizeof text);
+    char section[1024] = {};
+    GetField(text, 0, ',', section, sizeof section);
+    std::uint32_t effect = GetU16(c.payload);
+    char mask[1024] = {};
+    if (SplitHashField(effect, section, sizeof section, mask, sizeof mask) && !e.LoadTransitionMask(mask))
+        effect = 1;
+    e.StartTransition(effect, 0);
+    const std::uint32_t opened = RingSelect::Open(e, section, GetU16(c.payload + 2));
+    SaveData::AutoSave(e, 1);
+    return opened ? 0 : 1;
 }
 
 }  // namespace
@@ -100,7 +122,9 @@ std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
             e.m_vars.ClearBanks(1);
             return 1;
         // 16:41, 16:42, 16:50, 16:51 and 16:91 join here with the script-built button
-        // menu, 16:92 with the ring select menu.
+        // menu.
+        case 92:
+            return OpenRingSelect(e, c);
         default:
             return 1;
     }
