@@ -428,8 +428,10 @@ const UiCommand kUiCommands[] = {
          e.m_script.m_resume = 1;
      }},
     {UI_CODE_RING_TURN_BACK, [](Engine& e, const Button&, const UiClick&) { RingSelect::RotateBack(e); }},
-    {UI_CODE_RING_TURN_FORWARD, [](Engine& e, const Button&, const UiClick&) { RingSelect::RotateForward(e); }},
-    {UI_CODE_RING_ENTER, [](Engine& e, const Button& b, const UiClick&) { RingSelect::EnterLevel(e, b.m_text); }},
+    {UI_CODE_RING_TURN_FORWARD,
+     [](Engine& e, const Button&, const UiClick&) { RingSelect::RotateForward(e); }},
+    {UI_CODE_RING_ENTER,
+     [](Engine& e, const Button& b, const UiClick&) { RingSelect::EnterLevel(e, b.m_text); }},
     {UI_CODE_RING_LEAVE, [](Engine& e, const Button&, const UiClick&) { RingSelect::LeaveLevel(e); }},
 };
 
