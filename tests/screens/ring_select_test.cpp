@@ -55,16 +55,17 @@ std::string Section(const char* name, const std::string& parts, const char* extr
     return std::string("[") + name + "]\r\n" + kCommonKeys + extra + parts;
 }
 
-// Five scenes on level 0.
+// Five scenes on level 0; the fifth waits for $glo 10.
 std::string FiveParts() {
     std::string s;
     for (int i = 1; i <= 5; ++i) {
         const std::string key = "ring_parts_" + std::to_string(i) + "000";
         const std::string scene = "scene_" + std::to_string(i);
-        s += Part(key.c_str(), 1, "ring_title_1", "", scene.c_str());
+        s += Part(key.c_str(), 1, "ring_title_1", i == 5 ? "$glo010" : "", scene.c_str());
     }
     return s;
 }
+constexpr std::uint32_t kDisabledPart = 4;
 
 // A sub-menu of two scenes, a scene, and a sub-menu that holds nothing.
 std::string MenuParts() {
@@ -101,7 +102,7 @@ protected:
     // The pictures of the ring, the name lists, and the definition when given; then a
     // script that opens the section with 16:92, and its first frame.
     void StartRing(const std::string& definition, const char* section, std::uint8_t effect,
-                   const std::string& script = "") {
+                   const std::string& script = "", const std::string& system = "") {
         WriteGrp("chr/ring_button.grp", 240, 240);
         WriteGrp("chr/ring_sub_button.grp", 240, 240);
         WriteGrp("chr/ring_plate.grp", 400, 200, 0xFFFF0000u);
@@ -114,7 +115,7 @@ protected:
         const std::string source = script.empty() ? std::string("16:92 u16 0 u16 0 z\"") + section +
                                                         "\"\n0:0 z\"続き\"\n16:1 u8 1 u8 1 z\"end\"\n*end\n"
                                                   : script;
-        Start(source, (std::string(kScreenTestSystem) + "[END]\r\n").c_str());
+        Start(source, (std::string(kScreenTestSystem) + system + "[END]\r\n").c_str());
         engine->m_vars.m_sys[70] = effect;
         Frame();
     }
@@ -201,10 +202,18 @@ TEST_F(RingSelectTest, TurnsOneStepOfFiveParts) {
         ExpectFrontAtTop(c.label);
         EXPECT_NEAR(PartButton(c.front).m_image.m_current.m_alpha, 1.0f, 1e-6) << c.label;
         Frame();
-        for (std::uint32_t k = 0; k < r.m_partCount; ++k)
-            EXPECT_EQ(PartButton(k).m_kind, k == c.front ? SW_ONE_TEXT : BUTTON_PICTURE)
-                << c.label << " part " << k;
+        for (std::uint32_t k = 0; k < r.m_partCount; ++k) {
+            const std::uint16_t kind = k == kDisabledPart ? BUTTON_INERT
+                                       : k == c.front     ? SW_ONE_TEXT
+                                                          : BUTTON_PICTURE;
+            EXPECT_EQ(PartButton(k).m_kind, kind) << c.label << " part " << k;
+        }
     }
+    // The disabled part shows its first face and no plate, also at the top.
+    ASSERT_EQ(r.m_front, kDisabledPart);
+    EXPECT_EQ(PartButton(kDisabledPart).m_image.m_current.m_rect[RECT_Y], 0);
+    EXPECT_EQ(PartButton(0).m_image.m_current.m_rect[RECT_Y], 41) << "an enabled part starts a step on";
+    EXPECT_EQ(Page().m_sprites[RING_PLATE_SPRITE].m_current.m_rect[RECT_WIDTH], 0);
     // The keys and the wheel turn it too.
     e.m_vars.m_sys[70] = 0;
     RingSelect::BuildLevel(e, 0);
@@ -400,6 +409,88 @@ TEST_F(RingSelectTest, TheDeepestLevelKeepsItsOwnTitleSlot) {
     EXPECT_FLOAT_EQ(away.m_rotation[0], 90.0f);
     EXPECT_EQ(Page().m_sprites[RING_TITLE_SPRITE + 3].m_current.m_rect[RECT_WIDTH],
               static_cast<std::int32_t>(TitleWidth(4)));
+}
+
+// The decorations move on the ring's own timer, 30 ticks a second: a scrolling one goes
+// left by its speed and comes back in at 1280 once wholly past the left edge, a spinning
+// one turns by its speed. With the option off the scrolling ones wait at 1280.
+TEST_F(RingSelectTest, DecorationsMoveOnTheirTimer) {
+    const char decorations[] =
+        "parts001=10,4,0,0,20,20,0,1,5\r\n"
+        "parts002=100,100,0,0,40,40,1,2,3\r\n"
+        "parts003=300,50,0,0,40,40,0,0,3\r\n";
+    StartRing(Section("RING", FiveParts(), decorations), "RING", 1);
+    RingData& r = Ring();
+    const GraphicElement& scroll = r.m_decorations[0];
+    const GraphicElement& spin = r.m_decorations[1];
+    const GraphicElement& still = r.m_decorations[2];
+    EXPECT_FLOAT_EQ(spin.m_position[0], 80.0f) << "centred";
+    EXPECT_FLOAT_EQ(spin.m_position[1], 80.0f);
+    Frame(100);
+    const float ticks = spin.m_rotation[2] / 3;
+    EXPECT_GE(ticks, 2.0f);
+    EXPECT_LE(ticks, 4.0f);
+    EXPECT_FLOAT_EQ(scroll.m_position[0], 10 - 5 * ticks);
+    Frames(5);  // 200 ms more: at least seven ticks in all, past -20
+    EXPECT_GT(scroll.m_position[0], 1200.0f) << "came back in on the right";
+    EXPECT_FLOAT_EQ(still.m_position[0], 300.0f);
+    EXPECT_FLOAT_EQ(still.m_rotation[2], 0.0f);
+
+    engine->m_vars.m_sys[70] = 0;
+    const float turned = spin.m_rotation[2];
+    Frames(5);
+    EXPECT_FLOAT_EQ(scroll.m_position[0], RING_DECORATION_PARK_X);
+    EXPECT_FLOAT_EQ(spin.m_rotation[2], turned);
+}
+
+// The mode menu stands between the page's saved count and its own buttons and shows with
+// the pointer over it. The states that the bar's buttons and the box write into the page
+// end the game, go back to the title, or close the ring and let the script go on.
+TEST_F(RingSelectTest, PageStatesOfTheModeMenuAndTheBox) {
+    WriteGrp("system/sys_mode_menu_base.grp", 800, 40);
+    WriteGrp("system/sys_mode_menu_button.grp", 200, 60);
+    StartRing(Section("RING", FiveParts()), "RING", 0, "",
+              "[MAPMENU]\r\nMODE_MENU_TYPE=3\r\nMMB_WIDTH=800\r\nMMB_HEIGHT=40\r\n"
+              "MMB_AUTO=1,10,570,0,0,40,20\r\n");
+    Settle();
+    Engine& e = *engine;
+    SystemScreen& page = Page();
+    const ModeMenu& bar = page.m_modeMenu;
+    ASSERT_EQ(bar.m_shown, 1u);
+    EXPECT_EQ(bar.m_buttonFirst, page.m_savedButtonCount);
+    EXPECT_EQ(bar.m_buttonEnd, page.m_firstRange.first);
+    g_input.mouseX = 400;
+    g_input.mouseY = 580;
+    Frame();
+    EXPECT_EQ(bar.m_visible, 1u);
+    g_input.mouseY = 300;
+    Frame();
+    EXPECT_EQ(bar.m_visible, 0u);
+
+    struct Case {
+        const char* label;
+        std::uint16_t state;
+        std::uint16_t after;  // the page's state after the frame
+        std::uint32_t running, restarted;
+    } cases[] = {
+        {"end the game", PAGE_STATE_QUIT, PAGE_STATE_QUIT, 0, 0},
+        {"to the title", PAGE_STATE_TITLE, PAGE_STATE_FREE, 1, 1},
+        {"close to the title", PAGE_STATE_CLOSE_TO_TITLE, PAGE_STATE_FREE, 1, 1},
+        {"close", PAGE_STATE_CLOSE, PAGE_STATE_FREE, 1, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(e.m_uiSubMode, UI_SUBMODE_RING) << c.label;
+        e.m_script.m_resume = 0;
+        page.m_state = c.state;
+        Frame();
+        EXPECT_EQ(page.m_state, c.after) << c.label;
+        EXPECT_EQ(e.m_running, c.running) << c.label;
+        EXPECT_EQ(e.m_script.m_position.pc == 0, c.restarted == 1) << c.label;
+        e.m_running = 1;
+        if (c.state == PAGE_STATE_QUIT) page.m_state = PAGE_STATE_REBUILT;
+        Settle();
+    }
+    EXPECT_TRUE(ReachPage("　続き")) << "the closed ring lets the script go on";
 }
 
 // Without the definition file, or without the section the script names, 16:92 shows
