@@ -48,25 +48,6 @@ constexpr int F_TYPE = 0, F_SRC_X = 1, F_SRC_Y = 2, F_WIDTH = 3, F_HEIGHT = 4, F
 constexpr std::int32_t PART_SUB_MENU = 0;
 constexpr std::int32_t PART_SCENE = 1;
 
-std::int32_t IntField(const char* text, int index) {
-    std::int32_t v = 0;
-    GetFieldInt(text, index, ',', &v);
-    return v;
-}
-
-float FloatField(const char* text, int index) {
-    float v = 0.0f;
-    GetFieldFloat(text, index, ',', &v);
-    return v;
-}
-
-// A name of at most outSize - 1 bytes, never cut inside a double-byte character.
-void NameField(const char* text, int index, char* out, std::size_t outSize) {
-    char field[kValueSize] = {};
-    out[0] = 0;
-    if (GetField(text, index, ',', field, sizeof field)) CopyCharsBounded(out, outSize, field);
-}
-
 // "ring_parts_" and one digit group per level down to the part, padded with zeros to
 // four groups: digits[0..depth] are the path and the part number.
 void FormatKey(std::uint32_t depth, const std::uint32_t* digits, char* out, std::size_t outSize) {
