@@ -226,6 +226,30 @@ TEST_F(RingSelectTest, TurnsOneStepOfFiveParts) {
     EXPECT_EQ(r.m_front, 0u);
 }
 
+// A level holds ten parts; the tenth's plate, title and seen state are its own.
+TEST_F(RingSelectTest, TenPartsFillALevel) {
+    std::string parts;
+    for (int i = 1; i <= 10; ++i)
+        parts += "ring_parts_" + std::to_string(i) + "000=1,0,0,61,41,0,41,0," + std::to_string(i) +
+                 ",200,100,ring_title_" + std::to_string(i % 6 + 1) + ",,scene_" + std::to_string(i) + "\r\n";
+    StartRing(Section("RING", parts), "RING", 0);
+    Settle();
+    Engine& e = *engine;
+    RingData& r = Ring();
+    ASSERT_EQ(r.m_partCount, 10u);
+    EXPECT_FLOAT_EQ(r.m_angleStep, 36.0f);
+    e.m_vars.SetSceneFlag("scene_2");
+    RingSelect::BuildLevel(e, 0);
+    EXPECT_EQ(r.m_seenState[1], RING_ALL_SEEN) << "part 2";
+    RingSelect::RotateBack(e);
+    ASSERT_EQ(r.m_front, 9u);
+    EXPECT_EQ(r.m_plateRect[9].y, 10);
+    EXPECT_STREQ(r.m_titleName[9], "ring_title_5");
+    EXPECT_EQ(Page().m_sprites[RING_PLATE_SPRITE].m_current.m_rect[RECT_Y], 10);
+    EXPECT_EQ(SlotWidth(RING_TITLE_SLOT), TitleWidth(5));
+    ExpectFrontAtTop("the tenth part");
+}
+
 // Part k stands at angle + k x step on the circle, 0 degrees at the top and clockwise,
 // less its halves cut to whole pixels; it takes the ring's alpha.
 TEST_F(RingSelectTest, PlacesThePartsOnTheCircle) {
@@ -320,6 +344,7 @@ TEST_F(RingSelectTest, EntersAndLeavesALevelOnTheClock) {
     Frame();
     EXPECT_EQ(r.m_levelState, RING_IDLE);
     EXPECT_EQ(r.m_partCount, 2u);
+    EXPECT_EQ(PartButton(1).m_kind, BUTTON_PICTURE) << "from the next frame only the front takes clicks";
     EXPECT_EQ(LastButton().m_id, UI_CODE_RING_LEAVE);
     EXPECT_STREQ(Page().m_buttonPictures[2], "ring_sub_button");
     Frame(200);
