@@ -308,6 +308,7 @@ std::uint32_t Open(Engine& e, std::uint16_t itemCount, const char* background, c
     // 2.
     page.BeginOpen(e, PAGE_SERVES_EXTRA, PAGE_STATE_GALLERY, PAGE_STATE_CLOSE);
     page.m_drawButtons = 0;
+    ModeMenu::Build(e, EXTRA_PAGE, GALLERY_MODE_MENU_SLOT);
     // 3.
     page.m_firstRange.first = page.m_firstRange.end = static_cast<std::uint32_t>(list.InUse());
     page.m_screenCounter = itemCount;

@@ -353,6 +353,41 @@ TEST_F(GalleryTest, MusicRadioStopAndSceneDescription) {
     EXPECT_EQ(Page().m_textUsed[1], 0u);
 }
 
+// The gallery's mode menu comes before its own buttons, has the scene-back button only
+// while a replayed scene plays, and steps aside while the viewer shows.
+TEST_F(GalleryTest, TheModeMenu) {
+    WriteGrp("system/sys_mode_menu_base.grp", 800, 600);
+    WriteGrp("system/sys_mode_menu_button.grp", 200, 60);
+    StartGame("0:0 z\"待つ\"\n",
+              "[MAPMENU]\r\nMODE_MENU_TYPE=1\r\nMMB_WIDTH=800\r\nMMB_HEIGHT=40\r\n"
+              "MMB_AUTO=1,10,0,0,0,40,20\r\nMMB_SCENE_BACK=1,60,0,40,0,40,20\r\n");
+    Engine& e = *engine;
+    for (std::uint32_t replaying : {0u, 1u}) {
+        SCOPED_TRACE(replaying);
+        Gallery().m_replaySet = replaying;
+        Open(1);
+        const ModeMenu& m = Page().m_modeMenu;
+        ASSERT_EQ(m.m_shown, 1u);
+        EXPECT_EQ(m.m_buttonFirst, Page().m_savedButtonCount);
+        EXPECT_EQ(m.m_buttonEnd - m.m_buttonFirst, 1 + replaying);
+        EXPECT_EQ(Page().m_firstRange.first, m.m_buttonEnd);
+        EXPECT_EQ(e.m_buttonList.m_buttons[m.m_buttonEnd - 1].m_id,
+                  replaying ? UI_CODE_SCENE_BACK : 0x200102u);
+        GalleryScreen::AddItem(e, 10, 200, 100, 320, 160, "cg_a");
+        g_input.mouseX = 250;
+        g_input.mouseY = 130;
+        Press();
+        EXPECT_EQ(m.m_shown, 0u) << "the viewer shows";
+        Frame(300);
+        PressRight();
+        Frame(10);
+        Frame(300);
+        ASSERT_EQ(Gallery().m_viewState, GALLERY_VIEW_MENU);
+        EXPECT_EQ(m.m_shown, 1u);
+        SystemScreen::Close(e, &Page());
+    }
+}
+
 // The replay record: set by a name, cleared only by the same name.
 TEST_F(GalleryTest, ReplayMarker) {
     GalleryData g;
