@@ -256,9 +256,13 @@ std::uint32_t GalleryData::SetMarker(const char* name) {
 
 std::uint32_t GalleryData::ClearMarker(const char* name) {
     if (!name || name[0] == 0 || std::strcmp(name, m_replayScript) != 0) return 0;
+    ForgetReplay();
+    return 1;
+}
+
+void GalleryData::ForgetReplay() {
     std::memset(m_replayScript, 0, sizeof m_replayScript);
     m_replaySet = 0;
-    return 1;
 }
 
 namespace GalleryScreen {

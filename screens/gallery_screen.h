@@ -84,6 +84,9 @@ public:
     std::uint32_t SetMarker(const char* name);
     // 1 when the name is the scene being replayed, whose mark is then cleared.
     std::uint32_t ClearMarker(const char* name);
+    // Forgets the replay when the call stack it returns through is replaced (the game
+    // starts over, a game is loaded): no replayed scene can be underway then.
+    void ForgetReplay();
 
     char m_cgList[kGalleryListSize] = {};
     std::uint16_t m_viewState = GALLERY_VIEW_MENU;

@@ -9,7 +9,9 @@
 
 #include "engine/base/text_field.h"
 #include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
 #include "scenario/scene/ui_command_dispatcher.h"
+#include "scenario/script/script_interpreter.h"
 #include "tests/common/test_support.h"
 #include "tests/screens/screen_fixture.h"
 #include "tools/sct/sct_assembler.h"
@@ -61,9 +63,13 @@ protected:
         Write("system/sys_number.grp", std::string(bytes.begin(), bytes.end()));
         Write("script/_var.txt", kNames);
     }
-    void StartGame(const std::string& source, const std::string& extraSystem = "") {
+    // The message window's buttons go into its section.
+    void StartGame(const std::string& source, const std::string& extraSystem = "",
+                   const std::string& windowButtons = "") {
         WritePictures();
-        Start(source, (kScreenTestSystem + kViewSection + extraSystem + "[END]\r\n").c_str());
+        std::string system = kScreenTestSystem;
+        system.insert(system.find("[MESSAGE]"), windowButtons);
+        Start(source, (system + kViewSection + extraSystem + "[END]\r\n").c_str());
         Frames(10);
         ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
         for (const char* cg : {"cg_a", "cg_c", "cg_big"}) engine->m_vars.SetCgFlag(cg);
@@ -206,6 +212,8 @@ TEST_F(GalleryTest, APartlySeenGroupAndThePercentage) {
         EXPECT_EQ(SlotPixel(slot, 195, 95), slot == 0 ? kBackground : 0x404040u);
     }
     EXPECT_EQ(Page().m_textUsed[0], 1u);
+    const TextTexture& count = e.m_graphics.m_textSlots[35];
+    EXPECT_EQ(count.m_red << 16 | count.m_green << 8 | count.m_blue, 0xFFFFFF) << "the hexadecimal colour";
     ExpectOnlyText(35, 16, 204, 104, " 2/ 4");
     EXPECT_EQ(SlotPixel(0, 605, 25), kBackground);
     EXPECT_EQ(SlotPixel(0, 615, 25), DigitColour(6));
@@ -407,6 +415,37 @@ TEST_F(GalleryTest, ReplayMarker) {
     }
     EXPECT_EQ(g.SetMarker("a_scene_name_much_longer_than_31_bytes"), 1u);
     EXPECT_EQ(std::strlen(g.m_replayScript), 31u);
+}
+
+// Starting over and loading a game replace the call stack a replayed scene would return
+// through: the record of the replay goes, and with it the window's back button.
+TEST_F(GalleryTest, StartingOverOrLoadingForgetsTheReplay) {
+    for (int load : {0, 1}) {
+        SCOPED_TRACE(load);
+        StartGame("0:0 z\"待つ\"\n", "", "TWB_SCENE_BACK=1,0,570,10,0,0,24,24\r\n");
+        Engine& e = *engine;
+        ASSERT_EQ(SaveData::Write(e, 1), 1u);
+        e.m_gallery.SetMarker("scene1");
+        Frames(2);
+        ButtonList& list = e.m_buttonList;
+        auto backShown = [&list] {
+            for (std::int32_t i = 0; i < list.InUse(); ++i)
+                if (list.m_buttons[i].m_id == TWB_SCENE_BACK_ID)
+                    return list.m_buttons[i].m_image.m_current.m_alpha > 0.5f;
+            return false;
+        };
+        ASSERT_TRUE(backShown());
+        if (load)
+            ASSERT_EQ(SaveData::Read(e, 1, e.m_textBox.m_windowButtonsWithBar), 1u);
+        else
+            ScriptInterpreter::RestartFromBeginning(e);
+        EXPECT_EQ(Gallery().m_replaySet, 0u);
+        EXPECT_STREQ(Gallery().m_replayScript, "");
+        Frames(20);
+        EXPECT_FALSE(backShown());
+        TearDown();
+        SetUp();
+    }
 }
 
 // A group of more names than it has seen flags is cut to the flags.
