@@ -271,21 +271,22 @@ std::uint32_t LoadViewLayout(Engine& e) {
     GalleryData& g = e.m_gallery;
     std::uint32_t size[2] = {};
     ReadViewKey(e, "VIEW_NUMBER_SIZE", size);
+    // The digit size goes with each percentage whose key is there.
+    auto percent = [&e, &size](const char* key, std::uint32_t& flag, std::int16_t& x, std::int16_t& y,
+                               std::int16_t& w, std::int16_t& h) {
+        std::uint32_t f[3] = {};
+        if (!ReadViewKey(e, key, f)) return;
+        flag = f[0] == 1 ? 1 : 0;
+        x = I16(f[1]);
+        y = I16(f[2]);
+        w = I16(size[0]);
+        h = I16(size[1]);
+    };
+    percent("VIEW_CG_PERCENT", g.m_cgPercentFlag, g.m_cgPercentX, g.m_cgPercentY, g.m_digitWidth,
+            g.m_digitHeight);
+    percent("VIEW_SC_PERCENT", g.m_scPercentFlag, g.m_scPercentX, g.m_scPercentY, g.m_scDigitWidth,
+            g.m_scDigitHeight);
     std::uint32_t v[5] = {};
-    if (ReadViewKey(e, "VIEW_CG_PERCENT", v)) {
-        g.m_cgPercentFlag = v[0] == 1 ? 1 : 0;
-        g.m_cgPercentX = I16(v[1]);
-        g.m_cgPercentY = I16(v[2]);
-        g.m_digitWidth = I16(size[0]);
-        g.m_digitHeight = I16(size[1]);
-    }
-    if (ReadViewKey(e, "VIEW_SC_PERCENT", v)) {
-        g.m_scPercentFlag = v[0] == 1 ? 1 : 0;
-        g.m_scPercentX = I16(v[1]);
-        g.m_scPercentY = I16(v[2]);
-        g.m_scDigitWidth = I16(size[0]);
-        g.m_scDigitHeight = I16(size[1]);
-    }
     if (ReadViewKey(e, "VIEW_GRAPHIC_COUNT", v)) {
         g.m_countFlag = v[0] == 1 ? 1 : 0;
         g.m_countX = I16(v[1]);
