@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "engine/base/byte_order.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
@@ -8,6 +10,7 @@
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+#include "screens/album_screen.h"
 #include "screens/config_screen.h"
 #include "screens/gallery_screen.h"
 #include "screens/save_screen.h"
@@ -104,9 +107,20 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
                                           static_cast<std::int16_t>(GetU16(c.payload + 6)),
                                           static_cast<std::int16_t>(GetU16(c.payload + 8)), text);
         }
-        case 63:
-            // The album (64:63) joins here with its screen; until then the script goes on.
-            return 1;
+        case 63: {
+            // The record is this command: a game saved from the album's mode menu opens
+            // the album again when it is loaded.
+            char text[sizeof c.payload + 1];
+            std::memcpy(text, c.payload, sizeof c.payload);
+            text[sizeof c.payload] = 0;
+            char background[kScreenPictureNameSize], buttons[kScreenPictureNameSize];
+            GetField(text, 0, ',', background, sizeof background);
+            GetField(text, 1, ',', buttons, sizeof buttons);
+            SceneLayer::SetGroupVisible(e, 0);
+            ScriptInterpreter::TakeMessageRecord(e);
+            AlbumScreen::Open(e, background, buttons);
+            return 0;
+        }
         case 62:
             // CharaViewScreen::Open joins here with the character viewer; a viewer that
             // does not open lets the script go on.
