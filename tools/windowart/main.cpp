@@ -155,7 +155,8 @@ constexpr int kWindowButtonWidth = 56;
 constexpr int kWindowButtonHeight = 22;
 constexpr int kWindowButtonText = 14;
 const char* const kWindowButtonLabels[] = {"オート",   "スキップ", "Qセーブ", "Qロード", "ボイス", "消す",
-                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴",   "撮影"};
+                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴",   "撮影",
+                                           "戻る"};
 
 grptool::Picture WindowButtons(plat::Font* font) {
     const int count = static_cast<int>(sizeof kWindowButtonLabels / sizeof kWindowButtonLabels[0]);
