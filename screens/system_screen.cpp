@@ -446,7 +446,7 @@ std::uint32_t Engine::DrawSystemScreens() {
         // 9.
         const ModeMenu& m = p.m_modeMenu;
         if (m.m_shown && m.m_visible) {
-            DrawImageWithElement(*this, static_cast<int>(m.m_pictureSlot), m.m_sprite.m_current, 0);
+            DrawImageWithElement(*this, static_cast<int>(m.m_pictureSlot), m.DrawElement(), 0);
             DrawButtonRange(*this, static_cast<std::int32_t>(m.m_buttonFirst),
                             static_cast<std::int32_t>(m.m_buttonEnd));
         }

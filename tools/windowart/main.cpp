@@ -222,6 +222,29 @@ grptool::Picture BacklogButtons(plat::Font* font) {
     return p;
 }
 
+// The mode menu: a bar along the foot of the screen, and its buttons side by side (see
+// the MAPMENU section of demo/script/_system.txt), 64 x 24 each in three rows.
+constexpr int kModeButtonWidth = 64;
+constexpr int kModeButtonHeight = 24;
+const char* const kModeButtonLabels[] = {"オート",  "スキップ", "セーブ", "ロード",   "Qセーブ",
+                                         "Qロード", "履歴",     "設定",   "タイトル", "終了"};
+
+grptool::Picture ModeMenuBase() {
+    grptool::Picture p = Blank(800, 40, Argb(200, 15, 22, 40));
+    FillRect(p, 0, 0, 800, 2, Argb(230, 200, 215, 235));
+    return p;
+}
+
+grptool::Picture ModeMenuButtons(plat::Font* font) {
+    const int count = static_cast<int>(sizeof kModeButtonLabels / sizeof kModeButtonLabels[0]);
+    grptool::Picture p = Blank(static_cast<std::uint32_t>(count * kModeButtonWidth),
+                               static_cast<std::uint32_t>(3 * kModeButtonHeight));
+    for (int col = 0; col < count; ++col)
+        ButtonFace(p, font, col * kModeButtonWidth, 0, kModeButtonWidth, kModeButtonHeight,
+                   kModeButtonLabels[col], kWindowButtonText);
+    return p;
+}
+
 constexpr std::uint32_t kChoiceWidth = 400;
 constexpr std::uint32_t kChoiceHeight = 40;
 
@@ -274,6 +297,8 @@ int main(int argc, char** argv) {
         {"sys_save_button", SlotButtons(small.get())},
         {"sys_load_button", SlotButtons(small.get())},
         {"sys_backlog_button", BacklogButtons(small.get())},
+        {"sys_mode_menu_base", ModeMenuBase()},
+        {"sys_mode_menu_button", ModeMenuButtons(small.get())},
     };
     for (const auto& p : pictures) {
         std::string error;
