@@ -152,8 +152,9 @@ grptool::Picture MessageButtons(plat::Font* font) {
 constexpr int kWindowButtonWidth = 56;
 constexpr int kWindowButtonHeight = 22;
 constexpr int kWindowButtonText = 14;
-const char* const kWindowButtonLabels[] = {"オート",   "スキップ", "Qセーブ", "Qロード", "ボイス", "消す",
-                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴",   "設定"};
+const char* const kWindowButtonLabels[] = {"オート", "スキップ", "Qセーブ", "Qロード", "ボイス",
+                                           "消す",   "タイトル", "終了",    "セーブ",  "ロード",
+                                           "履歴",   "撮影",     "設定"};
 
 grptool::Picture WindowButtons(plat::Font* font) {
     const int count = static_cast<int>(sizeof kWindowButtonLabels / sizeof kWindowButtonLabels[0]);
@@ -242,6 +243,30 @@ grptool::Picture ModeMenuButtons(plat::Font* font) {
     for (int col = 0; col < count; ++col)
         ButtonFace(p, font, col * kModeButtonWidth, 0, kModeButtonWidth, kModeButtonHeight,
                    kModeButtonLabels[col], kWindowButtonText);
+    return p;
+}
+
+// The photo album (see the ALBUM section of demo/script/_system.txt): the frame of the
+// photo at (120, 60), 560 x 420, on a panel; the return, next and previous buttons 100 x
+// 36 side by side; and the frame drawn over every photo taken.
+grptool::Picture AlbumBase(plat::Font* font) {
+    grptool::Picture p = ScreenBase(font, "アルバム", "写真をクリックで拡大・ホイールで送る");
+    FillRect(p, 112, 52, 576, 436, Argb(255, 235, 225, 200));
+    FillRect(p, 120, 60, 560, 420, Argb(255, 10, 10, 16));
+    return p;
+}
+
+grptool::Picture AlbumButtons(plat::Font* font) {
+    grptool::Picture p = Blank(300, 108);
+    const char* const labels[3] = {"戻る", "次へ", "前へ"};
+    for (int i = 0; i < 3; ++i) ButtonFace(p, font, i * 100, 0, 100, 36, labels[i], kWindowButtonText);
+    return p;
+}
+
+grptool::Picture PhotoFrame() {
+    grptool::Picture p = Blank(800, 600);
+    Border(p, 0, 0, 800, 600, 14, Argb(255, 245, 240, 225));
+    Border(p, 14, 14, 772, 572, 2, Argb(200, 120, 100, 70));
     return p;
 }
 
@@ -360,6 +385,9 @@ int main(int argc, char** argv) {
         {"sys_backlog_button", BacklogButtons(small.get())},
         {"sys_mode_menu_base", ModeMenuBase()},
         {"sys_mode_menu_button", ModeMenuButtons(small.get())},
+        {"sys_album_base", AlbumBase(font.get())},
+        {"sys_album_button", AlbumButtons(small.get())},
+        {"sys_photoframe_001", PhotoFrame()},
         {"sys_system_base_01", ConfigPage1(font.get())},
         {"sys_system_base_02", ConfigPage2(font.get())},
         {"sys_system_button_01", ConfigButtons(small.get())},
