@@ -97,13 +97,19 @@ std::ostream& operator<<(std::ostream& os, const Shown& s) {
 
 class ConfigScreenTest : public ScreenFixture {
 protected:
-    void StartGame(const std::string& windowButtons = "") {
+    // playSwitch: another PLAY_SWITCH value.
+    void StartGame(const std::string& windowButtons = "", const char* playSwitch = nullptr) {
         WriteGrp("system/sys_system_base_01.grp", 800, 600);
         WriteGrp("system/sys_system_base_02.grp", 800, 600);
         WriteGrp("system/sys_system_button_01.grp", 200, 200);
         std::string system = kScreenTestSystem;
         system.insert(system.find("[MESSAGE]"), windowButtons);
-        m_system = system + kConfigSections + "[END]\r\n";
+        std::string config = kConfigSections;
+        if (playSwitch) {
+            const std::size_t at = config.find("PLAY_SWITCH=") + 12;
+            config.replace(at, config.find('\r', at) - at, playSwitch);
+        }
+        m_system = system + config + "[END]\r\n";
         Start(kTwoPages, m_system.c_str());
         Frames(10);
         ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
@@ -257,6 +263,73 @@ TEST_F(ConfigScreenTest, IndexesPastTheirTablesAreRefused) {
             }
         }
     }
+}
+
+// The items built in rows check what is stored for each row: a category's radio
+// position, or each button its own category byte; a volume slot's first button when it
+// is off; an option's position only with radio buttons; the sound checks silent; the
+// characters' voices as two radio buttons each.
+TEST_F(ConfigScreenTest, RowItemsCheckWhatIsStoredForEachRow) {
+    StartGame("", "1,0,1,0,0,0,140,20,20,30,0,20,0,0,0,0,0");
+    Engine& e = *engine;
+    std::uint8_t* sys = e.m_vars.m_sys;
+    sys[170] = 1;
+    sys[171] = 0;
+    sys[173] = 0;
+    sys[111] = 1;
+    e.m_volumeSlots[0].SetActive(0);
+    e.m_volumeSlots[1].SetActive(1);
+    e.m_charaParams.SetVoiceOn(0, 0);
+    struct Built {
+        std::uint16_t group;
+        std::uint16_t kind;
+        std::uint8_t checked;
+        bool operator==(const Built&) const = default;
+    };
+    struct Case {
+        const char* line;
+        std::vector<Built> built;
+    } cases[] = {
+        {"0,S_SOUND_HSE,SW_GROUP,0,0,0,0,10,10,4,2,2,10,0,0,0,0,10,0,0",
+         {{0x300, SW_GROUP, 0}, {0x300, SW_GROUP, 1}, {0x301, SW_GROUP, 1}, {0x301, SW_GROUP, 0}}},
+        {"0,S_SOUND_HSE02,SW_PUSH,0,0,0,0,10,10,3,3,1,10,0,0,0,0,0,0,0",
+         {{0x303, SW_PUSH, 0}, {0x303, SW_PUSH, 1}, {0x303, SW_PUSH, 1}}},
+        {"0,S_VP_SOUND_DOWN,SW_GROUP,0,0,0,0,10,10,4,2,2,10,0,0,0,0,10,0,0",
+         {{0x110, SW_GROUP, 1}, {0x110, SW_GROUP, 0}, {0x111, SW_GROUP, 0}, {0x111, SW_GROUP, 1}}},
+        {"0,S_E_SPOT_F,SW_GROUP,0,0,0,0,10,10,2,2,1,10,0,0,0,0,0,0,0",
+         {{0x401, SW_GROUP, 0}, {0x401, SW_GROUP, 1}}},
+        {"0,S_E_SPOT_F,SW_ONE,0,0,0,0,10,10,2,2,1,10,0,0,0,0,0,0,0",
+         {{0x401, SW_GROUP, 0}, {0x401, SW_GROUP, 0}}},
+        {"0,S_SOUND_CHECK,SW_ONE,0,0,0,0,10,10,3,3,1,10,0,0,0,0,0,0,0",
+         {{0x3f0, SW_ONE, 0}, {0x3f1, SW_ONE, 0}, {0x3f2, SW_ONE, 0}}},
+        {"0,S_CHARASET,SW_GROUP,0,0,0,0,0,0,2,1,2,0,0,0,0,0,40,0,0",
+         {{0x600, SW_GROUP, 1},
+          {0x600, SW_GROUP, 0},
+          {0x601, SW_GROUP, 0},
+          {0x601, SW_GROUP, 1},
+          {0x500, SW_SLIDE, 0},
+          {0x501, SW_SLIDE, 0}}},
+    };
+    ButtonList& list = e.m_buttonList;
+    const std::int32_t base = list.m_count;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        list.CutBack(base);
+        ConfigScreen::AddPart(e, 1, c.line);
+        std::vector<Built> built;
+        for (std::int32_t i = base; i < list.m_count; ++i) {
+            const Button& b = list.m_buttons[i];
+            built.push_back({b.m_group, b.m_kind, b.m_checked});
+            if (b.m_group >= 0x3f0 && b.m_group <= 0x3f2) {
+                EXPECT_STREQ(b.m_clickSound, "") << "the sound checks play only their own sound";
+            }
+        }
+        EXPECT_TRUE(built == c.built);
+    }
+    // The second radio button of a character stands beside the first, with its own picture.
+    const Button& second = list.m_buttons[base + 1];
+    EXPECT_EQ(second.m_image.m_current.m_position[0], 30.0f);
+    EXPECT_EQ(second.m_sourceRect.x, 20);
 }
 
 // Each kind of control changes its setting through the dispatcher at once: a radio
