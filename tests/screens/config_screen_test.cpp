@@ -98,7 +98,8 @@ std::ostream& operator<<(std::ostream& os, const Shown& s) {
 class ConfigScreenTest : public ScreenFixture {
 protected:
     // playSwitch: another PLAY_SWITCH value.
-    void StartGame(const std::string& windowButtons = "", const char* playSwitch = nullptr) {
+    void StartGame(const std::string& windowButtons = "", const char* playSwitch = nullptr,
+                   const char* script = kTwoPages) {
         WriteGrp("system/sys_system_base_01.grp", 800, 600);
         WriteGrp("system/sys_system_base_02.grp", 800, 600);
         WriteGrp("system/sys_system_button_01.grp", 200, 200);
@@ -110,9 +111,12 @@ protected:
             config.replace(at, config.find('\r', at) - at, playSwitch);
         }
         m_system = system + config + "[END]\r\n";
-        Start(kTwoPages, m_system.c_str());
+        Start(script, m_system.c_str());
         Frames(10);
-        ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
+        // The two pages' script waits at its first message.
+        if (script == kTwoPages) {
+            ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
+        }
     }
     // Shutdown writes the system file; the next start reads it.
     void Restart() {
@@ -451,6 +455,21 @@ TEST_F(ConfigScreenTest, OpenedFromTheMessageWindowAndBackToPlay) {
     EXPECT_EQ(PageText(), first);
     for (int i = 0; i < 4 && PageText() == first; ++i) ClickOn();
     EXPECT_EQ(PageText(), Sjis("　二ページ目"));
+}
+
+// Opened by the script, the screen keeps the script waiting; its close lets the script
+// go on.
+TEST_F(ConfigScreenTest, AScriptOpensItAndGoesOnWhenItCloses) {
+    StartGame("", nullptr,
+              "64:22\n"
+              "0:0 z\"あとのページ\"\n");
+    Engine& e = *engine;
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_CONFIG);
+    ASSERT_TRUE(FramesUntil(CONFIG_PAGE, PAGE_STATE_CONFIG_IDLE));
+    EXPECT_EQ(e.m_pages[CONFIG_PAGE].m_resumeOnClose, 1u);
+    RightClick();
+    ASSERT_TRUE(FramesUntil(CONFIG_PAGE, PAGE_STATE_FREE));
+    EXPECT_TRUE(ReachPage("　あとのページ"));
 }
 
 }  // namespace
