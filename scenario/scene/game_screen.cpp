@@ -145,7 +145,9 @@ std::uint32_t Update(Engine& e) {
     if (e.m_input.m_keys[VK_CONTROL] != INPUT_UP) advance = 1;
     // 8.
     RunSubModeHandler(e, advance);
-    // 9. Engine::UpdateCalendar and Engine::UpdateEcstacyNavi (frame time): with the calendar and gauge.
+    // 9.
+    e.UpdateCalendar(e.m_frameTime);
+    e.UpdateEcstacyNavi(e.m_frameTime);
     e.m_confirmBox.UpdateAnimation(e.m_frameTime);
     e.m_graphics.PollMovies(0);
     const std::uint32_t moving = UpdateSceneLayers(e, advance);
@@ -248,7 +250,8 @@ std::uint32_t Draw(Engine& e) {
         MessageWindow::DrawDecoration(e, 0);
         MessageWindow::DrawDecoration(e, 2);
     }
-    // 8. Engine::DrawCalendar: with the calendar and gauge.
+    // 8.
+    e.DrawCalendar();
     // 9.
     MessageWindow::Draw(e);
     // 10.
