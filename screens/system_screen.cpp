@@ -12,6 +12,7 @@
 #include "screens/album_screen.h"
 #include "screens/backlog_screen.h"
 #include "screens/gallery_screen.h"
+#include "screens/config_screen.h"
 #include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -74,7 +75,8 @@ struct RebuildRow {
 };
 
 const RebuildRow kRebuilds[] = {
-    {PAGE_SERVES_CONFIG, nullptr, PAGE_STATE_CONFIG_IDLE},  // ConfigScreen::BuildPage
+    {PAGE_SERVES_CONFIG, [](Engine& e, SystemScreen& p) { ConfigScreen::BuildPage(e, p.m_page); },
+     PAGE_STATE_CONFIG_IDLE},
     {PAGE_SERVES_LOAD, [](Engine& e, SystemScreen& p) { LoadScreen::BuildList(e, p.m_page); },
      PAGE_STATE_SLOTS_IDLE},
     {PAGE_SERVES_SAVE, [](Engine& e, SystemScreen& p) { SaveScreen::BuildList(e, p.m_page); },
