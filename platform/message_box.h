@@ -28,6 +28,10 @@ int DefaultAnswer(std::uint32_t type);
 // button answers, so that closing a question never says yes.
 int EscapeAnswer(std::uint32_t type);
 
+// The box as a dialog of the dialog host, for where the window system's own boxes cannot
+// be shown (an X server without the fonts they draw with). Same answers as Show.
+int ShowBoxAsDialog(WindowHandle owner, const char* text, const char* caption, std::uint32_t type);
+
 // Test host: answers from a script and records every box.
 class ScriptedMessageBoxes : public MessageBoxHost {
 public:

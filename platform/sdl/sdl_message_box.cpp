@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/sdl/sdl_sys.h"
@@ -50,6 +51,9 @@ public:
         data.buttons = buttons.data();
         int pressed = -1;
         if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+            // An X server without the core fonts that SDL's boxes draw with still shows
+            // dialogs, whose text comes through fontconfig.
+            if (Dialogs().CanShow()) return ShowBoxAsDialog(owner, text, caption, type);
             // No display to show it on: take the default button, as Return would.
             int answer = DefaultAnswer(type);
             std::fprintf(stderr, "[message box] not shown (%s); answered %d\n", SDL_GetError(), answer);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/text.h"
 #include "platform/thread.h"
@@ -153,6 +154,31 @@ TEST(DialogOnXServer, TheOwnerHasTheKeyboardAgainWhenTheDialogCloses) {
     EXPECT_EQ(LastActivation(windows, game), static_cast<int>(WA_ACTIVE));
     windows.DestroyWindow(other);
     windows.DestroyWindow(game);
+}
+
+// A message box drawn as a dialog answers with the button pressed.
+TEST(DialogOnXServer, AMessageBoxAsADialogAnswersWithItsButton) {
+    plat::GtkDialogHost& host = plat::GtkDialogs();
+    ASSERT_TRUE(host.CanShow());
+    const std::string text = plat::Utf8ToCp932("ゲームを終了しますか？\n保存していない進行は失われます。");
+    const std::string caption = plat::Utf8ToCp932("確認");
+    const struct {
+        std::uint32_t type;
+        int press;
+        int answer;
+    } cases[] = {{MB_YESNO, IDNO, IDNO}, {MB_YESNO, IDYES, IDYES}, {MB_OK, IDOK, IDOK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        plat::DialogHandle shown = plat::kNoDialog;
+        host.SetShownHook([&](plat::DialogHandle d) { shown = d; });
+        host.SetModalTurn([&] {
+            if (shown != plat::kNoDialog) host.Click(shown, c.press);
+        });
+        EXPECT_EQ(plat::ShowBoxAsDialog(plat::kNoWindow, text.c_str(), caption.c_str(), c.type), c.answer);
+        host.SetModalTurn(nullptr);
+        host.SetShownHook(nullptr);
+        EXPECT_NE(shown, plat::kNoDialog);
+    }
 }
 
 }  // namespace
