@@ -49,4 +49,22 @@ std::uint32_t FrameTimer::Tick() {
     return result;
 }
 
+std::uint32_t FrameTimer::MsUntilDue() {
+    std::uint64_t now = 0;
+    if (m_usesCounter) {
+        if (!plat::GetClock().QueryCounter(&now)) return 0;
+    } else {
+        now = plat::TimeGetTime();
+    }
+    if (m_fps <= 0 || m_frequency == 0) return 0;
+    const auto frameLength = static_cast<std::int64_t>(m_frequency) / m_fps;
+    if (frameLength <= 0) return 0;
+    const std::int64_t due =
+        static_cast<std::int64_t>(m_startCount) + (static_cast<std::int64_t>(m_lastFrame) + 1) * frameLength;
+    const std::int64_t left = due - static_cast<std::int64_t>(now);
+    if (left <= 0) return 0;
+    const auto f = static_cast<std::int64_t>(m_frequency);
+    return static_cast<std::uint32_t>((left * 1000 + f - 1) / f);
+}
+
 void FrameTimer::Shutdown() { m_periodHeld = false; }

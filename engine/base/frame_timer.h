@@ -14,6 +14,8 @@ public:
     int Start(std::int32_t framesPerSecond);
     // Frames that became due since the last nonzero tick.
     std::uint32_t Tick();
+    // Milliseconds until the next frame is due (rounded up); 0 when one is due now.
+    std::uint32_t MsUntilDue();
     void Shutdown();
 
     bool UsesPerformanceCounter() const { return m_usesCounter != 0; }
