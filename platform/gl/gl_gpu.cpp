@@ -458,6 +458,7 @@ public:
         glDisable(GL_DEPTH_TEST);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTexture);
         SDL_GL_SetSwapInterval(params.presentationInterval == 0 ? 1 : 0);
+        m_copyToWindow = !m_context->ownWindow && CanCopyToWindow(m_context->window);
         return MakeBackBuffer(params);
     }
 
@@ -501,7 +502,8 @@ public:
         SDL_GL_GetDrawableSize(m_context->window, &dw, &dh);
         const bool windowSame =
             dw == m_shownWidth && dh == m_shownHeight && WindowExposures() == m_shownExposures;
-        bool show = true;
+        bool show = true, partial = false;
+        Area shown;
         if (windowSame && m_run == 0 && m_havePrevious && m_frame.size() == m_previous.size() &&
             RunsTheSameTwice(m_frame)) {
             Area damage;
@@ -528,6 +530,8 @@ public:
                 m_run = m_frame.size();
             } else if (!whole && area * 2 <= static_cast<std::int64_t>(m_width) * m_height) {
                 RunWithin(damage);
+                partial = true;
+                shown = damage;
             }
         }
         Run();
@@ -536,9 +540,22 @@ public:
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glDisable(GL_SCISSOR_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw, 0,
-                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
-            SDL_GL_SwapWindow(m_context->window);
+            // Pixel for pixel the filter makes no difference, and the plain copy is cheap.
+            const bool oneToOne = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
+            shown.x0 = std::max(shown.x0, 0);
+            shown.y0 = std::max(shown.y0, 0);
+            shown.x1 = std::min(shown.x1, static_cast<std::int32_t>(m_width));
+            shown.y1 = std::min(shown.y1, static_cast<std::int32_t>(m_height));
+            if (partial && oneToOne && m_copyToWindow && !shown.Empty()) {
+                // Rows of the window count from its foot.
+                glBlitFramebuffer(shown.x0, shown.y0, shown.x1, shown.y1, shown.x0, dh - shown.y0, shown.x1,
+                                  dh - shown.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                CopyToWindow(m_context->window, shown.x0, dh - shown.y1, shown.x1 - shown.x0, shown.y1 - shown.y0);
+            } else {
+                glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw, 0,
+                                  GL_COLOR_BUFFER_BIT, oneToOne ? GL_NEAREST : GL_LINEAR);
+                SDL_GL_SwapWindow(m_context->window);
+            }
             m_shownWidth = dw;
             m_shownHeight = dh;
             m_shownExposures = WindowExposures();
@@ -951,6 +968,7 @@ private:
     bool m_havePrevious = false;
     std::uint64_t m_serial = 0;
     int m_shownWidth = -1, m_shownHeight = -1;
+    bool m_copyToWindow = false;
     std::uint32_t m_shownExposures = 0;
 };
 
