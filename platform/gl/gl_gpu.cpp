@@ -81,6 +81,7 @@ public:
         // The draws recorded so far see the picture as it was when they were asked for.
         if (OnMainThread() && (m_renderTarget || !readOnly))
             SettleBefore(m_context.get(), this, m_renderTarget);
+        if (m_renderTarget && m_clearPending && !m_locked && MakeCurrent(m_context.get())) Bind();
         if (m_renderTarget && m_gpuNewer && !m_locked) Download();
         // A copy given up after its upload comes back from the GPU, and stays from then on.
         if (m_pixels.empty() && !m_locked) {
@@ -111,6 +112,24 @@ public:
     std::uint64_t Version() const { return m_version.load(); }
     bool OnMainThread() const { return std::this_thread::get_id() == m_context->thread; }
 
+    // A render target not made on the GPU yet takes a clear as a note: a target that is
+    // only ever cleared (a zoom target in a window that is not zoomed) costs no memory,
+    // and the first use of it applies the clear before anything else.
+    bool DeferClear(std::uint32_t argb, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+        if (!m_renderTarget || m_name) return false;
+        // A smaller clear after the first would leave part of the first undone.
+        if (m_clearPending &&
+            (x0 > m_clearArea[0] || y0 > m_clearArea[1] || x1 < m_clearArea[2] || y1 < m_clearArea[3]))
+            return false;
+        m_clearPending = true;
+        m_clearArgb = argb;
+        m_clearArea[0] = x0;
+        m_clearArea[1] = y0;
+        m_clearArea[2] = x1;
+        m_clearArea[3] = y1;
+        return true;
+    }
+
     // Main thread, context current: the GL texture holds the newest pixels.
     GLuint Bind() {
         if (!m_name) {
@@ -130,6 +149,7 @@ public:
                          m_pixels.empty() ? nullptr : m_pixels.data());
             m_dirty = false;
             DropCopy();
+            if (m_clearPending) ApplyClear();
         } else {
             glBindTexture(GL_TEXTURE_2D, m_name);
             std::lock_guard<std::mutex> guard(m_guard);
@@ -159,6 +179,25 @@ public:
     void MarkRendered() { m_gpuNewer = true; }
 
 private:
+    // Guard held, texture just made. Callers bind their own framebuffer afterwards.
+    void ApplyClear() {
+        m_clearPending = false;
+        glGenFramebuffers(1, &m_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_name, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(m_clearArea[0], m_clearArea[1], m_clearArea[2] - m_clearArea[0],
+                  m_clearArea[3] - m_clearArea[1]);
+        const bool opaque = m_format == GPU_FMT_X8R8G8B8;
+        const std::uint32_t argb = m_clearArgb;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        m_gpuNewer = true;
+    }
+
     // Pictures of the slot table (the managed pool) are drawn from the GPU's copy; the
     // CPU copy goes once uploaded, unless the picture has been read back before: that
     // one is changed again and again (text pages) and keeps it. Guard held.
@@ -207,6 +246,9 @@ private:
     bool m_dirty = true;
     bool m_gpuNewer = false;
     bool m_keepCopy = false;
+    bool m_clearPending = false;
+    std::uint32_t m_clearArgb = 0;
+    std::int32_t m_clearArea[4] = {};
     GLuint m_name = 0;
     GLuint m_fbo = 0;
     const std::uint64_t m_id = g_nextTextureId++;
@@ -868,7 +910,6 @@ private:
     void Execute(const Command& c, const Area* within) {
         switch (c.kind) {
             case Command::kClear: {
-                BindFor(c, nullptr);
                 Area a = ViewportArea(c.key.viewport);
                 if (within) {
                     a.x0 = std::max(a.x0, within->x0);
@@ -877,6 +918,8 @@ private:
                     a.y1 = std::min(a.y1, within->y1);
                     if (a.Empty()) return;
                 }
+                if (c.target && !within && c.target->DeferClear(c.key.argb, a.x0, a.y0, a.x1, a.y1)) return;
+                BindFor(c, nullptr);
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
                 const bool opaque = !c.target || c.target->Format() == GPU_FMT_X8R8G8B8;
