@@ -4,6 +4,7 @@
 // flips into the window.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -628,8 +629,80 @@ public:
             const Command& c = m_frame[m_run];
             if (c.kind == Command::kClear && ClearedAgain(m_run)) continue;
             Execute(c, nullptr);
+            // A copy of the back buffer that is drawn straight back over it, pixel for
+            // pixel, after the back buffer was only cleared, leaves the back buffer as
+            // it was: the clears and the draw back are left out (the copy is made).
+            if (c.kind == Command::kStretch) {
+                const std::size_t back = CopiedBackAt(m_run);
+                if (back) m_run = back;
+            }
         }
         glDisable(GL_SCISSOR_TEST);
+    }
+
+    // The index of the draw that puts the copy made by the stretch at i back where it came
+    // from, unchanged, with only clears of the back buffer between; 0 when there is none.
+    std::size_t CopiedBackAt(std::size_t i) const {
+        const Command& copy = m_frame[i];
+        const GpuRect& r = copy.key.to;
+        if (std::memcmp(&copy.key.from, &r, sizeof r) != 0 || r.left != 0 || r.top != 0 ||
+            r.right != static_cast<std::int32_t>(m_width) || r.bottom != static_cast<std::int32_t>(m_height))
+            return 0;
+        const GpuViewport whole{0, 0, m_width, m_height, 0.0f, 1.0f};
+        for (std::size_t j = i + 1; j < m_frame.size(); ++j) {
+            const Command& c = m_frame[j];
+            if (c.key.targetId != 0) return 0;
+            if (c.kind == Command::kClear) continue;
+            if (c.kind != Command::kDraw || c.key.textureId != copy.key.targetId || c.key.count != 4 ||
+                c.key.cull != GPU_CULL_NONE)
+                return 0;
+            if (std::memcmp(&c.key.viewport, &whole, sizeof whole) != 0) return 0;
+            if (c.key.blend &&
+                !(c.key.source == GPU_BLEND_SRCALPHA && c.key.destination == GPU_BLEND_INVSRCALPHA))
+                return 0;
+            const float tw = static_cast<float>(copy.target->Width()),
+                        th = static_cast<float>(copy.target->Height());
+            float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+            float cornerX[4], cornerY[4];
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const GpuVertex& v = c.key.vertices[k];
+                if (v.diffuse != 0xFFFFFFFFu) return 0;
+                const float in[4] = {v.x, v.y, v.z, 1.0f};
+                float p[4];
+                for (int n = 0; n < 4; ++n)
+                    p[n] = in[0] * c.key.matrix.m[0][n] + in[1] * c.key.matrix.m[1][n] +
+                           in[2] * c.key.matrix.m[2][n] + in[3] * c.key.matrix.m[3][n];
+                if (p[3] <= 1e-6f) return 0;
+                const float px = (p[0] / p[3] + 1.0f) * 0.5f * static_cast<float>(m_width);
+                const float py = (-p[1] / p[3] + 1.0f) * 0.5f * static_cast<float>(m_height);
+                // Each corner samples the very texel it lands on.
+                if (std::abs(px - v.u * tw) > 1e-3f || std::abs(py - v.v * th) > 1e-3f) return 0;
+                cornerX[k] = px;
+                cornerY[k] = py;
+                minX = std::min(minX, px);
+                minY = std::min(minY, py);
+                maxX = std::max(maxX, px);
+                maxY = std::max(maxY, py);
+            }
+            const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
+            if (std::abs(minX) > 1e-3f || std::abs(minY) > 1e-3f || std::abs(maxX - w) > 1e-3f ||
+                std::abs(maxY - h) > 1e-3f)
+                return 0;
+            // The strip's two triangles cover the rectangle when its corners are four
+            // different ones and the middle two lie across from each other.
+            int seen = 0;
+            int corner[4];
+            for (int k = 0; k < 4; ++k) {
+                const bool left = std::abs(cornerX[k]) <= 1e-3f, right = std::abs(cornerX[k] - w) <= 1e-3f;
+                const bool top = std::abs(cornerY[k]) <= 1e-3f, bottom = std::abs(cornerY[k] - h) <= 1e-3f;
+                if (!(left || right) || !(top || bottom)) return 0;
+                corner[k] = (right ? 1 : 0) | (bottom ? 2 : 0);
+                seen |= 1 << corner[k];
+            }
+            if (seen != 15 || (corner[1] ^ corner[2]) != 3) return 0;
+            return j;
+        }
+        return 0;
     }
 
     // A texture is read, written or goes: the commands that still name it run first.
