@@ -958,7 +958,13 @@ private:
         if (!MakeCurrent(m_context.get())) return;
         for (std::size_t i = 0; i < m_frame.size(); ++i) {
             const Command& c = m_frame[i];
-            if (c.key.targetId != 0 || c.kind == Command::kStretch) continue;
+            // The scene drawn back from its copy is the scene already there.
+            if (c.kind == Command::kStretch) {
+                const std::size_t back = CopiedBackAt(i);
+                if (back) i = back;
+                continue;
+            }
+            if (c.key.targetId != 0) continue;
             if (!Footprint(c).Meets(area)) continue;
             if (c.kind == Command::kClear && ClearedAgain(i)) continue;
             Execute(c, &area);
