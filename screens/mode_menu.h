@@ -1,11 +1,12 @@
 #pragma once
 // The bar of mode buttons that a script-opened screen shows at one edge while the
-// pointer is over it. Each system screen page has one; the page resets and closes it,
-// and draws it while it is shown and visible. Building and the hover test join with the
-// mode menu screens. Main thread only.
+// pointer is over it. Each system screen page has one; the page's open builds it, its
+// frame handler tests the hover, the page resets, draws and closes it. Main thread only.
 #include <cstdint>
 
 #include "engine/animation/graphic_object.h"
+
+class Engine;
 
 struct ModeMenuRect {
     std::int32_t x = 0;
@@ -15,6 +16,15 @@ struct ModeMenuRect {
 };
 
 struct ModeMenu {
+    // 1 when the bar was built from section MAPMENU of "_system"; 0 with no bar and no
+    // buttons (no edge type 1 to 4, or a picture missing). The base picture goes into
+    // pictureSlot, the buttons' picture into the next slot.
+    static std::uint32_t Build(Engine& e, std::uint16_t page, std::uint32_t pictureSlot);
+    // Shows the bar while the pointer is inside its rectangle; 0 when it is not built.
+    static std::uint32_t UpdateHover(Engine& e, std::uint16_t page);
+    // Where the bar's picture stands: its corner at its own edge.
+    GraphicElement DrawElement() const;
+
     // Everything a page's reset clears; the picture slot and the button range stay.
     void Clear() {
         m_shown = 0;

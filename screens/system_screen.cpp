@@ -9,6 +9,7 @@
 #include "scenario/scene/game_screen.h"
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/script/script_interpreter.h"
+#include "screens/album_screen.h"
 #include "screens/backlog_screen.h"
 #include "screens/save_screen.h"
 
@@ -223,7 +224,8 @@ const PageStateRow kPageStates[] = {
      }},
     {PAGE_STATE_GALLERY, nullptr},     // the gallery's view joins here with the gallery
     {PAGE_STATE_CHARA_VIEW, nullptr},  // the character viewer's moves join here with it
-    {PAGE_STATE_ALBUM, nullptr},       // the album's paging joins here with the album
+    {PAGE_STATE_ALBUM, [](Engine& e, SystemScreen& p, std::uint32_t clicked,
+                          std::uint32_t) { AlbumScreen::StepPage(e, p, clicked); }},
     {PAGE_STATE_BUTTON_MENU,
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
          if (e.m_buttonList.m_handled) p.m_state = PAGE_STATE_CLOSE;
@@ -444,7 +446,7 @@ std::uint32_t Engine::DrawSystemScreens() {
         // 9.
         const ModeMenu& m = p.m_modeMenu;
         if (m.m_shown && m.m_visible) {
-            DrawImageWithElement(*this, static_cast<int>(m.m_pictureSlot), m.m_sprite.m_current, 0);
+            DrawImageWithElement(*this, static_cast<int>(m.m_pictureSlot), m.DrawElement(), 0);
             DrawButtonRange(*this, static_cast<std::int32_t>(m.m_buttonFirst),
                             static_cast<std::int32_t>(m.m_buttonEnd));
         }

@@ -151,6 +151,19 @@ public:
     std::uint32_t MiniGameFrame(std::uint32_t step);
     std::uint32_t EndMiniGame();
 
+    // The calendar and the gauge (scenario/effects/calendar.cpp). SetCalendar gives 1 when
+    // the picture was loaded (no fade starts); Show and Hide use the frame time and give 1
+    // when the fade started; SetEcstacyNavi gives 1 when a picture was loaded and its
+    // fade-in asked for. The updates give 1 while a fade runs, the draws 1 when drawn.
+    std::uint32_t SetCalendar(const char* name);
+    std::uint32_t ShowCalendar();
+    std::uint32_t HideCalendar();
+    std::uint32_t UpdateCalendar(std::uint32_t now);
+    std::uint32_t DrawCalendar();
+    std::uint32_t SetEcstacyNavi(std::uint32_t value, const char* name);
+    std::uint32_t UpdateEcstacyNavi(std::uint32_t now);
+    std::uint32_t DrawEcstacyNavi();
+
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;
     // 2. The game window.

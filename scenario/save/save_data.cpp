@@ -194,15 +194,17 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
     }
     // 9.
     MessageWindow::ClearFace(e);
-    // 10. The calendar's name is taken out for Engine::SetCalendar and the gauge goes to
-    //     Engine::SetEcstacyNavi, which show them again when the calendar joins.
+    // 10. The stored records go back whole; the pictures are loaded again by name. The
+    //     calendar starts no fade, the gauge plays its fade again.
     {
         Calendar& c = e.m_calendar;
         const std::uint32_t reserved = c.m_reserved;
         c = s->calendar;
         c.m_reserved = reserved;
-        std::memset(c.m_name, 0, sizeof c.m_name);
+        c.ClearName();
+        e.SetCalendar(s->calendar.m_name);
         e.m_gauge = s->gauge;
+        e.SetEcstacyNavi(s->gauge.m_value, s->gauge.m_name);
     }
     // 11. Engine::StopLayerMovie (0) and Engine::PlayLayerMovie with the stored entry
     //     join with the movie slots.
@@ -241,15 +243,16 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
 // ----- thumbnails and photos -----
 
 // The scene as the back buffer shows it: drawn into the transition's target, drawn back
-// at the scale and copied out of the middle of the screen.
-void CaptureScene(Engine& e, std::uint32_t w, std::uint32_t h, float scale, bool setTransitions,
-                  std::uint8_t* out) {
+// at the scale and copied out of the middle of the screen. Transitions count as on for the
+// draw, or with them off the scene would not reach the target that is drawn back, and a
+// photo would show whatever that held.
+void CaptureScene(Engine& e, std::uint32_t w, std::uint32_t h, float scale, std::uint8_t* out) {
     GraphicsSystem& g = e.m_graphics;
     if (!g.m_device.Device()) return;
     g.m_device.BeginScene(1);
     std::uint8_t& transitions = e.m_vars.m_sys[10];
     const std::uint8_t kept = transitions;
-    if (setTransitions) transitions = 1;
+    transitions = 1;
     const int capture = static_cast<int>(e.m_transition.m_captureIndex & 1);
     GameScreen::DrawScene(e, static_cast<std::uint32_t>(capture));
     transitions = kept;
@@ -315,7 +318,7 @@ bool ComposeScene(Engine& e) {
 // w x h pixels of blue, green, red, top row first, as the thumbnail type says.
 void TakePicture(Engine& e, std::uint32_t w, std::uint32_t h, float scale, bool thumbnail, Bitmap* out) {
     if (e.m_thumbnailCaptureType == 0) {
-        CaptureScene(e, w, h, scale, thumbnail, out->Pixels());
+        CaptureScene(e, w, h, scale, out->Pixels());
     } else if (e.m_thumbnailCaptureType == 1 && ComposeScene(e)) {
         e.m_graphics.m_imageSlots[THUMBNAIL_SCENE_SLOT].SampleGrid(out->Pixels(), static_cast<int>(w),
                                                                    static_cast<int>(h));

@@ -28,10 +28,16 @@ const GameScreenHandlers kDefaultHandlers = {
         {UI_SUBMODE_SAVE, [](Engine& e, std::uint32_t advance) { StepPage(e, SAVE_PAGE, advance); }},
         {UI_SUBMODE_LOAD, [](Engine& e, std::uint32_t advance) { StepPage(e, LOAD_PAGE, advance); }},
         {UI_SUBMODE_CONFIG, [](Engine& e, std::uint32_t advance) { StepPage(e, CONFIG_PAGE, advance); }},
-        // ModeMenu::UpdateHover (4) and (5) follow the steps when the mode menu joins.
         {UI_SUBMODE_BUTTON_MENU,
-         [](Engine& e, std::uint32_t advance) { StepPage(e, BUTTON_MENU_PAGE, advance); }},
-        {UI_SUBMODE_EXTRA, [](Engine& e, std::uint32_t advance) { StepPage(e, EXTRA_PAGE, advance); }},
+         [](Engine& e, std::uint32_t advance) {
+             StepPage(e, BUTTON_MENU_PAGE, advance);
+             ModeMenu::UpdateHover(e, BUTTON_MENU_PAGE);
+         }},
+        {UI_SUBMODE_EXTRA,
+         [](Engine& e, std::uint32_t advance) {
+             StepPage(e, EXTRA_PAGE, advance);
+             ModeMenu::UpdateHover(e, EXTRA_PAGE);
+         }},
         {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
         {UI_SUBMODE_WAIT, [](Engine& e, std::uint32_t advance) { e.UpdateWait(e.m_frameTime, advance); }},
         {UI_SUBMODE_CONFIRM, [](Engine& e, std::uint32_t) { e.m_confirmBox.Update(e); }},
@@ -139,7 +145,9 @@ std::uint32_t Update(Engine& e) {
     if (e.m_input.m_keys[VK_CONTROL] != INPUT_UP) advance = 1;
     // 8.
     RunSubModeHandler(e, advance);
-    // 9. Engine::UpdateCalendar and Engine::UpdateEcstacyNavi (frame time): with the calendar and gauge.
+    // 9.
+    e.UpdateCalendar(e.m_frameTime);
+    e.UpdateEcstacyNavi(e.m_frameTime);
     e.m_confirmBox.UpdateAnimation(e.m_frameTime);
     e.m_graphics.PollMovies(0);
     const std::uint32_t moving = UpdateSceneLayers(e, advance);
@@ -242,7 +250,8 @@ std::uint32_t Draw(Engine& e) {
         MessageWindow::DrawDecoration(e, 0);
         MessageWindow::DrawDecoration(e, 2);
     }
-    // 8. Engine::DrawCalendar: with the calendar and gauge.
+    // 8.
+    e.DrawCalendar();
     // 9.
     MessageWindow::Draw(e);
     // 10.

@@ -153,7 +153,7 @@ constexpr int kWindowButtonWidth = 56;
 constexpr int kWindowButtonHeight = 22;
 constexpr int kWindowButtonText = 14;
 const char* const kWindowButtonLabels[] = {"オート",   "スキップ", "Qセーブ", "Qロード", "ボイス", "消す",
-                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴"};
+                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴",   "撮影"};
 
 grptool::Picture WindowButtons(plat::Font* font) {
     const int count = static_cast<int>(sizeof kWindowButtonLabels / sizeof kWindowButtonLabels[0]);
@@ -222,6 +222,53 @@ grptool::Picture BacklogButtons(plat::Font* font) {
     return p;
 }
 
+// The mode menu: a bar along the foot of the screen, and its buttons side by side (see
+// the MAPMENU section of demo/script/_system.txt), 64 x 24 each in three rows.
+constexpr int kModeButtonWidth = 64;
+constexpr int kModeButtonHeight = 24;
+const char* const kModeButtonLabels[] = {"オート",  "スキップ", "セーブ", "ロード",   "Qセーブ",
+                                         "Qロード", "履歴",     "設定",   "タイトル", "終了"};
+
+grptool::Picture ModeMenuBase() {
+    grptool::Picture p = Blank(800, 40, Argb(200, 15, 22, 40));
+    FillRect(p, 0, 0, 800, 2, Argb(230, 200, 215, 235));
+    return p;
+}
+
+grptool::Picture ModeMenuButtons(plat::Font* font) {
+    const int count = static_cast<int>(sizeof kModeButtonLabels / sizeof kModeButtonLabels[0]);
+    grptool::Picture p = Blank(static_cast<std::uint32_t>(count * kModeButtonWidth),
+                               static_cast<std::uint32_t>(3 * kModeButtonHeight));
+    for (int col = 0; col < count; ++col)
+        ButtonFace(p, font, col * kModeButtonWidth, 0, kModeButtonWidth, kModeButtonHeight,
+                   kModeButtonLabels[col], kWindowButtonText);
+    return p;
+}
+
+// The photo album (see the ALBUM section of demo/script/_system.txt): the frame of the
+// photo at (120, 60), 560 x 420, on a panel; the return, next and previous buttons 100 x
+// 36 side by side; and the frame drawn over every photo taken.
+grptool::Picture AlbumBase(plat::Font* font) {
+    grptool::Picture p = ScreenBase(font, "アルバム", "写真をクリックで拡大・ホイールで送る");
+    FillRect(p, 112, 52, 576, 436, Argb(255, 235, 225, 200));
+    FillRect(p, 120, 60, 560, 420, Argb(255, 10, 10, 16));
+    return p;
+}
+
+grptool::Picture AlbumButtons(plat::Font* font) {
+    grptool::Picture p = Blank(300, 108);
+    const char* const labels[3] = {"戻る", "次へ", "前へ"};
+    for (int i = 0; i < 3; ++i) ButtonFace(p, font, i * 100, 0, 100, 36, labels[i], kWindowButtonText);
+    return p;
+}
+
+grptool::Picture PhotoFrame() {
+    grptool::Picture p = Blank(800, 600);
+    Border(p, 0, 0, 800, 600, 14, Argb(255, 245, 240, 225));
+    Border(p, 14, 14, 772, 572, 2, Argb(200, 120, 100, 70));
+    return p;
+}
+
 constexpr std::uint32_t kChoiceWidth = 400;
 constexpr std::uint32_t kChoiceHeight = 40;
 
@@ -274,6 +321,11 @@ int main(int argc, char** argv) {
         {"sys_save_button", SlotButtons(small.get())},
         {"sys_load_button", SlotButtons(small.get())},
         {"sys_backlog_button", BacklogButtons(small.get())},
+        {"sys_mode_menu_base", ModeMenuBase()},
+        {"sys_mode_menu_button", ModeMenuButtons(small.get())},
+        {"sys_album_base", AlbumBase(font.get())},
+        {"sys_album_button", AlbumButtons(small.get())},
+        {"sys_photoframe_001", PhotoFrame()},
     };
     for (const auto& p : pictures) {
         std::string error;
