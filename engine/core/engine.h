@@ -30,6 +30,7 @@
 #include "scenario/script/file_macro.h"
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
+#include "screens/button_menu.h"
 #include "screens/photo_index.h"
 #include "screens/save_screen.h"
 #include "screens/system_screen.h"
@@ -248,8 +249,12 @@ public:
     // 25. Choice layout.
     SelectLayout m_selectLayout;
     // 26: the ring menu data joins here with its component.
-    // 27. Twelve system screen pages; page 1 is the message window's.
+    // 27. Twelve system screen pages; page 1 is the message window's. Beside them the
+    //     button menu's grid records 1 to 20, and whether their pictures wait to be laid
+    //     over the background.
     SystemScreen m_pages[kSystemScreenPages];
+    ButtonMenuGrid m_buttonMenuGrids[kButtonMenuGrids];
+    std::uint32_t m_gridPicturesPending = 0;
     // 28. The last 32 messages shown, for the backlog screen.
     Backlog m_backlog;
     // 29. The save and load screens' slot lists.
