@@ -451,18 +451,19 @@ int main(int argc, char** argv) {
 
     std::printf("Frame cost under Xvfb (x11 driver, llvmpipe), %d x %d, %d rounds; min / median / max\n",
                 kWidth, kHeight, rounds);
-    std::printf("bare SDL + GL, clear and present at 30 fps:\n");
-    Print("exec to first present", "s", bare.start);
-    Print("CPU", "% of a core", bare.cpu);
-    Print("presents per second", "", bare.fps);
-    Print("peak resident memory", "MB", bare.memory);
-    Print("click to present", "s", bare.click);
-    std::printf("belmoran, sample game, first page waiting for a click:\n");
-    Print("exec to first present", "s", game.start);
-    Print("CPU while waiting", "% of a core", game.cpu);
-    Print("presents per second while waiting", "", game.fps);
-    Print("peak resident memory", "MB", game.memory);
-    Print("click to the next page on screen", "s", game.click);
+    const char* units[5] = {"s", "% of a core", "", "MB", "s"};
+    const char* bareNames[5] = {"exec to first present", "CPU", "presents per second", "peak resident memory",
+                                "click to present"};
+    const char* gameNames[5] = {"exec to first present", "CPU while waiting",
+                                "presents per second while waiting", "peak resident memory",
+                                "click to the next page on screen"};
+    for (int program = 0; program < 2; ++program) {
+        const Figures& f = program == 0 ? bare : game;
+        std::printf("%s\n", program == 0 ? "bare SDL + GL, clear and present at 30 fps:"
+                                         : "belmoran, sample game, first page waiting for a click:");
+        const std::vector<double>* rows[5] = {&f.start, &f.cpu, &f.fps, &f.memory, &f.click};
+        for (int i = 0; i < 5; ++i) Print(program == 0 ? bareNames[i] : gameNames[i], units[i], *rows[i]);
+    }
     std::printf("  decoded pictures and text slots in use: %.1f MB\n", decoded / (1024.0 * 1024.0));
     const double cpuGoal = 0.2 * Median(bare.cpu);
     const double memoryGoal = Median(bare.memory) + 1.5 * decoded / (1024.0 * 1024.0);

@@ -31,13 +31,17 @@ int FrameTimer::Start(std::int32_t framesPerSecond) {
     return 1;
 }
 
+bool FrameTimer::Now(std::uint64_t* now) const {
+    if (!m_usesCounter) {
+        *now = plat::TimeGetTime();
+        return true;
+    }
+    return plat::GetClock().QueryCounter(now);
+}
+
 std::uint32_t FrameTimer::Tick() {
     std::uint64_t now = 0;
-    if (m_usesCounter) {
-        if (!plat::GetClock().QueryCounter(&now)) return 0;
-    } else {
-        now = plat::TimeGetTime();
-    }
+    if (!Now(&now)) return 0;
     if (m_fps <= 0) return 0;
     auto frameLength = static_cast<std::int64_t>(m_frequency) / m_fps;
     if (frameLength <= 0) return 0;
@@ -51,11 +55,7 @@ std::uint32_t FrameTimer::Tick() {
 
 std::uint32_t FrameTimer::MsUntilDue() {
     std::uint64_t now = 0;
-    if (m_usesCounter) {
-        if (!plat::GetClock().QueryCounter(&now)) return 0;
-    } else {
-        now = plat::TimeGetTime();
-    }
+    if (!Now(&now)) return 0;
     if (m_fps <= 0 || m_frequency == 0) return 0;
     const auto frameLength = static_cast<std::int64_t>(m_frequency) / m_fps;
     if (frameLength <= 0) return 0;

@@ -22,6 +22,9 @@ public:
     std::int32_t FramesPerSecond() const { return m_fps; }
 
 private:
+    // The counter or the millisecond clock, whichever the timer runs on.
+    bool Now(std::uint64_t* now) const;
+
     std::uint32_t m_usesCounter = 0;
     std::uint64_t m_frequency = 1000;
     std::uint64_t m_startCount = 0;

@@ -10,11 +10,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "engine/shell/message_handler_table.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/game_screen.h"
 #include "tests/common/reference_image.h"
-#include "tests/engine/game_folder_fixture.h"
+#include "tests/scenario/script_run_fixture.h"
 
 namespace {
 
@@ -31,13 +30,10 @@ struct Rect {
     int x, y, w, h;
 };
 
-class SampleScenePicture : public testing_support::GameFolderFixture {
+class SampleScenePicture : public testing_support::ScriptRunFixture {
 protected:
     void SetUp() override {
-        GameFolderFixture::SetUp();
-        ClearMessageHandlers();
-        g_windowActive = 1;
-        g_input = ProgramInput{};
+        ScriptRunFixture::SetUp();
         std::filesystem::copy(
             std::string(BELMORAN_BINARY_DIR) + "/demo/game", temp->Path(),
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
@@ -45,30 +41,13 @@ protected:
         ASSERT_EQ(engine->Init(0), 1u);
     }
 
-    void TearDown() override {
-        if (engine) {
-            engine->m_sound.Release();
-            engine->m_graphics.Release(1);
-        }
-        engine.reset();
-        ClearMessageHandlers();
-        g_input = ProgramInput{};
-        GameFolderFixture::TearDown();
-    }
-
-    void Frame(std::uint32_t ms = 40) {
-        clock.Advance(ms);
-        engine->Frame();
-    }
-
+    // Press in one frame, release in the next: the frames fall where the references had them.
     void Click() {
         g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_DOWN;
         Frame();
         g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
         Frame();
     }
-
-    std::string PageText() const { return engine->m_textBox.m_page.m_text[0]; }
 
     // Clicks (a page not yet uncovered is completed first) until another page shows.
     bool NextPage() {
@@ -124,8 +103,6 @@ protected:
     std::string CompareRect(const std::string& name, Rect r) {
         return testing_support::CompareWithReference(Reference(name), r.w, r.h, Crop(r), 3);
     }
-
-    std::unique_ptr<Engine> engine;
 };
 
 TEST_F(SampleScenePicture, FramesMatchTheirReferences) {
