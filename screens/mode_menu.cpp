@@ -32,7 +32,7 @@ const BarButton kBarButtons[] = {
 constexpr std::uint32_t kSceneBackCode = 0x2002fb;
 
 // The gallery's replay flag: MMB_SCENE_BACK is built only while a replayed scene plays.
-bool GallerySceneReplaying(const Engine&) { return false; }
+bool GallerySceneReplaying(const Engine& e) { return e.m_gallery.m_replaySet != 0; }
 
 void AddBarButtons(Engine& e, ModeMenu& m, std::uint32_t pictureSlot) {
     const bool savingAllowed = e.m_vars.m_sys[104] != 0;
@@ -117,6 +117,17 @@ std::uint32_t ModeMenu::UpdateHover(Engine& e, std::uint16_t page) {
     m.m_visible = inside ? 1 : 0;
     m.m_sprite.SetAlpha(inside ? 1.0f : 0.0f, 0);
     return 1;
+}
+
+void ModeMenu::RunMessagePage(Engine& e, std::uint16_t uiSubMode) {
+    if (e.m_uiSubMode != uiSubMode) return;
+    SystemScreen& message = e.m_pages[MESSAGE_PAGE];
+    const std::uint16_t s = message.m_state;
+    if (s != PAGE_STATE_QUICK_SAVE && s != PAGE_STATE_QUICK_LOAD && s != PAGE_STATE_RETURN_LOAD) return;
+    message.Step(e, 0, e.m_frameTime);
+    // A read leaves the message page in its state for the next message to reset; a screen
+    // that the loaded game opens again at once must not find it there and read again.
+    if (message.m_state == s) message.m_state = message.m_quickSaveState;
 }
 
 GraphicElement ModeMenu::DrawElement() const {

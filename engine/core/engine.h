@@ -31,7 +31,9 @@
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
 #include "screens/button_menu.h"
+#include "screens/gallery_screen.h"
 #include "screens/photo_index.h"
+#include "screens/ring_select.h"
 #include "screens/save_screen.h"
 #include "screens/system_screen.h"
 
@@ -248,7 +250,8 @@ public:
     ScreenEffect m_effect;
     // 25. Choice layout.
     SelectLayout m_selectLayout;
-    // 26: the ring menu data joins here with its component.
+    // 26. The ring select menu's state.
+    RingData m_ring;
     // 27. Twelve system screen pages; page 1 is the message window's. Beside them the
     //     button menu's grid records 1 to 20, and whether their pictures wait to be laid
     //     over the background.
@@ -262,7 +265,9 @@ public:
     SlotLayout m_loadLayout;
     // 30. Save-slot fields kept in the system file.
     SaveSlotState m_saveSlots;
-    // 31-32: gallery and character viewer join here with their screens.
+    // 31. The CG and scene gallery, and the record of a scene replayed from it.
+    GalleryData m_gallery;
+    // 32: the character viewer joins here with its screen.
     // 33. Photo index.
     PhotoIndex m_photoIndex;
     // 34. The one running wait.

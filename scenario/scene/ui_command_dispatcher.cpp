@@ -13,6 +13,8 @@
 #include "screens/album_screen.h"
 #include "screens/backlog_screen.h"
 #include "screens/config_screen.h"
+#include "screens/ring_select.h"
+#include "screens/gallery_screen.h"
 #include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -179,7 +181,7 @@ const UiCommand kUiCommands[] = {
     {UI_CODE_CAMERA, [](Engine& e, const Button&, const UiClick&) { AlbumScreen::TakePhoto(e); }},
     {UI_CODE_SCENE_BACK,
      [](Engine& e, const Button&, const UiClick&) {
-         // GalleryData::ClearMarker (the running script) joins here with the gallery.
+         e.m_gallery.ClearMarker(e.m_script.m_position.scriptName);
          ScriptInterpreter::Return(e);
          e.m_script.m_resume = 1;
      }},
@@ -380,7 +382,7 @@ const UiCommand kUiCommands[] = {
     {0x10000100, nullptr},  // S_MG_STR01: no action
 
     // The extras; each row's screen fills it when it joins.
-    {0x900010, nullptr},  // gallery: open the pressed entry
+    {UI_CODE_GALLERY_CG, [](Engine& e, const Button&, const UiClick&) { e.m_gallery.m_viewState = GALLERY_VIEW_OPEN; }},
     {UI_CODE_GALLERY_SCENE,
      [](Engine& e, const Button& b, const UiClick&) {
          char name[kButtonTextSize];
@@ -391,10 +393,26 @@ const UiCommand kUiCommands[] = {
          if (!CallScript(e, name)) return;
          if (SystemScreen* page = OwningPage(e, b)) page->m_state = PAGE_STATE_CLOSE;
          e.m_script.m_resume = 1;
-         // GalleryData::SetMarker (name) joins here with the gallery.
+         e.m_gallery.SetMarker(name);
      }},
-    {0x900210, nullptr},  // gallery music
-    {0x900215, nullptr},  // gallery music stop
+    {UI_CODE_GALLERY_MUSIC,
+     [](Engine& e, const Button& b, const UiClick& c) {
+         e.PlayBgm(b.m_text, 0, 100);
+         e.m_gallery.m_musicButton = c.index;
+     }},
+    {UI_CODE_GALLERY_MUSIC_STOP,
+     [](Engine& e, const Button&, const UiClick&) {
+         e.StopBgm();
+         ButtonList& list = e.m_buttonList;
+         const std::int32_t playing = e.m_gallery.m_musicButton;
+         if (playing < 0 || playing >= list.InUse()) return;
+         Button& b = list.m_buttons[playing];
+         b.m_checked = 0;
+         b.m_state = BUTTON_NORMAL;
+         // Unlike the state, so the picture follows.
+         b.m_appliedState = BUTTON_PRESSED;
+         b.ApplyState();
+     }},
     {0x910110, nullptr},  // character viewer: background
     {0x910120, nullptr},  // character
     {0x910130, nullptr},  // hide
@@ -427,20 +445,22 @@ const UiCommand kUiCommands[] = {
          SystemScreen::Close(e, &e.m_pages[RING_PAGE]);
          e.m_script.m_resume = 1;
      }},
-    {0xA00020, nullptr},  // ring turns back
-    {0xA00030, nullptr},  // ring turns forward
-    {0xA00040, nullptr},  // ring enters a level
-    {0xA00050, nullptr},  // ring leaves a level
+    {UI_CODE_RING_TURN_BACK, [](Engine& e, const Button&, const UiClick&) { RingSelect::RotateBack(e); }},
+    {UI_CODE_RING_TURN_FORWARD,
+     [](Engine& e, const Button&, const UiClick&) { RingSelect::RotateForward(e); }},
+    {UI_CODE_RING_ENTER,
+     [](Engine& e, const Button& b, const UiClick&) { RingSelect::EnterLevel(e, b.m_text); }},
+    {UI_CODE_RING_LEAVE, [](Engine& e, const Button&, const UiClick&) { RingSelect::LeaveLevel(e); }},
 };
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
 bool Blocked(const Engine& e) {
     const MessageTextBox& tb = e.m_textBox;
-    // The gallery's view, the character viewer's hidden buttons and the turning ring
-    // block it here too as each joins.
+    // The character viewer's hidden buttons block it here too when it joins.
     return e.m_buttonList.InUse() == 0 || e.m_confirmBox.m_open || tb.m_forcedAuto ||
-           tb.m_forcedAutoSkippable || e.m_transition.InProgress();
+           tb.m_forcedAutoSkippable || e.m_gallery.m_viewState != GALLERY_VIEW_MENU ||
+           e.m_transition.InProgress() || RingSelect::Turning(e);
 }
 
 std::int32_t FirstLiveButton(const Engine& e) {
