@@ -1,5 +1,6 @@
 #include "platform/headless_window.h"
 
+#include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/messages.h"
 #include "platform/session.h"
@@ -94,6 +95,10 @@ bool HeadlessWindows::PeekMessage(Message* out) {
     *out = m_queue.front();
     m_queue.pop_front();
     return true;
+}
+
+void HeadlessWindows::WaitMessage(std::uint32_t timeoutMs) {
+    if (m_queue.empty() && timeoutMs) Sleep(timeoutMs);
 }
 
 void HeadlessWindows::PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {

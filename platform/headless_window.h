@@ -36,6 +36,7 @@ public:
     bool SetWindowStyle(WindowHandle window, std::uint32_t style) override;
     void AdjustWindowRect(int* width, int* height, std::uint32_t style) override;
     bool PeekMessage(Message* out) override;
+    void WaitMessage(std::uint32_t timeoutMs) override;
     void PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) override;
     void PostQuitMessage(int exitCode) override;
     LResult DispatchMessage(const Message& message) override;

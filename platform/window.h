@@ -36,6 +36,9 @@ public:
 
     // Takes the next message, if any (PM_REMOVE semantics).
     virtual bool PeekMessage(Message* out) = 0;
+    // Returns once a message is waiting or after the time, whichever comes first; the
+    // headless queue, fed only by its own thread, just sleeps the time on the clock.
+    virtual void WaitMessage(std::uint32_t timeoutMs) = 0;
     virtual void PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) = 0;
     virtual void PostQuitMessage(int exitCode) = 0;
     // Calls the procedure of the message's window; 0 for a message without a window.

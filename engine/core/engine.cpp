@@ -534,8 +534,15 @@ std::uint32_t Engine::CreateMainWindow(std::uint32_t m, std::uint32_t create, st
         return 0;
     }
     // 10.
-    m_graphics.CreateRenderTarget(0, m_gameSize.width, m_gameSize.height, plat::GPU_FMT_A8R8G8B8);
-    m_graphics.CreateRenderTarget(1, m_gameSize.width, m_gameSize.height, plat::GPU_FMT_A8R8G8B8);
+    // The device's own set-up made 0 and 1 at the back-buffer size; where that is the
+    // game size they are not made a second time (all four are cleared just below).
+    for (int target : {0, 1}) {
+        const RenderTexture& rt = m_graphics.m_renderTargets[target];
+        if (!rt.Gpu() || rt.m_width != m_gameSize.width || rt.m_height != m_gameSize.height ||
+            rt.m_format != plat::GPU_FMT_A8R8G8B8)
+            m_graphics.CreateRenderTarget(target, m_gameSize.width, m_gameSize.height,
+                                          plat::GPU_FMT_A8R8G8B8);
+    }
     m_graphics.CreateRenderTarget(3, back.width, back.height, plat::GPU_FMT_X8R8G8B8);
     m_graphics.CreateRenderTarget(9, back.width, back.height, plat::GPU_FMT_A8R8G8B8);
     for (int target : {0, 1, 3, 9}) m_graphics.ClearRenderTarget(target);

@@ -227,25 +227,40 @@ int Texture::ApplyEffect(std::uint32_t effect) {
 
 int Texture::DilateAlpha(int mode, int radius) {
     if (radius < 1) return 1;
-    std::unique_ptr<std::uint8_t[]> copy;
-    if (!CopyPixels(&copy)) return 0;
     LockedRect rect;
     if (!Lock(&rect)) return 0;
-    std::uint32_t iw = std::min(m_imageWidth, m_textureWidth), ih = std::min(m_imageHeight, m_textureHeight);
-    if (ih > 0 && iw > 0) PixelRow(rect, ih - 1)[0] |= 0xFF000000u;
-    auto span = static_cast<std::uint32_t>(2 * radius);
-    if (mode == 100 && span < iw && span < ih) {
-        for (std::uint32_t j = 0; j + span < ih; ++j) {
-            std::uint32_t* out = PixelRow(rect, j + static_cast<std::uint32_t>(radius));
-            for (std::uint32_t i = 0; i + span < iw; ++i) {
+    const std::uint32_t iw = std::min(m_imageWidth, m_textureWidth),
+                        ih = std::min(m_imageHeight, m_textureHeight);
+    const auto span = static_cast<std::uint32_t>(2 * radius);
+    const auto r = static_cast<std::uint32_t>(radius);
+    // The filter reads the alpha as it was before the corner pixel below is set. The
+    // maximum over a square is the maximum over its rows of the maxima along them, so
+    // each pixel takes 2 x (2 x radius + 1) reads instead of the square's.
+    std::vector<std::uint8_t> rowMax;
+    const bool filter = mode == 100 && span < iw && span < ih;
+    if (filter) {
+        const std::uint32_t cols = iw - span;
+        rowMax.resize(static_cast<std::size_t>(cols) * ih);
+        for (std::uint32_t y = 0; y < ih; ++y) {
+            const std::uint8_t* a = rect.bits + static_cast<std::size_t>(y) * rect.pitch + 3;
+            std::uint8_t* out = rowMax.data() + static_cast<std::size_t>(y) * cols;
+            for (std::uint32_t i = 0; i < cols; ++i) {
                 std::uint8_t best = 0;
-                for (std::uint32_t yy = j; yy <= j + span; ++yy) {
-                    const std::uint8_t* src =
-                        copy.get() + (static_cast<std::size_t>(yy) * m_imageWidth + i) * 4 + 3;
-                    for (std::uint32_t xx = 0; xx <= span; ++xx) best = std::max(best, src[xx * 4]);
-                }
-                out[i + static_cast<std::uint32_t>(radius)] =
-                    static_cast<std::uint32_t>(best) << 24 | 0x00FFFFFFu;
+                for (std::uint32_t xx = 0; xx <= span; ++xx) best = std::max(best, a[(i + xx) * 4]);
+                out[i] = best;
+            }
+        }
+    }
+    if (ih > 0 && iw > 0) PixelRow(rect, ih - 1)[0] |= 0xFF000000u;
+    if (filter) {
+        const std::uint32_t cols = iw - span;
+        for (std::uint32_t j = 0; j + span < ih; ++j) {
+            std::uint32_t* out = PixelRow(rect, j + r);
+            for (std::uint32_t i = 0; i < cols; ++i) {
+                std::uint8_t best = 0;
+                for (std::uint32_t yy = j; yy <= j + span; ++yy)
+                    best = std::max(best, rowMax[static_cast<std::size_t>(yy) * cols + i]);
+                out[i + r] = static_cast<std::uint32_t>(best) << 24 | 0x00FFFFFFu;
             }
         }
     }

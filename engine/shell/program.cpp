@@ -83,7 +83,6 @@ bool MainLoopTurn(Engine& engine) {
     if (SessionEnding(engine)) return false;
     auto& windows = plat::Windows();
     plat::Message msg;
-    std::uint32_t sleep = 5;
     // Modeless dialogs live on the loop too, as the desktop system's dispatch served them.
     plat::Dialogs().Pump();
     if (windows.PeekMessage(&msg)) {
@@ -91,12 +90,20 @@ bool MainLoopTurn(Engine& engine) {
             engine.m_running = 0;
             return false;
         }
+        // Input is taken as it comes: the messages waiting go first, then the frame
+        // that sees them, without a pause between.
         windows.DispatchMessage(msg);
     } else {
         if (SessionEnding(engine)) return false;
-        sleep = engine.Frame() ? 5 : 10;
+        // With nothing to do the loop sleeps until a message comes or the next frame is
+        // due; the wizard's modeless dialogs, served by the pump above, are not seen by
+        // the wait, so the loop looks at them often while they are up.
+        if (!engine.Frame()) {
+            std::uint32_t wait = engine.m_frameTimer.MsUntilDue();
+            if (engine.m_mode == MODE_DISPLAY_TEST && wait > 10) wait = 10;
+            windows.WaitMessage(wait);
+        }
     }
-    plat::Sleep(sleep);
     // The scripts' random sequence advances once per loop turn.
     NextRandom();
     return engine.m_running == 1;

@@ -3,9 +3,12 @@
 // copies, render targets and the back buffer share one orientation, and only Present
 // flips into the window.
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/gl/gl_sys.h"
 #include "platform/gpu.h"
@@ -20,12 +23,23 @@ GpuFaults g_faults;
 // The limit the device reports, as a Direct3D 9 board of the time would.
 std::uint32_t ReportedMaxTexture() { return g_faults.maxTextureSize ? g_faults.maxTextureSize : 8192; }
 
+class GlDevice;
+
 struct GlContext {
     SDL_GLContext context = nullptr;
     SDL_Window* window = nullptr;
     bool ownWindow = false;
     bool alive = false;
+    // The device whose recorded frame may still name a texture; null once it is gone.
+    GlDevice* device = nullptr;
+    std::thread::id thread = std::this_thread::get_id();
 };
+
+std::atomic<std::uint64_t> g_nextTextureId{1};
+
+// What the device must do before a texture is read, written or goes (defined below the
+// device): run the recorded draws that still name it.
+void SettleBefore(GlContext* context, const void* texture, bool renderTarget);
 
 GlContext* g_current = nullptr;
 
@@ -48,9 +62,10 @@ public:
           m_format(format),
           m_pool(pool),
           m_renderTarget(renderTarget),
-          m_pixels(static_cast<std::size_t>(w) * h * 4, 0) {}
+          m_pixels(renderTarget ? 0 : static_cast<std::size_t>(w) * h * 4, 0) {}
 
     ~GlTexture() override {
+        SettleBefore(m_context.get(), this, m_renderTarget);
         if (!MakeCurrent(m_context.get())) return;
         if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
         if (m_name) glDeleteTextures(1, &m_name);
@@ -64,7 +79,16 @@ public:
 
     bool Lock(std::uint8_t** bits, std::uint32_t* pitch, bool readOnly) override {
         if (!bits || !pitch) return false;
+        // The draws recorded so far see the picture as it was when they were asked for.
+        if (OnMainThread() && (m_renderTarget || !readOnly))
+            SettleBefore(m_context.get(), this, m_renderTarget);
+        if (m_renderTarget && m_clearPending && !m_locked && MakeCurrent(m_context.get())) Bind();
         if (m_renderTarget && m_gpuNewer && !m_locked) Download();
+        // A copy given up after its upload comes back from the GPU, and stays from then on.
+        if (m_pixels.empty() && !m_locked) {
+            if (!OnMainThread()) return false;
+            Restore();
+        }
         std::lock_guard<std::mutex> guard(m_guard);
         if (m_locked) return false;
         m_locked = true;
@@ -78,7 +102,32 @@ public:
         std::lock_guard<std::mutex> guard(m_guard);
         if (!m_locked) return false;
         m_locked = false;
-        if (!m_lockReadOnly) m_dirty = true;
+        if (!m_lockReadOnly) {
+            m_dirty = true;
+            ++m_version;
+        }
+        return true;
+    }
+
+    std::uint64_t Id() const { return m_id; }
+    std::uint64_t Version() const { return m_version.load(); }
+    bool OnMainThread() const { return std::this_thread::get_id() == m_context->thread; }
+
+    // A render target not made on the GPU yet takes a clear as a note: a target that is
+    // only ever cleared (a zoom target in a window that is not zoomed) costs no memory,
+    // and the first use of it applies the clear before anything else.
+    bool DeferClear(std::uint32_t argb, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+        if (!m_renderTarget || m_name) return false;
+        // A smaller clear after the first would leave part of the first undone.
+        if (m_clearPending &&
+            (x0 > m_clearArea[0] || y0 > m_clearArea[1] || x1 < m_clearArea[2] || y1 < m_clearArea[3]))
+            return false;
+        m_clearPending = true;
+        m_clearArgb = argb;
+        m_clearArea[0] = x0;
+        m_clearArea[1] = y0;
+        m_clearArea[2] = x1;
+        m_clearArea[3] = y1;
         return true;
     }
 
@@ -95,10 +144,13 @@ public:
             // X8 textures sample alpha 1 whatever the fourth byte holds.
             if (m_format == GPU_FMT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_width),
-                         static_cast<GLsizei>(m_height), 0, GL_BGRA, GL_UNSIGNED_BYTE, m_pixels.data());
             std::lock_guard<std::mutex> guard(m_guard);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_width),
+                         static_cast<GLsizei>(m_height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         m_pixels.empty() ? nullptr : m_pixels.data());
             m_dirty = false;
+            DropCopy();
+            if (m_clearPending) ApplyClear();
         } else {
             glBindTexture(GL_TEXTURE_2D, m_name);
             std::lock_guard<std::mutex> guard(m_guard);
@@ -108,6 +160,7 @@ public:
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(m_width),
                                 static_cast<GLsizei>(m_height), GL_BGRA, GL_UNSIGNED_BYTE, m_pixels.data());
                 m_dirty = false;
+                DropCopy();
             }
         }
         return m_name;
@@ -127,6 +180,46 @@ public:
     void MarkRendered() { m_gpuNewer = true; }
 
 private:
+    // Guard held, texture just made. Callers bind their own framebuffer afterwards.
+    void ApplyClear() {
+        m_clearPending = false;
+        glGenFramebuffers(1, &m_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_name, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(m_clearArea[0], m_clearArea[1], m_clearArea[2] - m_clearArea[0],
+                  m_clearArea[3] - m_clearArea[1]);
+        const bool opaque = m_format == GPU_FMT_X8R8G8B8;
+        const std::uint32_t argb = m_clearArgb;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        m_gpuNewer = true;
+    }
+
+    // Pictures of the slot table (the managed pool) are drawn from the GPU's copy; the
+    // CPU copy goes once uploaded, unless the picture has been read back before: that
+    // one is changed again and again (text pages) and keeps it. Guard held.
+    void DropCopy() {
+        if (m_pool != GPU_POOL_MANAGED || m_renderTarget || m_keepCopy || m_locked) return;
+        std::vector<std::uint8_t>().swap(m_pixels);
+    }
+
+    // Main thread: the CPU copy again, from the GPU (or blank when there is none yet).
+    void Restore() {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * m_height * 4, 0);
+        if (m_name && MakeCurrent(m_context.get())) {
+            glBindTexture(GL_TEXTURE_2D, m_name);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        }
+        std::lock_guard<std::mutex> guard(m_guard);
+        m_pixels = std::move(pixels);
+        m_keepCopy = true;
+    }
+
     void Download() {
         if (!MakeCurrent(m_context.get()) || !m_fbo) return;
         GLint previous = 0;
@@ -134,6 +227,7 @@ private:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         std::lock_guard<std::mutex> guard(m_guard);
+        m_pixels.resize(static_cast<std::size_t>(m_width) * m_height * 4);
         glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
                      GL_UNSIGNED_BYTE, m_pixels.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
@@ -152,8 +246,14 @@ private:
     bool m_lockReadOnly = false;
     bool m_dirty = true;
     bool m_gpuNewer = false;
+    bool m_keepCopy = false;
+    bool m_clearPending = false;
+    std::uint32_t m_clearArgb = 0;
+    std::int32_t m_clearArea[4] = {};
     GLuint m_name = 0;
     GLuint m_fbo = 0;
+    const std::uint64_t m_id = g_nextTextureId++;
+    std::atomic<std::uint64_t> m_version{0};
 };
 
 const char* kVertexShader = R"(#version 330 core
@@ -215,13 +315,141 @@ GLenum BlendFactor(GpuBlend b) {
     return GL_ONE;
 }
 
+// One drawing operation of a frame, as asked for; the frame runs at its present.
+struct Command {
+    enum Kind : std::uint8_t { kClear, kDraw, kStretch };
+    static constexpr std::uint32_t kMaxVertices = 8;
+    Command() { std::memset(static_cast<void*>(&key), 0, sizeof key); }
+    Kind kind = kClear;
+    GlTexture* target = nullptr;  // null: the back buffer
+    GlTexture* texture = nullptr;
+    // What decides the pixels (the pointers above only say where to find them).
+    struct Key {
+        std::uint64_t targetId = 0;
+        std::uint64_t textureId = 0;
+        std::uint64_t textureVersion = 0;
+        GpuViewport viewport{};
+        std::uint32_t argb = 0;
+        std::uint32_t blend = 0, source = 0, destination = 0, cull = 0;
+        std::uint32_t count = 0;
+        Matrix matrix{};
+        GpuVertex vertices[kMaxVertices]{};
+        GpuRect from{}, to{};
+    } key;
+};
+
+bool SameKey(const Command& a, const Command& b) {
+    return a.kind == b.kind && std::memcmp(&a.key, &b.key, sizeof a.key) == 0;
+}
+
+// A rectangle of the back buffer in its pixels, rows from the top.
+struct Area {
+    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    void Add(const Area& a) {
+        if (a.Empty()) return;
+        if (Empty()) {
+            *this = a;
+            return;
+        }
+        x0 = std::min(x0, a.x0);
+        y0 = std::min(y0, a.y0);
+        x1 = std::max(x1, a.x1);
+        y1 = std::max(y1, a.y1);
+    }
+    bool Meets(const Area& a) const {
+        return !Empty() && !a.Empty() && a.x0 < x1 && x0 < a.x1 && a.y0 < y1 && y0 < a.y1;
+    }
+};
+
+Area ViewportArea(const GpuViewport& v) {
+    return Area{static_cast<std::int32_t>(v.x), static_cast<std::int32_t>(v.y),
+                static_cast<std::int32_t>(v.x + v.width), static_cast<std::int32_t>(v.y + v.height)};
+}
+
+// The pixels a command can touch: its vertices through its matrix, a pixel wider on each
+// side, within its viewport.
+Area Footprint(const Command& c) {
+    const Area view = ViewportArea(c.key.viewport);
+    if (c.kind == Command::kClear) return view;
+    if (c.kind == Command::kStretch)
+        return Area{c.key.to.left, c.key.to.top, c.key.to.right, c.key.to.bottom};
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (std::uint32_t i = 0; i < c.key.count; ++i) {
+        const GpuVertex& v = c.key.vertices[i];
+        const float in[4] = {v.x, v.y, v.z, 1.0f};
+        float p[4];
+        for (int j = 0; j < 4; ++j)
+            p[j] = in[0] * c.key.matrix.m[0][j] + in[1] * c.key.matrix.m[1][j] +
+                   in[2] * c.key.matrix.m[2][j] + in[3] * c.key.matrix.m[3][j];
+        // Behind the eye the projection is no guide: the whole viewport.
+        if (p[3] <= 1e-6f) return view;
+        const float nx = p[0] / p[3], ny = -p[1] / p[3];
+        const float px = static_cast<float>(c.key.viewport.x) +
+                         (nx + 1.0f) * 0.5f * static_cast<float>(c.key.viewport.width);
+        const float py = static_cast<float>(c.key.viewport.y) +
+                         (ny + 1.0f) * 0.5f * static_cast<float>(c.key.viewport.height);
+        minX = std::min(minX, px);
+        minY = std::min(minY, py);
+        maxX = std::max(maxX, px);
+        maxY = std::max(maxY, py);
+    }
+    if (minX > maxX) return Area{};
+    Area a{static_cast<std::int32_t>(std::max(-1e6f, minX)) - 2,
+           static_cast<std::int32_t>(std::max(-1e6f, minY)) - 2,
+           static_cast<std::int32_t>(std::min(1e6f, maxX)) + 2,
+           static_cast<std::int32_t>(std::min(1e6f, maxY)) + 2};
+    a.x0 = std::max(a.x0, view.x0);
+    a.y0 = std::max(a.y0, view.y0);
+    a.x1 = std::min(a.x1, view.x1);
+    a.y1 = std::min(a.y1, view.y1);
+    return a;
+}
+
+bool Inside(const Area& inner, const Area& outer) {
+    return inner.Empty() ||
+           (inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
+}
+
+// Running a frame twice gives what running it once gives: every target it draws into
+// (the back buffer included) is first wholly covered, by a clear or a copy, before
+// anything else touches it, and nothing reads a target before that.
+bool RunsTheSameTwice(const std::vector<Command>& frame) {
+    std::vector<std::pair<std::uint64_t, Area>> covered;
+    auto find = [&](std::uint64_t id) -> const Area* {
+        for (const auto& [t, a] : covered)
+            if (t == id) return &a;
+        return nullptr;
+    };
+    // Render-target ids start at 1; the back buffer is 0.
+    std::vector<std::uint64_t> readBefore;
+    for (const Command& c : frame) {
+        if (c.kind == Command::kStretch && !find(0)) return false;
+        if (c.kind == Command::kDraw && c.texture && c.texture->IsRenderTarget() && !find(c.key.textureId))
+            readBefore.push_back(c.key.textureId);
+        const std::uint64_t id = c.key.targetId;
+        const Area* area = find(id);
+        if (!area) {
+            if (c.kind == Command::kDraw) return false;
+            if (std::find(readBefore.begin(), readBefore.end(), id) != readBefore.end()) return false;
+            covered.push_back({id, c.kind == Command::kClear ? ViewportArea(c.key.viewport) : Footprint(c)});
+            continue;
+        }
+        const Area touched = c.kind == Command::kDraw ? ViewportArea(c.key.viewport) : Footprint(c);
+        if (!Inside(touched, *area)) return false;
+    }
+    return true;
+}
+
 class GlDevice : public GpuDevice {
 public:
     explicit GlDevice(std::shared_ptr<GlContext> context) : m_context(std::move(context)) {
         for (auto& m : m_transforms) MatrixIdentity(&m);
+        m_context->device = this;
     }
 
     ~GlDevice() override {
+        m_context->device = nullptr;
         if (MakeCurrent(m_context.get())) {
             if (m_backFbo) glDeleteFramebuffers(1, &m_backFbo);
             if (m_backTexture) glDeleteTextures(1, &m_backTexture);
@@ -273,6 +501,7 @@ public:
         glDisable(GL_DEPTH_TEST);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTexture);
         SDL_GL_SetSwapInterval(params.presentationInterval == 0 ? 1 : 0);
+        m_copyToWindow = !m_context->ownWindow && CanCopyToWindow(m_context->window);
         return MakeBackBuffer(params);
     }
 
@@ -283,6 +512,7 @@ public:
         if (m_lost && g_faults.lostState == GPUERR_DEVICELOST) return GPUERR_DEVICELOST;
         m_lost = false;
         m_inScene = false;
+        Forget();
         if (!MakeCurrent(m_context.get()) || !MakeBackBuffer(params)) return GPUERR_NOTAVAILABLE;
         return GPU_OK;
     }
@@ -299,42 +529,189 @@ public:
         return GPU_OK;
     }
 
+    // Only what changed since the last frame is drawn again: a frame the same as the
+    // last is not shown again at all; one that differs in a few draws on the back
+    // buffer is drawn again within their rectangle. Anything else runs whole.
     GpuResult Present() override {
         if (m_lost) return GPUERR_DEVICELOST;
         if (g_faults.presents > 0) {
             --g_faults.presents;
             m_lost = true;
+            Forget();
             return GPUERR_DEVICELOST;
         }
         if (!MakeCurrent(m_context.get())) return GPUERR_DEVICELOST;
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(m_context->window, &dw, &dh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw, 0,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        SDL_GL_SwapWindow(m_context->window);
-        BindTarget();
+        const bool windowSame =
+            dw == m_shownWidth && dh == m_shownHeight && WindowExposures() == m_shownExposures;
+        bool show = true, partial = false;
+        Area shown;
+        if (windowSame && m_run == 0 && m_havePrevious && m_frame.size() == m_previous.size() &&
+            RunsTheSameTwice(m_frame)) {
+            Area damage;
+            bool whole = false, changedBefore = false;
+            for (std::size_t i = 0; i < m_frame.size() && !whole; ++i) {
+                const Command& now = m_frame[i];
+                const Command& was = m_previous[i];
+                const bool same = SameKey(now, was);
+                if (!same && (now.key.targetId || was.key.targetId || now.kind == Command::kStretch ||
+                              was.kind == Command::kStretch))
+                    whole = true;
+                // A copy of the back buffer after a change would copy the change.
+                if (same && now.kind == Command::kStretch && changedBefore) whole = true;
+                if (!same) {
+                    changedBefore = true;
+                    damage.Add(Footprint(now));
+                    damage.Add(Footprint(was));
+                }
+            }
+            const std::int64_t area =
+                static_cast<std::int64_t>(damage.x1 - damage.x0) * (damage.y1 - damage.y0);
+            if (!whole && !changedBefore) {
+                show = false;
+                m_run = m_frame.size();
+            } else if (!whole && area * 2 <= static_cast<std::int64_t>(m_width) * m_height) {
+                RunWithin(damage);
+                partial = true;
+                shown = damage;
+            }
+        }
+        Run();
+        if (show) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            // Pixel for pixel the filter makes no difference, and the plain copy is cheap.
+            const bool oneToOne = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
+            shown.x0 = std::max(shown.x0, 0);
+            shown.y0 = std::max(shown.y0, 0);
+            shown.x1 = std::min(shown.x1, static_cast<std::int32_t>(m_width));
+            shown.y1 = std::min(shown.y1, static_cast<std::int32_t>(m_height));
+            if (partial && oneToOne && m_copyToWindow && !shown.Empty()) {
+                // Rows of the window count from its foot.
+                glBlitFramebuffer(shown.x0, shown.y0, shown.x1, shown.y1, shown.x0, dh - shown.y0, shown.x1,
+                                  dh - shown.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                CopyToWindow(m_context->window, shown.x0, dh - shown.y1, shown.x1 - shown.x0, shown.y1 - shown.y0);
+            } else {
+                glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw, 0,
+                                  GL_COLOR_BUFFER_BIT, oneToOne ? GL_NEAREST : GL_LINEAR);
+                SDL_GL_SwapWindow(m_context->window);
+            }
+            m_shownWidth = dw;
+            m_shownHeight = dh;
+            m_shownExposures = WindowExposures();
+        }
+        m_previous.swap(m_frame);
+        m_frame.clear();
+        m_run = 0;
+        m_havePrevious = true;
+        ++m_serial;
         return GPU_OK;
     }
 
     GpuResult Clear(std::uint32_t argb) override {
         if (m_lost) return GPU_OK;
-        if (!MakeCurrent(m_context.get())) return GPUERR_INVALIDCALL;
-        BindTarget();
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
-                  static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
-        bool opaque = TargetIsOpaque();
-        float a = opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                     a);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        MarkTarget();
+        Command c;
+        c.kind = Command::kClear;
+        c.key.argb = argb;
+        Record(c);
         return GPU_OK;
+    }
+
+    // Runs the recorded commands not yet run (before a read, or at the present).
+    void Run() {
+        if (m_run >= m_frame.size() || !MakeCurrent(m_context.get())) return;
+        for (; m_run < m_frame.size(); ++m_run) {
+            // A clear that the next clear of the same target covers, with nothing that
+            // touches the target between, changes nothing.
+            const Command& c = m_frame[m_run];
+            if (c.kind == Command::kClear && ClearedAgain(m_run)) continue;
+            Execute(c, nullptr);
+            // A copy of the back buffer that is drawn straight back over it, pixel for
+            // pixel, after the back buffer was only cleared, leaves the back buffer as
+            // it was: the clears and the draw back are left out (the copy is made).
+            if (c.kind == Command::kStretch) {
+                const std::size_t back = CopiedBackAt(m_run);
+                if (back) m_run = back;
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    // The index of the draw that puts the copy made by the stretch at i back where it came
+    // from, unchanged, with only clears of the back buffer between; 0 when there is none.
+    std::size_t CopiedBackAt(std::size_t i) const {
+        const Command& copy = m_frame[i];
+        const GpuRect& r = copy.key.to;
+        if (std::memcmp(&copy.key.from, &r, sizeof r) != 0 || r.left != 0 || r.top != 0 ||
+            r.right != static_cast<std::int32_t>(m_width) || r.bottom != static_cast<std::int32_t>(m_height))
+            return 0;
+        const GpuViewport whole{0, 0, m_width, m_height, 0.0f, 1.0f};
+        for (std::size_t j = i + 1; j < m_frame.size(); ++j) {
+            const Command& c = m_frame[j];
+            if (c.key.targetId != 0) return 0;
+            if (c.kind == Command::kClear) continue;
+            if (c.kind != Command::kDraw || c.key.textureId != copy.key.targetId || c.key.count != 4 ||
+                c.key.cull != GPU_CULL_NONE)
+                return 0;
+            if (std::memcmp(&c.key.viewport, &whole, sizeof whole) != 0) return 0;
+            if (c.key.blend &&
+                !(c.key.source == GPU_BLEND_SRCALPHA && c.key.destination == GPU_BLEND_INVSRCALPHA))
+                return 0;
+            const float tw = static_cast<float>(copy.target->Width()),
+                        th = static_cast<float>(copy.target->Height());
+            float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+            float cornerX[4], cornerY[4];
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const GpuVertex& v = c.key.vertices[k];
+                if (v.diffuse != 0xFFFFFFFFu) return 0;
+                const float in[4] = {v.x, v.y, v.z, 1.0f};
+                float p[4];
+                for (int n = 0; n < 4; ++n)
+                    p[n] = in[0] * c.key.matrix.m[0][n] + in[1] * c.key.matrix.m[1][n] +
+                           in[2] * c.key.matrix.m[2][n] + in[3] * c.key.matrix.m[3][n];
+                if (p[3] <= 1e-6f) return 0;
+                const float px = (p[0] / p[3] + 1.0f) * 0.5f * static_cast<float>(m_width);
+                const float py = (-p[1] / p[3] + 1.0f) * 0.5f * static_cast<float>(m_height);
+                // Each corner samples the very texel it lands on.
+                if (std::abs(px - v.u * tw) > 1e-3f || std::abs(py - v.v * th) > 1e-3f) return 0;
+                cornerX[k] = px;
+                cornerY[k] = py;
+                minX = std::min(minX, px);
+                minY = std::min(minY, py);
+                maxX = std::max(maxX, px);
+                maxY = std::max(maxY, py);
+            }
+            const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
+            if (std::abs(minX) > 1e-3f || std::abs(minY) > 1e-3f || std::abs(maxX - w) > 1e-3f ||
+                std::abs(maxY - h) > 1e-3f)
+                return 0;
+            // The strip's two triangles cover the rectangle when its corners are four
+            // different ones and the middle two lie across from each other.
+            int seen = 0;
+            int corner[4];
+            for (int k = 0; k < 4; ++k) {
+                const bool left = std::abs(cornerX[k]) <= 1e-3f, right = std::abs(cornerX[k] - w) <= 1e-3f;
+                const bool top = std::abs(cornerY[k]) <= 1e-3f, bottom = std::abs(cornerY[k] - h) <= 1e-3f;
+                if (!(left || right) || !(top || bottom)) return 0;
+                corner[k] = (right ? 1 : 0) | (bottom ? 2 : 0);
+                seen |= 1 << corner[k];
+            }
+            if (seen != 15 || (corner[1] ^ corner[2]) != 3) return 0;
+            return j;
+        }
+        return 0;
+    }
+
+    // A texture is read, written or goes: the commands that still name it run first.
+    void Settle(const void* texture, bool renderTarget) {
+        if (m_run >= m_frame.size()) return;
+        bool named = renderTarget;
+        for (std::size_t i = m_run; i < m_frame.size() && !named; ++i)
+            named = m_frame[i].texture == texture || m_frame[i].target == texture;
+        if (named) Run();
     }
 
     void SetBlend(bool enable, GpuBlend source, GpuBlend destination) override {
@@ -371,7 +748,7 @@ public:
         Matrix wv, wvp;
         MatrixMultiply(&wv, &m_transforms[0], &m_transforms[1]);
         MatrixMultiply(&wvp, &wv, &m_transforms[2]);
-        return Draw(vertices, count, wvp, m_texture, m_cull);
+        return RecordDraw(vertices, count, wvp, m_texture, m_cull);
     }
 
     GpuResult DrawSprite(GpuTexture* texture, const GpuRect& source, const Matrix& transform,
@@ -396,7 +773,7 @@ public:
         ortho.m[3][1] = 1.0f;
         Matrix m;
         MatrixMultiply(&m, &transform, &ortho);
-        return Draw(quad, 4, m, static_cast<GlTexture*>(texture), GPU_CULL_NONE);
+        return RecordDraw(quad, 4, m, static_cast<GlTexture*>(texture), GPU_CULL_NONE);
     }
 
     // What the caps report, and never more than GL itself takes.
@@ -435,16 +812,12 @@ public:
         auto* t = static_cast<GlTexture*>(target);
         if (!t || !t->IsRenderTarget()) return GPUERR_INVALIDCALL;
         if (m_lost) return GPU_OK;
-        if (!MakeCurrent(m_context.get())) return GPUERR_INVALIDCALL;
-        GLuint fbo = t->Framebuffer();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBlitFramebuffer(source.left, source.top, source.right, source.bottom, destination.left,
-                          destination.top, destination.right, destination.bottom, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-        t->MarkRendered();
-        BindTarget();
+        Command c;
+        c.kind = Command::kStretch;
+        c.key.from = source;
+        c.key.to = destination;
+        c.key.viewport = GpuViewport{0, 0, t->Width(), t->Height(), 0.0f, 1.0f};
+        Record(c, t);
         return GPU_OK;
     }
 
@@ -455,12 +828,13 @@ public:
     GpuResult ReadBackBuffer(std::vector<std::uint8_t>* pixels, std::uint32_t* pitch) override {
         if (!pixels || !pitch || g_faults.backBufferRead) return GPUERR_INVALIDCALL;
         if (!MakeCurrent(m_context.get())) return GPUERR_INVALIDCALL;
+        Run();
         std::vector<std::uint8_t> bgra(static_cast<std::size_t>(m_width) * m_height * 4);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
                      GL_UNSIGNED_BYTE, bgra.data());
-        BindTarget();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
         if (m_format == GPU_FMT_R5G6B5) {
             pixels->assign(static_cast<std::size_t>(m_width) * m_height * 2, 0);
             for (std::size_t i = 0; i < static_cast<std::size_t>(m_width) * m_height; ++i) {
@@ -499,7 +873,12 @@ private:
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
         m_target = nullptr;
         m_viewport = GpuViewport{0, 0, m_width, m_height, 0.0f, 1.0f};
-        Clear(0xFF000000);
+        Forget();
+        Command blank;
+        blank.kind = Command::kClear;
+        blank.key.argb = 0xFF000000;
+        blank.key.viewport = m_viewport;
+        Execute(blank, nullptr);
         m_params = params;
         return true;
     }
@@ -516,40 +895,163 @@ private:
         return nullptr;
     }
 
-    // Targets without alpha (the back buffer, X8 render targets) keep alpha 1.
-    bool TargetIsOpaque() const { return !m_target || m_target->Format() == GPU_FMT_X8R8G8B8; }
+    void Record(Command& c, GlTexture* target) {
+        c.target = target;
+        c.key.targetId = target ? target->Id() : 0;
+        if (c.kind != Command::kStretch) c.key.viewport = m_viewport;
+        m_frame.push_back(c);
+    }
+    void Record(Command& c) { Record(c, m_target); }
 
-    void BindTarget() {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_target ? m_target->Framebuffer() : m_backFbo);
-        glViewport(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
-                   static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
+    GpuResult RecordDraw(const GpuVertex* vertices, std::uint32_t count, const Matrix& matrix,
+                         GlTexture* texture, GpuCull cull) {
+        Command c;
+        c.kind = Command::kDraw;
+        c.texture = texture;
+        c.key.textureId = texture ? texture->Id() : 0;
+        c.key.textureVersion = texture ? texture->Version() : 0;
+        c.key.blend = m_blend ? 1 : 0;
+        c.key.source = m_source;
+        c.key.destination = m_destination;
+        c.key.cull = cull;
+        c.key.matrix = matrix;
+        if (count > Command::kMaxVertices) {
+            // Longer strips are drawn at once; the frame then runs whole.
+            Run();
+            Record(c);
+            ++m_run;
+            if (!MakeCurrent(m_context.get())) return GPUERR_INVALIDCALL;
+            DrawNow(c, vertices, count, nullptr);
+            return GPU_OK;
+        }
+        c.key.count = count;
+        std::memcpy(c.key.vertices, vertices, count * sizeof(GpuVertex));
+        Record(c);
+        return GPU_OK;
     }
 
-    void MarkTarget() {
-        if (m_target) m_target->MarkRendered();
+    void Forget() {
+        m_frame.clear();
+        m_previous.clear();
+        m_run = 0;
+        m_havePrevious = false;
     }
 
-    GpuResult Draw(const GpuVertex* vertices, std::uint32_t count, const Matrix& matrix, GlTexture* texture,
-                   GpuCull cull) {
-        if (!MakeCurrent(m_context.get())) return GPUERR_INVALIDCALL;
+    bool ClearedAgain(std::size_t i) const {
+        const Command& c = m_frame[i];
+        const std::uint64_t id = c.key.targetId;
+        for (std::size_t j = i + 1; j < m_frame.size(); ++j) {
+            const Command& n = m_frame[j];
+            const bool reads = (n.kind == Command::kStretch && id == 0) ||
+                               (n.kind == Command::kDraw && id != 0 && n.key.textureId == id);
+            if (reads) return false;
+            if (n.key.targetId != id) continue;
+            return n.kind == Command::kClear &&
+                   Inside(ViewportArea(c.key.viewport), ViewportArea(n.key.viewport));
+        }
+        return false;
+    }
+
+    // Draws the back buffer's commands that reach into the area, within it; the render
+    // targets already hold what this frame would draw into them.
+    void RunWithin(const Area& area) {
+        if (!MakeCurrent(m_context.get())) return;
+        for (std::size_t i = 0; i < m_frame.size(); ++i) {
+            const Command& c = m_frame[i];
+            // The scene drawn back from its copy is the scene already there.
+            if (c.kind == Command::kStretch) {
+                const std::size_t back = CopiedBackAt(i);
+                if (back) i = back;
+                continue;
+            }
+            if (c.key.targetId != 0) continue;
+            if (!Footprint(c).Meets(area)) continue;
+            if (c.kind == Command::kClear && ClearedAgain(i)) continue;
+            Execute(c, &area);
+        }
+        m_run = m_frame.size();
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void BindFor(const Command& c, const Area* within) {
+        glBindFramebuffer(GL_FRAMEBUFFER, c.target ? c.target->Framebuffer() : m_backFbo);
+        const GpuViewport& v = c.key.viewport;
+        glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
+                   static_cast<GLsizei>(v.height));
+        if (within) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(within->x0, within->y0, within->x1 - within->x0, within->y1 - within->y0);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+
+    void Execute(const Command& c, const Area* within) {
+        switch (c.kind) {
+            case Command::kClear: {
+                Area a = ViewportArea(c.key.viewport);
+                if (within) {
+                    a.x0 = std::max(a.x0, within->x0);
+                    a.y0 = std::max(a.y0, within->y0);
+                    a.x1 = std::min(a.x1, within->x1);
+                    a.y1 = std::min(a.y1, within->y1);
+                    if (a.Empty()) return;
+                }
+                if (c.target && !within && c.target->DeferClear(c.key.argb, a.x0, a.y0, a.x1, a.y1)) return;
+                BindFor(c, nullptr);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+                const bool opaque = !c.target || c.target->Format() == GPU_FMT_X8R8G8B8;
+                const std::uint32_t argb = c.key.argb;
+                const float alpha = opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f;
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                             (argb & 0xFF) / 255.0f, alpha);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glDisable(GL_SCISSOR_TEST);
+                if (c.target) c.target->MarkRendered();
+                return;
+            }
+            case Command::kStretch: {
+                GLuint fbo = c.target->Framebuffer();
+                glDisable(GL_SCISSOR_TEST);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glBlitFramebuffer(c.key.from.left, c.key.from.top, c.key.from.right, c.key.from.bottom,
+                                  c.key.to.left, c.key.to.top, c.key.to.right, c.key.to.bottom,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                c.target->MarkRendered();
+                return;
+            }
+            case Command::kDraw:
+                DrawNow(c, c.key.vertices, c.key.count, within);
+                return;
+        }
+    }
+
+    void DrawNow(const Command& c, const GpuVertex* vertices, std::uint32_t count, const Area* within) {
+        GlTexture* texture = c.texture;
         glActiveTexture(GL_TEXTURE0);
         // Binding uploads a dirty copy; a texture is bound before its target so a
         // render target drawn into itself is never uploaded over.
         if (texture) texture->Bind();
-        BindTarget();
+        BindFor(c, within);
         if (texture) glBindTexture(GL_TEXTURE_2D, texture->Bind());
         glUseProgram(m_program);
         glBindVertexArray(m_vao);
-        glUniformMatrix4fv(m_uMatrix, 1, GL_FALSE, &matrix.m[0][0]);
+        glUniformMatrix4fv(m_uMatrix, 1, GL_FALSE, &c.key.matrix.m[0][0]);
         glUniform1i(m_uTextured, texture ? 1 : 0);
-        if (m_blend) {
+        if (c.key.blend) {
             glEnable(GL_BLEND);
-            glBlendFunc(BlendFactor(m_source), BlendFactor(m_destination));
+            glBlendFunc(BlendFactor(static_cast<GpuBlend>(c.key.source)),
+                        BlendFactor(static_cast<GpuBlend>(c.key.destination)));
         } else {
             glDisable(GL_BLEND);
         }
         // Rows grow downwards in every framebuffer here, as on the desktop's screen,
         // so its counter-clockwise is GL's clockwise.
+        const auto cull = static_cast<GpuCull>(c.key.cull);
         if (cull == GPU_CULL_NONE) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -557,13 +1059,13 @@ private:
             glFrontFace(GL_CCW);
             glCullFace(cull == GPU_CULL_CCW ? GL_BACK : GL_FRONT);
         }
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, TargetIsOpaque() ? GL_FALSE : GL_TRUE);
+        const bool opaque = !c.target || c.target->Format() == GPU_FMT_X8R8G8B8;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, opaque ? GL_FALSE : GL_TRUE);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(GpuVertex)), vertices,
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(count));
-        MarkTarget();
-        return GPU_OK;
+        if (c.target) c.target->MarkRendered();
     }
 
     std::shared_ptr<GlContext> m_context;
@@ -582,7 +1084,20 @@ private:
     GlTexture* m_texture = nullptr;
     GlTexture* m_target = nullptr;
     GpuViewport m_viewport;
+    // This frame's commands (those before m_run have run) and the last frame's.
+    std::vector<Command> m_frame, m_previous;
+    std::size_t m_run = 0;
+    bool m_havePrevious = false;
+    std::uint64_t m_serial = 0;
+    int m_shownWidth = -1, m_shownHeight = -1;
+    bool m_copyToWindow = false;
+    std::uint32_t m_shownExposures = 0;
 };
+
+void SettleBefore(GlContext* context, const void* texture, bool renderTarget) {
+    if (context && context->device && std::this_thread::get_id() == context->thread)
+        context->device->Settle(texture, renderTarget);
+}
 
 class GlObject : public GpuObject {
 public:

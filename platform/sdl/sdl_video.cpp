@@ -17,6 +17,8 @@
 namespace plat {
 namespace {
 
+std::uint32_t g_exposures = 0;
+
 struct ClassRecord {
     WindowProcedure procedure = nullptr;
     std::uint32_t style = 0;
@@ -155,6 +157,18 @@ public:
         *out = m_queue.front();
         m_queue.pop_front();
         return true;
+    }
+
+    void WaitMessage(std::uint32_t timeoutMs) override {
+        if (!m_queue.empty()) return;
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || DisplayLost()) {
+            if (timeoutMs) SDL_Delay(timeoutMs);
+            return;
+        }
+        // An event of no interest to the game (a window event it does not take) ends the
+        // wait early; the caller just asks again.
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs))) Translate(e);
     }
 
     void PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) override {
@@ -346,7 +360,10 @@ private:
                 WindowHandle h = HandleOf(e.window.windowID);
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_CLOSE, 0, 0); break;
-                    case SDL_WINDOWEVENT_EXPOSED: PostMessage(h, WM_PAINT, 0, 0); break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        ++g_exposures;
+                        PostMessage(h, WM_PAINT, 0, 0);
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessage(h, WM_ACTIVATE, WA_ACTIVE, 0); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: PostMessage(h, WM_ACTIVATE, WA_INACTIVE, 0); break;
                     case SDL_WINDOWEVENT_LEAVE: PostMessage(h, WM_NCMOUSEMOVE, 0, 0); break;
@@ -431,6 +448,8 @@ bool EnsureSdlVideo() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     return true;
 }
+
+std::uint32_t WindowExposures() { return g_exposures; }
 
 SDL_Window* SdlWindowOf(WindowHandle window) { return window ? Video().SdlOf(window) : nullptr; }
 

@@ -12,5 +12,8 @@ bool EnsureSdlVideo();
 // Reports a lost display connection of the window's display instead of ending the
 // process (x11_display_loss.cpp). Main thread.
 void WatchDisplayLoss(SDL_Window* window);
+// Counts the times a window's picture was lost (exposed): the GPU service then shows its
+// whole picture again even when the frame is the same as the last. Main thread.
+std::uint32_t WindowExposures();
 
 }  // namespace plat

@@ -534,19 +534,27 @@ TEST_F(EngineTest, QuitQuestionClosedByItsWindowButtonKeepsPlaying) {
     }
 }
 
-TEST_F(EngineTest, LoopSleepsLongerWhenNoFrameIsDue) {
+TEST_F(EngineTest, IdleLoopSleepsUntilTheNextFrameAndMessagesGoOnAtOnce) {
     ASSERT_EQ(engine->Init(0), 1u);
+    // Right after a frame a turn has nothing to do: it sleeps until the next frame is
+    // due, not a fixed time.
+    clock.Advance(34);
+    EXPECT_EQ(engine->Frame(), 1u);
+    const std::uint32_t due = engine->m_frameTimer.MsUntilDue();
+    ASSERT_GT(due, 0u);
+    ASSERT_LE(due, 34u);
     std::uint32_t t0 = clock.NowMs();
-    EXPECT_TRUE(MainLoopTurn(*engine));  // no message, no frame due
-    EXPECT_EQ(clock.NowMs() - t0, 10u);
+    EXPECT_TRUE(MainLoopTurn(*engine));
+    EXPECT_EQ(clock.NowMs() - t0, due);
+    EXPECT_EQ(engine->m_frameTimer.MsUntilDue(), 0u);
+    // A waiting message is handled without a pause, and so is the quit.
     windows.PostMessage(engine->m_window.m_window, WM_NULL, 0, 0);
     t0 = clock.NowMs();
     EXPECT_TRUE(MainLoopTurn(*engine));
-    EXPECT_EQ(clock.NowMs() - t0, 5u);
+    EXPECT_EQ(clock.NowMs(), t0);
     windows.PostQuitMessage(0);
-    t0 = clock.NowMs();
     EXPECT_FALSE(MainLoopTurn(*engine));
-    EXPECT_EQ(clock.NowMs(), t0);  // WM_QUIT leaves at once, no sleep
+    EXPECT_EQ(clock.NowMs(), t0);
 }
 
 }  // namespace

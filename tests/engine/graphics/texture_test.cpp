@@ -1,5 +1,6 @@
 #include "engine/graphics/texture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -165,6 +166,45 @@ TEST_F(TextureTest, DilateAlphaSpreadsTheLargestAlpha) {
     ASSERT_EQ(small.DilateAlpha(100, 1), 1);
     EXPECT_EQ(At(small, 1, 0), 0x04010203u);
     EXPECT_EQ(small.DilateAlpha(100, 0), 1);
+}
+
+// Every inner pixel takes the largest alpha of the square around it, on pictures of
+// scattered alphas where the square's maximum lies anywhere in it.
+TEST_F(TextureTest, DilateAlphaTakesTheMaximumOfTheWholeSquare) {
+    struct Case {
+        std::uint32_t width, height;
+        int radius;
+    } cases[] = {{13, 9, 1}, {13, 9, 2}, {40, 6, 2}, {5, 5, 2}};
+    for (const Case& c : cases) {
+        Texture t;
+        ASSERT_EQ(t.Create(Gpu(), c.width, c.height, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED), 1);
+        std::vector<std::uint8_t> alpha(c.width * c.height);
+        std::uint32_t seed = 7 + c.width * 31 + static_cast<std::uint32_t>(c.radius);
+        for (std::uint32_t y = 0; y < c.height; ++y)
+            for (std::uint32_t x = 0; x < c.width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const std::uint8_t a = (seed >> 16) % 5 == 0 ? static_cast<std::uint8_t>(seed >> 8) : 0;
+                alpha[y * c.width + x] = a;
+                Set(t, x, y, static_cast<std::uint32_t>(a) << 24 | 0x123456u);
+            }
+        ASSERT_EQ(t.DilateAlpha(100, c.radius), 1);
+        const auto r = static_cast<std::uint32_t>(c.radius);
+        for (std::uint32_t y = 0; y < c.height; ++y)
+            for (std::uint32_t x = 0; x < c.width; ++x) {
+                std::uint32_t want = static_cast<std::uint32_t>(alpha[y * c.width + x]) << 24 | 0x123456u;
+                if (x >= r && y >= r && x + r < c.width && y + r < c.height) {
+                    std::uint8_t best = 0;
+                    for (std::uint32_t yy = y - r; yy <= y + r; ++yy)
+                        for (std::uint32_t xx = x - r; xx <= x + r; ++xx)
+                            best = std::max(best, alpha[yy * c.width + xx]);
+                    want = static_cast<std::uint32_t>(best) << 24 | 0xFFFFFFu;
+                } else if (x == 0 && y == c.height - 1) {
+                    want |= 0xFF000000u;
+                }
+                EXPECT_EQ(At(t, x, y), want)
+                    << c.width << "x" << c.height << " r" << c.radius << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST_F(TextureTest, CopiesAndSamples) {

@@ -103,7 +103,9 @@ TEST_F(QuitEndToEndTest, CloseAsksNoGoesBackEscapeAsksYesShutsDown) {
         waited = 0;
         switch (phase) {
             case kReading:
-                if (engine->m_uiSubMode != UI_SUBMODE_MESSAGE || page.m_state == PAGE_STATE_FREE) return;
+                // A page at rest, uncovered whole: one that still steps on by itself
+                // would not show whether the answer left it alone.
+                if (engine->m_uiSubMode != UI_SUBMODE_MESSAGE || page.m_state != PAGE_STATE_COMPLETE) return;
                 pageStateBefore = page.m_state;
                 Post(WM_CLOSE);
                 phase = kAsked;
