@@ -10,6 +10,7 @@
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/script/script_interpreter.h"
 #include "screens/backlog_screen.h"
+#include "screens/chara_view.h"
 #include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -222,7 +223,8 @@ const PageStateRow kPageStates[] = {
          CancelOnRightClick(p);
      }},
     {PAGE_STATE_GALLERY, nullptr},     // the gallery's view joins here with the gallery
-    {PAGE_STATE_CHARA_VIEW, nullptr},  // the character viewer's moves join here with it
+    {PAGE_STATE_CHARA_VIEW, [](Engine& e, SystemScreen&, std::uint32_t clicked,
+                               std::uint32_t) { CharaViewScreen::StepView(e, clicked); }},
     {PAGE_STATE_ALBUM, nullptr},       // the album's paging joins here with the album
     {PAGE_STATE_BUTTON_MENU,
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {

@@ -30,6 +30,7 @@
 #include "scenario/script/file_macro.h"
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
+#include "screens/chara_view.h"
 #include "screens/photo_index.h"
 #include "screens/save_screen.h"
 #include "screens/system_screen.h"
@@ -245,6 +246,8 @@ public:
     // 30. Save-slot fields kept in the system file.
     SaveSlotState m_saveSlots;
     // 31-32: gallery and character viewer join here with their screens.
+    // 32. The character viewer's lists and choices.
+    CharaViewData m_charaView;
     // 33. Photo index.
     PhotoIndex m_photoIndex;
     // 34. The one running wait.

@@ -11,6 +11,7 @@
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_interpreter.h"
 #include "screens/backlog_screen.h"
+#include "screens/chara_view.h"
 #include "screens/config_screen.h"
 #include "screens/save_screen.h"
 
@@ -144,6 +145,11 @@ void PlaceWindowColourKnobs(Engine& e) {
         knob.m_image.SetPosition(static_cast<float>(r.minX) + f * static_cast<float>(r.maxX - r.minX),
                                  static_cast<float>(r.minY) + f * static_cast<float>(r.maxY - r.minY), 0);
     }
+}
+
+// The character viewer's buttons; the viewer reads the code and the group itself.
+void CharaViewButton(Engine& e, const Button& b, const UiClick&) {
+    CharaViewScreen::HandleButton(e, b.m_id, b.m_group);
 }
 
 const UiCommand kUiCommands[] = {
@@ -394,18 +400,18 @@ const UiCommand kUiCommands[] = {
      }},
     {0x900210, nullptr},  // gallery music
     {0x900215, nullptr},  // gallery music stop
-    {0x910110, nullptr},  // character viewer: background
-    {0x910120, nullptr},  // character
-    {0x910130, nullptr},  // hide
-    {0x910140, nullptr},  // end
-    {0x910150, nullptr},  // move x
-    {0x910160, nullptr},  // move y
-    {0x910170, nullptr},  // scale
-    {0x910180, nullptr},  // initial position
-    {0x910190, nullptr},  // costume
-    {0x9101a0, nullptr},  // pose
-    {0x9101b0, nullptr},  // up
-    {0x9101c0, nullptr},  // expression
+    {UI_CODE_CV_BACKGROUND, CharaViewButton},
+    {UI_CODE_CV_CHARACTER, CharaViewButton},
+    {UI_CODE_CV_HIDE, CharaViewButton},
+    {UI_CODE_CV_END, CharaViewButton},
+    {UI_CODE_CV_MOVE_X, CharaViewButton},
+    {UI_CODE_CV_MOVE_Y, CharaViewButton},
+    {UI_CODE_CV_SCALE, CharaViewButton},
+    {UI_CODE_CV_INIT, CharaViewButton},
+    {UI_CODE_CV_COSTUME, CharaViewButton},
+    {UI_CODE_CV_POSE, CharaViewButton},
+    {UI_CODE_CV_UP, CharaViewButton},
+    {UI_CODE_CV_EXPRESSION, CharaViewButton},
     {UI_CODE_ALBUM_RETURN,
      [](Engine& e, const Button&, const UiClick&) {
          SystemScreen& page = e.m_pages[EXTRA_PAGE];
@@ -434,12 +440,16 @@ const UiCommand kUiCommands[] = {
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
+// Only while the viewer is open: a hidden flag left behind never blocks another screen.
+bool CharaViewHidden(const Engine& e) {
+    return e.m_charaView.m_hidden && e.m_pages[EXTRA_PAGE].m_state == PAGE_STATE_CHARA_VIEW;
+}
+
 bool Blocked(const Engine& e) {
     const MessageTextBox& tb = e.m_textBox;
-    // The gallery's view, the character viewer's hidden buttons and the turning ring
-    // block it here too as each joins.
+    // The gallery's view and the turning ring block it here too as each joins.
     return e.m_buttonList.InUse() == 0 || e.m_confirmBox.m_open || tb.m_forcedAuto ||
-           tb.m_forcedAutoSkippable || e.m_transition.InProgress();
+           tb.m_forcedAutoSkippable || CharaViewHidden(e) || e.m_transition.InProgress();
 }
 
 std::int32_t FirstLiveButton(const Engine& e) {
