@@ -245,7 +245,7 @@ public:
     SlotLayout m_loadLayout;
     // 30. Save-slot fields kept in the system file.
     SaveSlotState m_saveSlots;
-    // 31-32: gallery and character viewer join here with their screens.
+    // 31: the gallery joins here with its screen.
     // 32. The character viewer's lists and choices.
     CharaViewData m_charaView;
     // 33. Photo index.
