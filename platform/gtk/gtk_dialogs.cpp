@@ -39,6 +39,7 @@ struct RealDialog {
     DialogProcedure procedure = nullptr;
     GtkWidget* window = nullptr;
     GtkWidget* firstFocus = nullptr;  // the first control that takes input, as the default focus
+    WindowHandle owner = kNoWindow;
     Rect rect;
     std::map<int, RealControl> controls;
     std::vector<std::unique_ptr<Binding>> bindings;
@@ -111,6 +112,7 @@ public:
         d->controls.clear();
         // The record stays: a signal of this dialog may still be on the stack.
         if (window) gtk_widget_destroy(window);
+        ReturnFocus(d->owner);
     }
 
     bool IsOpen(DialogHandle dialog) override {
@@ -454,9 +456,23 @@ private:
         return FALSE;
     }
 
+    // Without a window manager nobody hands the keyboard back to the game's window when
+    // the last dialog goes, and keys would reach no window at all.
+    void ReturnFocus(WindowHandle owner) {
+        if (owner == kNoWindow) return;
+        for (const auto& [handle, other] : m_dialogs)
+            if (other->open) return;
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        if (SDL_Window* sdl = SdlWindowOf(owner)) {
+            SDL_RaiseWindow(sdl);
+            SDL_SetWindowInputFocus(sdl);
+        }
+    }
+
     DialogHandle Build(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
                        bool modal) {
         auto d = std::make_unique<RealDialog>();
+        d->owner = owner;
         DialogHandle handle = m_next++;
         d->templateId = dialog.id;
         d->modal = modal;

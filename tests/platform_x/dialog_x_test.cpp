@@ -9,6 +9,8 @@
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/text.h"
+#include "platform/thread.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -95,6 +97,62 @@ TEST(DialogOnXServer, OpensARealDialogAndPressesItsButton) {
     host.Pump();
     EXPECT_FALSE(host.IsOpen(modeless));
     EXPECT_EQ(g_commands, std::vector<int>({kCheck, IDCANCEL}));
+}
+
+plat::LResult GameProcedure(plat::WindowHandle window, std::uint32_t message, plat::WParam wParam,
+                            plat::LParam lParam) {
+    return plat::Windows().DefWindowProc(window, message, wParam, lParam);
+}
+
+// The last activation message of the window that the queue holds within about two seconds.
+int LastActivation(plat::WindowSystem& windows, plat::WindowHandle window) {
+    int last = -1;
+    for (int i = 0; i < 200; ++i) {
+        plat::Message m;
+        bool any = false;
+        while (windows.PeekMessage(&m)) {
+            any = true;
+            if (m.window == window && m.message == WM_ACTIVATE) last = static_cast<int>(LoWord(m.wParam));
+        }
+        if (!any && last == static_cast<int>(WA_ACTIVE)) break;
+        plat::ThreadSleep(10);
+    }
+    return last;
+}
+
+// With no window manager to do it, closing the last dialog gives the keyboard back to the
+// window that owned it, so a key after the dialog reaches the game.
+TEST(DialogOnXServer, TheOwnerHasTheKeyboardAgainWhenTheDialogCloses) {
+    plat::WindowSystem& windows = plat::Windows();
+    ASSERT_TRUE(windows.RegisterClass("focus_test", GameProcedure, 0));
+    plat::WindowHandle game =
+        windows.CreateWindow("focus_test", "focus", WS_OVERLAPPED | WS_CAPTION, 0, 0, 320, 240);
+    ASSERT_NE(game, plat::kNoWindow);
+    windows.ShowWindow(game, SW_SHOW);
+    LastActivation(windows, game);
+    // Another window takes the keyboard, as a dialog shown before the game's window would.
+    plat::WindowHandle other =
+        windows.CreateWindow("focus_test", "other", WS_OVERLAPPED | WS_CAPTION, 400, 0, 100, 100);
+    windows.ShowWindow(other, SW_SHOW);
+    LastActivation(windows, game);
+    static std::string title = plat::Utf8ToCp932("名前");
+    plat::DialogTemplate dialog{105, title.c_str(), 187, 110, kControls};
+    plat::GtkDialogHost& host = plat::GtkDialogs();
+    ASSERT_TRUE(host.CanShow());
+    plat::DialogHandle shownDialog = plat::kNoDialog;
+    host.SetShownHook([&](plat::DialogHandle d) { shownDialog = d; });
+    host.SetModalTurn([&] {
+        plat::Message m;
+        while (windows.PeekMessage(&m)) {
+        }
+        if (shownDialog != plat::kNoDialog) host.Click(shownDialog, kButton);
+    });
+    EXPECT_EQ(host.RunModal(dialog, game, Procedure, 0), 7);
+    host.SetModalTurn(nullptr);
+    host.SetShownHook(nullptr);
+    EXPECT_EQ(LastActivation(windows, game), static_cast<int>(WA_ACTIVE));
+    windows.DestroyWindow(other);
+    windows.DestroyWindow(game);
 }
 
 }  // namespace

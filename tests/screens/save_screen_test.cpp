@@ -257,11 +257,10 @@ TEST_F(SlotScreenTest, SaveThenLoadThroughTheScreens) {
     RightClick();
     ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_FREE));
 
-    for (int i = 0; i < 3 && std::string(e.m_textBox.m_page.m_text[0]) == first; ++i) {
-        Frames(10);
-        ClickAt(400, 500);
-        Frames(5);
-    }
+    // The page goes on uncovering where it stopped; once it is whole, one click turns it.
+    ASSERT_TRUE(FramesUntil(MESSAGE_PAGE, PAGE_STATE_COMPLETE, 400));
+    ClickAt(400, 500);
+    Frames(5);
     ASSERT_NE(std::string(e.m_textBox.m_page.m_text[0]), first);
     e.m_vars.m_sys[121] = 0;
     ASSERT_EQ(LoadScreen::Open(e, 0), 1u);
