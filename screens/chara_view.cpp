@@ -228,34 +228,21 @@ void NameList::Free() {
     m_count = 0;
 }
 
-std::uint32_t NameList::SetName(std::int32_t i, const char* text) {
+std::uint32_t NameList::SetText(std::int32_t i, const char* text, bool name) {
     if (!m_entries || i < 0 || i >= m_count || !text) return 0;
-    CopyCharsBounded(m_entries[i].name, kNameUsed + 1, text);
+    if (name)
+        CopyCharsBounded(m_entries[i].name, kNameUsed + 1, text);
+    else
+        CopyCharsBounded(m_entries[i].fragment, kFragmentUsed + 1, text);
     return 1;
 }
 
-std::uint32_t NameList::SetFragment(std::int32_t i, const char* text) {
-    if (!m_entries || i < 0 || i >= m_count || !text) return 0;
-    CopyCharsBounded(m_entries[i].fragment, kFragmentUsed + 1, text);
-    return 1;
-}
-
-std::uint32_t NameList::SetNames(const char* list) {
+std::uint32_t NameList::SetTexts(const char* list, bool name) {
     if (!m_entries || !list) return 0;
     for (std::int32_t i = 0; i < m_count; ++i) {
         char field[128];
         GetField(list, i, ',', field, sizeof field);
-        SetName(i, field);
-    }
-    return 1;
-}
-
-std::uint32_t NameList::SetFragments(const char* list) {
-    if (!m_entries || !list) return 0;
-    for (std::int32_t i = 0; i < m_count; ++i) {
-        char field[128];
-        GetField(list, i, ',', field, sizeof field);
-        SetFragment(i, field);
+        SetText(i, field, name);
     }
     return 1;
 }

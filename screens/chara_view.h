@@ -66,11 +66,11 @@ public:
     std::uint32_t Alloc(std::int32_t n);
     void Free();
     // 0 for an index outside the list; longer texts are cut, never inside a character.
-    std::uint32_t SetName(std::int32_t i, const char* text);
-    std::uint32_t SetFragment(std::int32_t i, const char* text);
+    std::uint32_t SetName(std::int32_t i, const char* text) { return SetText(i, text, true); }
+    std::uint32_t SetFragment(std::int32_t i, const char* text) { return SetText(i, text, false); }
     // Entry i from field i of the comma-separated list. 0 without entries.
-    std::uint32_t SetNames(const char* list);
-    std::uint32_t SetFragments(const char* list);
+    std::uint32_t SetNames(const char* list) { return SetTexts(list, true); }
+    std::uint32_t SetFragments(const char* list) { return SetTexts(list, false); }
     // 0 when either text is missing or empty (the list is then unchanged).
     std::uint32_t Load(std::int32_t n, const char* names, const char* fragments);
     // Entry i, or null outside the list.
@@ -82,6 +82,10 @@ public:
     std::int16_t m_captionY = 0;
     std::int16_t m_captionOffsetX = 0;
     std::int16_t m_captionOffsetY = 0;
+
+private:
+    std::uint32_t SetText(std::int32_t i, const char* text, bool name);
+    std::uint32_t SetTexts(const char* list, bool name);
 };
 
 class CharaViewData {
