@@ -166,11 +166,12 @@ TEST_F(CharaViewDataTest, FileNameFollowsThePartOrder) {
     data.m_lists[CV_EXPRESSION].SetFragment(0, "abcdefghijklmnopq");
     EXPECT_STREQ(data.m_lists[CV_EXPRESSION].At(0)->fragment, "abcdefghijklmn");
     EXPECT_EQ(Composed(), "untouched");
-    char small[8] = "x";
+    char small[9] = "x";
     ASSERT_EQ(Load(Definition()), 1u);
     EXPECT_EQ(data.ComposeFileName(small, 4), 0u) << "a01p1e01 does not fit in 4 bytes";
-    EXPECT_EQ(data.ComposeFileName(small, sizeof small), 0u);
-    EXPECT_EQ(data.ComposeFileName(small, 9), 1u);
+    EXPECT_EQ(data.ComposeFileName(small, 8), 0u) << "nor without room for its end";
+    EXPECT_STREQ(small, "x");
+    EXPECT_EQ(data.ComposeFileName(small, sizeof small), 1u);
     EXPECT_STREQ(small, "a01p1e01");
 }
 
