@@ -451,6 +451,17 @@ TEST_F(CharaViewScreenTest, ScriptOpensTheViewerAndItsEndButtonReturns) {
     ClickAt(300 + 185, kArrowY);
     EXPECT_EQ(Shown(), "b01e01");
     EXPECT_EQ(Pixel(400, 300), kBlue);
+    // Held down for ten frames, the move-right button moves the picture 4 pixels in each
+    // of them, in the frame of the release and in the frame in which it is seen up.
+    const float x = Sprite().m_position[0];
+    g_input.mouseX = 75;
+    g_input.mouseY = 35;
+    g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_DOWN;
+    Frames(10);
+    g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
+    Frames(3);
+    EXPECT_FLOAT_EQ(Sprite().m_position[0], x + 48);
+    EXPECT_EQ(Data().m_heldCode, 0u);
     // The end button closes the viewer and the script goes on.
     ClickAt(730, 35);
     EXPECT_TRUE(ReachPage("　戻りました"));
