@@ -1,5 +1,6 @@
 #include "screens/chara_view.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -77,6 +78,12 @@ bool KeyFields(IniFile& ini, const char* section, const char* key, std::int32_t*
     return true;
 }
 
+// Positions and steps come from a file: their sums are kept inside the 32-bit range.
+int ToInt(std::int64_t v) {
+    return static_cast<int>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+std::int32_t Sum(std::int64_t a, std::int64_t b) { return ToInt(a + b); }
+
 SystemScreen& Page(Engine& e) { return e.m_pages[EXTRA_PAGE]; }
 GraphicObject& Picture(Engine& e) { return Page(e).m_sprites[0]; }
 const Texture& Slot(const Engine& e, int slot) { return e.m_graphics.m_imageSlots[slot]; }
@@ -99,14 +106,14 @@ void AddButton(Engine& e, const std::int32_t* f, std::uint16_t kind, std::uint8_
 void AddListButtons(Engine& e, NameList& list, const char* section, const char* key, std::uint32_t code) {
     std::int32_t f[kListKeyFields];
     if (!KeyFields(e.m_charaView.m_ini, section, key, f, kListKeyFields) || f[0] == 0) return;
-    list.m_captionX = static_cast<std::int16_t>(f[1] + (f[5] >> 1));
-    list.m_captionY = static_cast<std::int16_t>(f[2] + (f[6] >> 1));
+    list.m_captionX = static_cast<std::int16_t>(Sum(f[1], f[5] >> 1));
+    list.m_captionY = static_cast<std::int16_t>(Sum(f[2], f[6] >> 1));
     list.m_captionOffsetX = static_cast<std::int16_t>(f[7]);
     list.m_captionOffsetY = static_cast<std::int16_t>(f[8]);
     AddButton(e, f + 1, BUTTON_PICTURE, HIT_NONE, 100, code);
-    const std::int32_t first[6] = {f[1] + f[9], f[2] + f[10], f[11], f[12], f[13], f[14]};
+    const std::int32_t first[6] = {Sum(f[1], f[9]), Sum(f[2], f[10]), f[11], f[12], f[13], f[14]};
     const std::int32_t second[6] = {
-        first[0] + f[15], first[1] + f[16], f[11] + f[17], f[12] + f[18], f[13], f[14]};
+        Sum(first[0], f[15]), Sum(first[1], f[16]), Sum(f[11], f[17]), Sum(f[12], f[18]), f[13], f[14]};
     AddButton(e, first, SW_ONE, HIT_RECT, 0, code);
     AddButton(e, second, SW_ONE, HIT_RECT, 1, code);
 }
@@ -117,7 +124,8 @@ void AddCommandButtons(Engine& e, const char* key, std::uint32_t code, bool pair
     if (!KeyFields(e.m_charaView.m_ini, kMainSection, key, f, 10)) return;
     AddButton(e, f, SW_ONE, HIT_RECT, 0, code);
     if (!pair) return;
-    const std::int32_t second[6] = {f[0] + f[6], f[1] + f[7], f[2] + f[8], f[3] + f[9], f[4], f[5]};
+    const std::int32_t second[6] = {
+        Sum(f[0], f[6]), Sum(f[1], f[7]), Sum(f[2], f[8]), Sum(f[3], f[9]), f[4], f[5]};
     AddButton(e, second, SW_ONE, HIT_RECT, 1, code);
 }
 
@@ -572,10 +580,11 @@ std::uint32_t DrawCaptions(Engine& e) {
         const NameList& list = d.m_lists[i];
         char name[kNameListNameSize];
         if (!d.GetName(i, name, sizeof name)) continue;
-        const auto length = static_cast<std::int32_t>(std::strlen(name));
-        const std::int32_t x = list.m_captionX + list.m_captionOffsetX - length * d.m_fontSize / 4;
-        const std::int32_t y = list.m_captionY + list.m_captionOffsetY - d.m_fontSize / 2;
-        t.DrawText(x, y, name);
+        // Wide enough for any font size a definition may give.
+        const auto length = static_cast<std::int64_t>(std::strlen(name));
+        const std::int64_t x = list.m_captionX + list.m_captionOffsetX - length * d.m_fontSize / 4;
+        const std::int64_t y = list.m_captionY + list.m_captionOffsetY - d.m_fontSize / 2;
+        t.DrawText(ToInt(x), ToInt(y), name);
         drawn = 1;
     }
     Page(e).m_textUsed[0] = drawn;
