@@ -9,6 +9,7 @@
 #include "scenario/scene/game_screen.h"
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/script/script_interpreter.h"
+#include "screens/album_screen.h"
 #include "screens/backlog_screen.h"
 #include "screens/chara_view.h"
 #include "screens/save_screen.h"
@@ -225,7 +226,8 @@ const PageStateRow kPageStates[] = {
     {PAGE_STATE_GALLERY, nullptr},     // the gallery's view joins here with the gallery
     {PAGE_STATE_CHARA_VIEW, [](Engine& e, SystemScreen&, std::uint32_t clicked,
                                std::uint32_t) { CharaViewScreen::StepView(e, clicked); }},
-    {PAGE_STATE_ALBUM, nullptr},       // the album's paging joins here with the album
+    {PAGE_STATE_ALBUM, [](Engine& e, SystemScreen& p, std::uint32_t clicked,
+                          std::uint32_t) { AlbumScreen::StepPage(e, p, clicked); }},
     {PAGE_STATE_BUTTON_MENU,
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
          if (e.m_buttonList.m_handled) p.m_state = PAGE_STATE_CLOSE;

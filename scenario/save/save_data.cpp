@@ -241,15 +241,16 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
 // ----- thumbnails and photos -----
 
 // The scene as the back buffer shows it: drawn into the transition's target, drawn back
-// at the scale and copied out of the middle of the screen.
-void CaptureScene(Engine& e, std::uint32_t w, std::uint32_t h, float scale, bool setTransitions,
-                  std::uint8_t* out) {
+// at the scale and copied out of the middle of the screen. Transitions count as on for the
+// draw, or with them off the scene would not reach the target that is drawn back, and a
+// photo would show whatever that held.
+void CaptureScene(Engine& e, std::uint32_t w, std::uint32_t h, float scale, std::uint8_t* out) {
     GraphicsSystem& g = e.m_graphics;
     if (!g.m_device.Device()) return;
     g.m_device.BeginScene(1);
     std::uint8_t& transitions = e.m_vars.m_sys[10];
     const std::uint8_t kept = transitions;
-    if (setTransitions) transitions = 1;
+    transitions = 1;
     const int capture = static_cast<int>(e.m_transition.m_captureIndex & 1);
     GameScreen::DrawScene(e, static_cast<std::uint32_t>(capture));
     transitions = kept;
@@ -315,7 +316,7 @@ bool ComposeScene(Engine& e) {
 // w x h pixels of blue, green, red, top row first, as the thumbnail type says.
 void TakePicture(Engine& e, std::uint32_t w, std::uint32_t h, float scale, bool thumbnail, Bitmap* out) {
     if (e.m_thumbnailCaptureType == 0) {
-        CaptureScene(e, w, h, scale, thumbnail, out->Pixels());
+        CaptureScene(e, w, h, scale, out->Pixels());
     } else if (e.m_thumbnailCaptureType == 1 && ComposeScene(e)) {
         e.m_graphics.m_imageSlots[THUMBNAIL_SCENE_SLOT].SampleGrid(out->Pixels(), static_cast<int>(w),
                                                                    static_cast<int>(h));

@@ -10,6 +10,7 @@
 #include "scenario/scene/game_screen.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_interpreter.h"
+#include "screens/album_screen.h"
 #include "screens/backlog_screen.h"
 #include "screens/chara_view.h"
 #include "screens/config_screen.h"
@@ -181,7 +182,7 @@ const UiCommand kUiCommands[] = {
                       PAGE_STATE_QUICK_LOAD);
      }},
     {UI_CODE_CLOSE, [](Engine& e, const Button&, const UiClick&) { MessageWindow::SetVisible(e, 0, 0); }},
-    {UI_CODE_CAMERA, nullptr},  // AlbumScreen::TakePhoto: with the album
+    {UI_CODE_CAMERA, [](Engine& e, const Button&, const UiClick&) { AlbumScreen::TakePhoto(e); }},
     {UI_CODE_SCENE_BACK,
      [](Engine& e, const Button&, const UiClick&) {
          // GalleryData::ClearMarker (the running script) joins here with the gallery.
@@ -417,8 +418,8 @@ const UiCommand kUiCommands[] = {
          SystemScreen& page = e.m_pages[EXTRA_PAGE];
          page.m_state = page.m_cancelState;
      }},
-    {0x920002, nullptr},  // album next
-    {0x920003, nullptr},  // album previous
+    {UI_CODE_ALBUM_NEXT, [](Engine& e, const Button&, const UiClick&) { AlbumScreen::StepPhoto(e, 1); }},
+    {UI_CODE_ALBUM_PREV, [](Engine& e, const Button&, const UiClick&) { AlbumScreen::StepPhoto(e, -1); }},
     {UI_CODE_RING_ITEM,
      [](Engine& e, const Button& b, const UiClick&) {
          SystemScreen::Close(e, &e.m_pages[RING_PAGE]);

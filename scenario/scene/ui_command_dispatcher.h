@@ -52,6 +52,8 @@ constexpr std::uint32_t UI_CODE_CHARA_VOLUME = 0x701002;
 // The extras.
 constexpr std::uint32_t UI_CODE_GALLERY_SCENE = 0x900110;
 constexpr std::uint32_t UI_CODE_ALBUM_RETURN = 0x920001;
+constexpr std::uint32_t UI_CODE_ALBUM_NEXT = 0x920002;
+constexpr std::uint32_t UI_CODE_ALBUM_PREV = 0x920003;
 constexpr std::uint32_t UI_CODE_RING_ITEM = 0xA00010;
 constexpr std::uint32_t UI_CODE_RING_SCRIPT = 0xA00011;
 

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "engine/base/byte_order.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
@@ -5,8 +7,10 @@
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_data.h"
+#include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+#include "screens/album_screen.h"
 #include "screens/chara_view.h"
 #include "screens/config_screen.h"
 #include "screens/save_screen.h"
@@ -78,11 +82,24 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
             if ((byte == 1 && sys[42] != 0) || (byte == 2 && sys[43] != 0)) MessageWindow::SetSkipMode(e, 0);
             return 1;
         case 60:
-        case 63:
         case 70:
-            // The gallery (64:60, 64:70) and the album (64:63) join here with their screens;
-            // until then the script goes on.
+            // The gallery (64:60, 64:70) joins here with its screen; until then the script
+            // goes on.
             return 1;
+        case 63: {
+            // The record is this command: a game saved from the album's mode menu opens
+            // the album again when it is loaded.
+            char text[sizeof c.payload + 1];
+            std::memcpy(text, c.payload, sizeof c.payload);
+            text[sizeof c.payload] = 0;
+            char background[kScreenPictureNameSize], buttons[kScreenPictureNameSize];
+            GetField(text, 0, ',', background, sizeof background);
+            GetField(text, 1, ',', buttons, sizeof buttons);
+            SceneLayer::SetGroupVisible(e, 0);
+            ScriptInterpreter::TakeMessageRecord(e);
+            AlbumScreen::Open(e, background, buttons);
+            return 0;
+        }
         case 62:
             // A viewer that does not open lets the script go on.
             return CharaViewScreen::Open(e) ? 0 : 1;

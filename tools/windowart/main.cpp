@@ -153,7 +153,7 @@ constexpr int kWindowButtonWidth = 56;
 constexpr int kWindowButtonHeight = 22;
 constexpr int kWindowButtonText = 14;
 const char* const kWindowButtonLabels[] = {"オート",   "スキップ", "Qセーブ", "Qロード", "ボイス", "消す",
-                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴"};
+                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴",   "撮影"};
 
 grptool::Picture WindowButtons(plat::Font* font) {
     const int count = static_cast<int>(sizeof kWindowButtonLabels / sizeof kWindowButtonLabels[0]);
@@ -245,6 +245,30 @@ grptool::Picture ModeMenuButtons(plat::Font* font) {
     return p;
 }
 
+// The photo album (see the ALBUM section of demo/script/_system.txt): the frame of the
+// photo at (120, 60), 560 x 420, on a panel; the return, next and previous buttons 100 x
+// 36 side by side; and the frame drawn over every photo taken.
+grptool::Picture AlbumBase(plat::Font* font) {
+    grptool::Picture p = ScreenBase(font, "アルバム", "写真をクリックで拡大・ホイールで送る");
+    FillRect(p, 112, 52, 576, 436, Argb(255, 235, 225, 200));
+    FillRect(p, 120, 60, 560, 420, Argb(255, 10, 10, 16));
+    return p;
+}
+
+grptool::Picture AlbumButtons(plat::Font* font) {
+    grptool::Picture p = Blank(300, 108);
+    const char* const labels[3] = {"戻る", "次へ", "前へ"};
+    for (int i = 0; i < 3; ++i) ButtonFace(p, font, i * 100, 0, 100, 36, labels[i], kWindowButtonText);
+    return p;
+}
+
+grptool::Picture PhotoFrame() {
+    grptool::Picture p = Blank(800, 600);
+    Border(p, 0, 0, 800, 600, 14, Argb(255, 245, 240, 225));
+    Border(p, 14, 14, 772, 572, 2, Argb(200, 120, 100, 70));
+    return p;
+}
+
 // The character viewer's buttons (see demo/script/_charaview.txt): the caption plate
 // 160 x 32 at (0, 0); the list arrows 32 x 32 at (0, 40) and (32, 40); reset, hide and
 // end 64 x 28 from (64, 40); move left, right, up, down, smaller and larger 32 x 32
@@ -316,6 +340,9 @@ int main(int argc, char** argv) {
         {"sys_backlog_button", BacklogButtons(small.get())},
         {"sys_mode_menu_base", ModeMenuBase()},
         {"sys_mode_menu_button", ModeMenuButtons(small.get())},
+        {"sys_album_base", AlbumBase(font.get())},
+        {"sys_album_button", AlbumButtons(small.get())},
+        {"sys_photoframe_001", PhotoFrame()},
         {"sys_charaview_button", CharaViewButtons(small.get())},
     };
     for (const auto& p : pictures) {
