@@ -228,9 +228,16 @@ const PageStateRow kPageStates[] = {
                                std::uint32_t) { CharaViewScreen::StepView(e, clicked); }},
     {PAGE_STATE_ALBUM, [](Engine& e, SystemScreen& p, std::uint32_t clicked,
                           std::uint32_t) { AlbumScreen::StepPage(e, p, clicked); }},
+    // Only a press on the menu's own buttons ends it. A mode-menu button that leaves the
+    // menu in place (hide the window, auto, skip, the voice, a quick save) is no choice,
+    // and the script must not go on past the menu without one.
     {PAGE_STATE_BUTTON_MENU,
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
-         if (e.m_buttonList.m_handled) p.m_state = PAGE_STATE_CLOSE;
+         const ButtonList& list = e.m_buttonList;
+         const auto clicked = static_cast<std::uint32_t>(list.m_clickedIndex);
+         if (list.m_handled && list.m_clickedIndex >= 0 && clicked >= p.m_firstRange.first &&
+             clicked < p.m_firstRange.end)
+             p.m_state = PAGE_STATE_CLOSE;
      }},
     {PAGE_STATE_START_CLOSE,
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t now) {

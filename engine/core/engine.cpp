@@ -150,7 +150,8 @@ std::uint32_t Engine::LoadConfig() {
         } else {
             m_locator.EnableDiscSearch(0);
         }
-        // Calendar::LoadConfig and EcstacyNavi::LoadConfig: with the calendar and gauge.
+        m_calendar.LoadConfig(m_system);
+        m_gauge.LoadConfig(m_system);
         char clothes[128];
         if (m_system.GetString("CHARACTER", "CHR_CLOTHES_CHANGE", clothes, sizeof clothes)) {
             GetFieldU16(clothes, 0, ',', &m_clothesChange[0]);

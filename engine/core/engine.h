@@ -30,6 +30,7 @@
 #include "scenario/script/file_macro.h"
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
+#include "screens/button_menu.h"
 #include "screens/chara_view.h"
 #include "screens/photo_index.h"
 #include "screens/save_screen.h"
@@ -152,6 +153,19 @@ public:
     std::uint32_t MiniGameFrame(std::uint32_t step);
     std::uint32_t EndMiniGame();
 
+    // The calendar and the gauge (scenario/effects/calendar.cpp). SetCalendar gives 1 when
+    // the picture was loaded (no fade starts); Show and Hide use the frame time and give 1
+    // when the fade started; SetEcstacyNavi gives 1 when a picture was loaded and its
+    // fade-in asked for. The updates give 1 while a fade runs, the draws 1 when drawn.
+    std::uint32_t SetCalendar(const char* name);
+    std::uint32_t ShowCalendar();
+    std::uint32_t HideCalendar();
+    std::uint32_t UpdateCalendar(std::uint32_t now);
+    std::uint32_t DrawCalendar();
+    std::uint32_t SetEcstacyNavi(std::uint32_t value, const char* name);
+    std::uint32_t UpdateEcstacyNavi(std::uint32_t now);
+    std::uint32_t DrawEcstacyNavi();
+
     // 1. Instance handle given to Init.
     std::uintptr_t m_instance = 0;
     // 2. The game window.
@@ -236,8 +250,12 @@ public:
     // 25. Choice layout.
     SelectLayout m_selectLayout;
     // 26: the ring menu data joins here with its component.
-    // 27. Twelve system screen pages; page 1 is the message window's.
+    // 27. Twelve system screen pages; page 1 is the message window's. Beside them the
+    //     button menu's grid records 1 to 20, and whether their pictures wait to be laid
+    //     over the background.
     SystemScreen m_pages[kSystemScreenPages];
+    ButtonMenuGrid m_buttonMenuGrids[kButtonMenuGrids];
+    std::uint32_t m_gridPicturesPending = 0;
     // 28. The last 32 messages shown, for the backlog screen.
     Backlog m_backlog;
     // 29. The save and load screens' slot lists.

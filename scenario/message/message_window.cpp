@@ -834,7 +834,8 @@ std::uint32_t Draw(Engine& e) {
     }
     // 8.
     DrawButtonRange(e, 0, tb.m_windowButtons);
-    // 9. Engine::DrawEcstacyNavi joins here with the gauge.
+    // 9.
+    e.DrawEcstacyNavi();
     // 10.
     if (tb.m_barTarget || tb.m_barSettled) {
         DrawImageWithElement(e, BUTTON_BAR_SLOT, tb.m_barPicture.m_current, 0);

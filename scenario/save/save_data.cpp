@@ -194,15 +194,17 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
     }
     // 9.
     MessageWindow::ClearFace(e);
-    // 10. The calendar's name is taken out for Engine::SetCalendar and the gauge goes to
-    //     Engine::SetEcstacyNavi, which show them again when the calendar joins.
+    // 10. The stored records go back whole; the pictures are loaded again by name. The
+    //     calendar starts no fade, the gauge plays its fade again.
     {
         Calendar& c = e.m_calendar;
         const std::uint32_t reserved = c.m_reserved;
         c = s->calendar;
         c.m_reserved = reserved;
-        std::memset(c.m_name, 0, sizeof c.m_name);
+        c.ClearName();
+        e.SetCalendar(s->calendar.m_name);
         e.m_gauge = s->gauge;
+        e.SetEcstacyNavi(s->gauge.m_value, s->gauge.m_name);
     }
     // 11. Engine::StopLayerMovie (0) and Engine::PlayLayerMovie with the stored entry
     //     join with the movie slots.

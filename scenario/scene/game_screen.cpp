@@ -10,6 +10,7 @@
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/scene/ui_command_dispatcher.h"
 #include "scenario/script/script_interpreter.h"
+#include "screens/button_menu.h"
 
 #include "engine/base/forbidden.h"
 
@@ -28,11 +29,9 @@ const GameScreenHandlers kDefaultHandlers = {
         {UI_SUBMODE_SAVE, [](Engine& e, std::uint32_t advance) { StepPage(e, SAVE_PAGE, advance); }},
         {UI_SUBMODE_LOAD, [](Engine& e, std::uint32_t advance) { StepPage(e, LOAD_PAGE, advance); }},
         {UI_SUBMODE_CONFIG, [](Engine& e, std::uint32_t advance) { StepPage(e, CONFIG_PAGE, advance); }},
+        // Page 4's step, its mode menu's hover and the quick actions asked through it.
         {UI_SUBMODE_BUTTON_MENU,
-         [](Engine& e, std::uint32_t advance) {
-             StepPage(e, BUTTON_MENU_PAGE, advance);
-             ModeMenu::UpdateHover(e, BUTTON_MENU_PAGE);
-         }},
+         [](Engine& e, std::uint32_t advance) { ButtonMenu::Update(e, advance); }},
         {UI_SUBMODE_EXTRA,
          [](Engine& e, std::uint32_t advance) {
              StepPage(e, EXTRA_PAGE, advance);
@@ -145,7 +144,9 @@ std::uint32_t Update(Engine& e) {
     if (e.m_input.m_keys[VK_CONTROL] != INPUT_UP) advance = 1;
     // 8.
     RunSubModeHandler(e, advance);
-    // 9. Engine::UpdateCalendar and Engine::UpdateEcstacyNavi (frame time): with the calendar and gauge.
+    // 9.
+    e.UpdateCalendar(e.m_frameTime);
+    e.UpdateEcstacyNavi(e.m_frameTime);
     e.m_confirmBox.UpdateAnimation(e.m_frameTime);
     e.m_graphics.PollMovies(0);
     const std::uint32_t moving = UpdateSceneLayers(e, advance);
@@ -248,7 +249,8 @@ std::uint32_t Draw(Engine& e) {
         MessageWindow::DrawDecoration(e, 0);
         MessageWindow::DrawDecoration(e, 2);
     }
-    // 8. Engine::DrawCalendar: with the calendar and gauge.
+    // 8.
+    e.DrawCalendar();
     // 9.
     MessageWindow::Draw(e);
     // 10.

@@ -5,8 +5,10 @@
 #include "engine/core/engine.h"
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_data.h"
+#include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
+#include "screens/button_menu.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -50,6 +52,69 @@ std::uint32_t OfferChoices(Engine& e, const ScriptCommand& c, std::uint32_t filt
     char text[sizeof c.payload + 1];
     PayloadText(c, 3, text, sizeof text);
     return e.ShowChoices(c.payload[2], text, filter);
+}
+
+constexpr std::size_t kMenuFieldSize = 256;
+
+struct MenuFields {
+    char field[3][kMenuFieldSize] = {};
+};
+
+// The text at 4 of a menu command: its first n comma-separated fields.
+MenuFields ReadMenuFields(const ScriptCommand& c, int n) {
+    char text[sizeof c.payload + 1];
+    PayloadText(c, 4, text, sizeof text);
+    MenuFields m;
+    for (int i = 0; i < n; ++i) GetField(text, i, ',', m.field[i], kMenuFieldSize);
+    return m;
+}
+
+// Effect 0xFFFF takes the mask after "#" in the field (the field keeps the picture), or
+// effect 1 when the mask cannot be loaded.
+std::uint32_t MenuEffect(Engine& e, std::uint32_t effect, char* field) {
+    char mask[kMenuFieldSize] = {};
+    if (SplitHashField(effect, field, kMenuFieldSize, mask, sizeof mask) && !e.LoadTransitionMask(mask))
+        effect = 1;
+    return effect;
+}
+
+// 16:41 (with the mode menu) and 16:91: the picture menu over the menu picture, its
+// items highlighted from the second picture.
+std::uint32_t OpenPictureMenu(Engine& e, const ScriptCommand& c) {
+    // 1.
+    SceneLayer::SetGroupVisible(e, 0);
+    // 2.
+    ScriptInterpreter::TakeMessageRecord(e);
+    // 3. and 4.
+    MenuFields m = ReadMenuFields(c, 2);
+    const std::uint32_t effect = MenuEffect(e, GetU16(c.payload), m.field[1]);
+    // 5.
+    e.StartTransition(effect, 0);
+    // 6.
+    ButtonMenu::Open(e, GetU16(c.payload + 2), m.field[0], m.field[0], m.field[1], m.field[1],
+                     c.command == 41 ? 1 : 0);
+    // 7.
+    SaveData::AutoSave(e, 1);
+    return 1;
+}
+
+// 16:42: the grid menu; a background of "-" keeps the scene as it is, without a
+// transition.
+std::uint32_t OpenGridMenu(Engine& e, const ScriptCommand& c) {
+    ScriptInterpreter::TakeMessageRecord(e);
+    MenuFields m = ReadMenuFields(c, 3);
+    const std::uint32_t effect = MenuEffect(e, GetU16(c.payload), m.field[2]);
+    if (m.field[0][0] != '-') {
+        SceneLayer::SetGroupVisible(e, 0);
+        e.StartTransition(effect, 0);
+    }
+    ButtonMenu::OpenGrid(e, GetU16(c.payload + 2), m.field[0], m.field[1], m.field[2]);
+    SaveData::AutoSave(e, 1);
+    return 1;
+}
+
+std::int16_t S16(const ScriptCommand& c, std::size_t offset) {
+    return static_cast<std::int16_t>(GetU16(c.payload + offset));
 }
 
 }  // namespace
@@ -99,8 +164,17 @@ std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
         case 40:
             e.m_vars.ClearBanks(1);
             return 1;
-        // 16:41, 16:42, 16:50, 16:51 and 16:91 join here with the script-built button
-        // menu, 16:92 with the ring select menu.
+        case 41:
+        case 91:
+            return OpenPictureMenu(e, c);
+        case 42:
+            return OpenGridMenu(e, c);
+        case 50:
+            PayloadText(c, 8, text, sizeof text);
+            return ButtonMenu::AddTextItem(e, S16(c, 0), S16(c, 2), S16(c, 4), S16(c, 6), text);
+        case 51:
+            return ButtonMenu::DefineItem(e, GetU16(c.payload), c.payload + 2, sizeof c.payload - 2);
+        // 16:92 joins here with the ring select menu.
         default:
             return 1;
     }

@@ -17,9 +17,7 @@
 
 namespace {
 
-// The components' own operations, and stand-ins for those that have not joined yet:
-// nothing starts, nothing is shown, and the script goes on. Each component replaces its
-// own entries below.
+// The components' own operations.
 std::uint32_t StartTransition(Engine& e, std::uint32_t effect, std::uint32_t argument) {
     return e.StartTransition(effect, argument);
 }
@@ -40,9 +38,12 @@ std::uint32_t StartFlash(Engine& e, std::uint32_t additive, std::uint8_t red, st
 std::uint32_t StartShake(Engine& e, std::uint32_t direction, std::uint32_t count) {
     return e.Shake(direction, count);
 }
-std::uint32_t NoCalendar(Engine&, const char*) { return 1; }
-std::uint32_t NoCalendarMotion(Engine&, std::uint32_t) { return 1; }
-std::uint32_t NoGauge(Engine&, std::uint32_t, const char*) { return 1; }
+std::uint32_t SetCalendar(Engine& e, const char* name) { return e.SetCalendar(name); }
+std::uint32_t ShowCalendar(Engine& e, std::uint32_t now) { return e.m_calendar.Show(now); }
+std::uint32_t HideCalendar(Engine& e, std::uint32_t now) { return e.m_calendar.Hide(now); }
+std::uint32_t SetEcstacyNavi(Engine& e, std::uint32_t value, const char* name) {
+    return e.SetEcstacyNavi(value, name);
+}
 void SetMaskWipeTime(Engine& e, std::uint32_t ms) { e.m_transition.m_mask.SetBaseTime(ms); }
 void SetMaskSpeed(Engine& e, std::uint32_t speed) {
     e.m_transition.m_mask.SetSpeed(static_cast<std::int32_t>(speed));
@@ -56,10 +57,10 @@ const PictureCommandHooks kDefaultHooks = {
     StopLayerMovie,
     StartFlash,
     StartShake,
-    NoCalendar,        // Engine::SetCalendar: with the calendar.
-    NoCalendarMotion,  // Calendar::Show: with the calendar.
-    NoCalendarMotion,  // Calendar::Hide: with the calendar.
-    NoGauge,           // Engine::SetEcstacyNavi: with the gauge.
+    SetCalendar,
+    ShowCalendar,
+    HideCalendar,
+    SetEcstacyNavi,
     SetMaskWipeTime,
     SetMaskSpeed,
 };

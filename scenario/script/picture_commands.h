@@ -1,8 +1,7 @@
 #pragma once
 // The picture commands' calls into the components that show the scene's effects:
-// the screen transition, rule masks, movies, flash and shake, calendar and gauge. Each
-// component puts its own operation in the default table as it joins; until then its
-// entry gives the "not started" result and the script goes on. Tests install their own.
+// the screen transition, rule masks, movies, flash and shake, calendar and gauge. The
+// default table holds the components' own operations; tests install their own.
 // Main thread only.
 #include <cstdint>
 

@@ -106,7 +106,8 @@ std::uint32_t RestartFromBeginning(Engine& e) {
     e.StartTransition(20, 0);
     // 7.
     e.m_pictureBatchPending = 1;
-    // 8. The calendar is cleared here once it exists.
+    // 8.
+    e.m_calendar.Clear();
     // 9.
     e.TickTransition();
     MessageWindow::ClearFace(e);

@@ -11,6 +11,8 @@
 // so a 700-high picture reaches the foot of a 600-high game picture. The display test
 // shows sys_test_logo_base (800 x 600, a grey grid with coloured corners) behind
 // sys_test_logo (320 x 700, a ringed disc in the upper middle, transparent around it).
+// The calendar's leaves cal_0401 .. cal_0403 (140 x 150, April the first to third) and
+// the gauge's bars ecs_gauge_01 .. ecs_gauge_03 (160 x 32, one to three hearts lit).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -211,42 +213,61 @@ Picture Faces() {
     return p;
 }
 
-// Seven-segment digits 0 .. 9 in 20 x 32 cells, then the colon.
-Picture Digits() {
+// A seven-segment digit in a 20 x 32 cell at (x, y), scaled by s.
+void SegmentDigit(Picture& p, int x, int y, int digit, int s, std::uint32_t argb) {
     static const char* const kSegments[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
                                               "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+    // x, y, width, height of segments a .. g.
+    static const int kRects[7][4] = {{4, 2, 12, 3},  {15, 4, 3, 12}, {15, 16, 3, 12}, {4, 27, 12, 3},
+                                     {2, 16, 3, 12}, {2, 4, 3, 12},  {4, 15, 12, 3}};
+    for (const char* c = kSegments[digit % 10]; *c; ++c) {
+        const int* r = kRects[*c - 'a'];
+        FillRect(p, x + r[0] * s, y + r[1] * s, r[2] * s, r[3] * s, argb);
+    }
+}
+
+// Seven-segment digits 0 .. 9 in 20 x 32 cells, then the colon.
+Picture Digits() {
     Picture p = Blank(220, 32);
     const std::uint32_t on = Argb(255, 255, 250, 230);
-    for (int d = 0; d < 10; ++d) {
-        const int x = d * 20;
-        for (const char* c = kSegments[d]; *c; ++c) {
-            switch (*c) {
-                case 'a':
-                    FillRect(p, x + 4, 2, 12, 3, on);
-                    break;
-                case 'b':
-                    FillRect(p, x + 15, 4, 3, 12, on);
-                    break;
-                case 'c':
-                    FillRect(p, x + 15, 16, 3, 12, on);
-                    break;
-                case 'd':
-                    FillRect(p, x + 4, 27, 12, 3, on);
-                    break;
-                case 'e':
-                    FillRect(p, x + 2, 16, 3, 12, on);
-                    break;
-                case 'f':
-                    FillRect(p, x + 2, 4, 3, 12, on);
-                    break;
-                default:
-                    FillRect(p, x + 4, 15, 12, 3, on);
-                    break;
-            }
-        }
-    }
+    for (int d = 0; d < 10; ++d) SegmentDigit(p, d * 20, 0, d, 1, on);
     FillRect(p, 208, 9, 4, 4, on);
     FillRect(p, 208, 20, 4, 4, on);
+    return p;
+}
+
+// A leaf of a tear-off calendar, 140 x 150: the month in the red band under two
+// rings, the day below it in large digits.
+Picture CalendarLeaf(int month, int day) {
+    Picture p = Blank(140, 150);
+    FillRect(p, 0, 6, 140, 144, Argb(255, 250, 248, 240));
+    Border(p, 0, 6, 140, 144, 2, Argb(255, 120, 110, 100));
+    FillRect(p, 2, 8, 136, 34, Argb(255, 200, 60, 60));
+    for (int x : {40, 100}) {
+        FillEllipse(p, x, 8, 6, 6, Argb(255, 90, 90, 100));
+        FillEllipse(p, x, 8, 3, 3, Argb(255, 250, 248, 240));
+    }
+    const std::uint32_t white = Argb(255, 255, 255, 255);
+    SegmentDigit(p, 50, 9, month / 10, 1, white);
+    SegmentDigit(p, 70, 9, month % 10, 1, white);
+    const std::uint32_t ink = Argb(255, 60, 60, 70);
+    SegmentDigit(p, 16, 46, day / 10, 3, ink);
+    SegmentDigit(p, 72, 46, day % 10, 3, ink);
+    return p;
+}
+
+// The gauge, 160 x 32: three hearts on a dark plate, the first `level` of them lit.
+Picture GaugeBar(int level) {
+    Picture p = Blank(160, 32, Argb(170, 30, 20, 40));
+    Border(p, 0, 0, 160, 32, 2, Argb(255, 240, 200, 220));
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t colour = i < level ? Argb(255, 240, 90, 140) : Argb(255, 90, 70, 90);
+        const double cx = 30 + i * 50;
+        FillEllipse(p, cx - 6, 13, 8, 7, colour);
+        FillEllipse(p, cx + 6, 13, 8, 7, colour);
+        for (int row = 0; row < 10; ++row)
+            FillRect(p, static_cast<int>(cx) - 13 + row, 15 + row, 26 - 2 * row, 1, colour);
+    }
     return p;
 }
 
@@ -379,6 +400,12 @@ int main(int argc, char** argv) {
         {"mg_parts", Parts()},
         {"sys_test_logo_base", TestBase()},
         {"sys_test_logo", TestLogo()},
+        {"cal_0401", CalendarLeaf(4, 1)},
+        {"cal_0402", CalendarLeaf(4, 2)},
+        {"cal_0403", CalendarLeaf(4, 3)},
+        {"ecs_gauge_01", GaugeBar(1)},
+        {"ecs_gauge_02", GaugeBar(2)},
+        {"ecs_gauge_03", GaugeBar(3)},
     };
     const auto save = [&dir](const std::string& name, const Picture& picture) {
         std::string error;

@@ -5,7 +5,8 @@
 // sys_window_menu, sys_screen_frame, sys_message_base_01 to _06, sys_message_button and
 // sys_select and the save, load and backlog screens' sys_*_base and sys_*_button (.png)
 // into OUTDIR, sized for an 800 x 600 game whose window is 760 x 170, whose box is
-// 300 x 120 and whose choices are 400 x 40 (see demo/script/_system.txt). The questions
+// 300 x 120 and whose choices are 400 x 40 (see demo/script/_system.txt), and the extras
+// menu's bg_extras_gate, bg_extras_gate_hi, bg_extras and extras_* pictures. The questions
 // are written with the installed Japanese font; without one the boxes are drawn blank.
 #include <algorithm>
 #include <cmath>
@@ -301,6 +302,59 @@ grptool::Picture SelectButtons() {
     return p;
 }
 
+// The sample game's extras (demo/scenario/extras.txt). The picture menu's gate: two
+// plates 300 x 60 at (250, 220) and (250, 320), drawn in their normal or pointed-at look.
+grptool::Picture ExtrasGate(plat::Font* font, int look) {
+    grptool::Picture p = Blank(800, 600, Argb(255, 24, 30, 52));
+    Border(p, 20, 20, 760, 560, 2, Argb(255, 200, 215, 235));
+    DrawCentredText(p, font, "おまけ", 400, 120, Argb(255, 255, 230, 190));
+    const std::uint32_t faces[2] = {Argb(255, 50, 70, 110), Argb(255, 110, 140, 190)};
+    const char* const labels[2] = {"おまけを見る", "もどる"};
+    for (int i = 0; i < 2; ++i) {
+        const int y = 220 + 100 * i;
+        FillRect(p, 250, y, 300, 60, faces[look]);
+        Border(p, 250, y, 300, 60, 2, Argb(255, 200, 215, 235));
+        DrawCentredText(p, font, labels[i], 400, y + 20, Argb(255, 255, 255, 255));
+    }
+    return p;
+}
+
+// The grid menu's background, darker towards the foot.
+grptool::Picture ExtrasBase() {
+    grptool::Picture p = Blank(800, 600);
+    for (std::uint32_t y = 0; y < 600; ++y)
+        FillRect(p, 0, static_cast<int>(y), 800, 1, Argb(255, 30, 40, 70 - y / 12));
+    return p;
+}
+
+// The grid items side by side, 220 x 60 each in three rows (normal, pointed at, pressed),
+// in the order of the script's items.
+const char* const kExtrasLabels[] = {"設定", "ギャラリー", "アルバム", "キャラクター", "リング", "もどる"};
+
+grptool::Picture ExtrasButtons(plat::Font* font) {
+    const int count = static_cast<int>(sizeof kExtrasLabels / sizeof kExtrasLabels[0]);
+    grptool::Picture p = Blank(static_cast<std::uint32_t>(count * 220), 180);
+    for (int i = 0; i < count; ++i) ButtonFace(p, font, i * 220, 0, 220, 60, kExtrasLabels[i], kTextSize);
+    return p;
+}
+
+// Laid over the background under the items: the title band and a hint at the foot.
+grptool::Picture ExtrasOverlay(plat::Font* font) {
+    grptool::Picture p = Blank(800, 600);
+    FillRect(p, 0, 60, 800, 60, Argb(160, 0, 0, 0));
+    DrawCentredText(p, font, "おまけメニュー", 400, 80, Argb(255, 255, 230, 190));
+    DrawCentredText(p, font, "見たいものを選んでください", 400, 520, Argb(255, 180, 190, 210));
+    return p;
+}
+
+// The grid record's picture: a soft panel behind its two rows of cells.
+grptool::Picture ExtrasFrame() {
+    grptool::Picture p = Blank(800, 600);
+    FillRect(p, 40, 180, 720, 200, Argb(110, 120, 150, 210));
+    Border(p, 40, 180, 720, 200, 2, Argb(220, 200, 215, 235));
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,6 +397,12 @@ int main(int argc, char** argv) {
         {"sys_album_base", AlbumBase(font.get())},
         {"sys_album_button", AlbumButtons(small.get())},
         {"sys_photoframe_001", PhotoFrame()},
+        {"bg_extras_gate", ExtrasGate(font.get(), 0)},
+        {"bg_extras_gate_hi", ExtrasGate(font.get(), 1)},
+        {"bg_extras", ExtrasBase()},
+        {"extras_button", ExtrasButtons(font.get())},
+        {"extras_over", ExtrasOverlay(font.get())},
+        {"extras_frame", ExtrasFrame()},
         {"sys_charaview_button", CharaViewButtons(small.get())},
     };
     for (const auto& p : pictures) {

@@ -424,6 +424,8 @@ TEST_F(SaveDataTest, DamagedSlotsAreRefusedAndChangeNothing) {
         {"random-set count past its names", channel2 + 198, 6},
         {"entry name without terminator", SLOT_ENTRIES_OFFSET, -2},
         {"calendar key count past its keys", SLOT_CALENDAR_OFFSET + 4 + 3088, 20},
+        {"calendar name without terminator", SLOT_CALENDAR_OFFSET + 3856, -2},
+        {"gauge name without terminator", SLOT_GAUGE_OFFSET + 3860, -2},
     };
     e.m_vars.m_tmp[3] = 55;
     const ScriptPosition before = e.m_script.m_position;
