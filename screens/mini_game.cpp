@@ -31,31 +31,6 @@ constexpr std::uint32_t kDefaultTimeLimitSeconds = 60;
 std::int32_t Trunc(float v) { return static_cast<std::int32_t>(v); }
 std::int32_t Trunc(double v) { return static_cast<std::int32_t>(v); }
 
-std::uint32_t NumberField(const char* text, int index) {
-    std::uint32_t v = 0;
-    GetFieldNumber(text, index, ',', &v);
-    return v;
-}
-
-std::int32_t IntField(const char* text, int index) {
-    std::int32_t v = 0;
-    GetFieldInt(text, index, ',', &v);
-    return v;
-}
-
-float FloatField(const char* text, int index) {
-    float v = 0.0f;
-    GetFieldFloat(text, index, ',', &v);
-    return v;
-}
-
-// A name field of at most 31 bytes, never cut inside a double-byte character.
-void NameField(const char* text, int index, char* out, std::size_t outSize) {
-    char field[256] = {};
-    std::memset(out, 0, outSize);
-    if (GetField(text, index, ',', field, sizeof field)) CopyCharsBounded(out, outSize, field);
-}
-
 void SetRect(GraphicElement* el, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
     el->m_rect[RECT_X] = x;
     el->m_rect[RECT_Y] = y;

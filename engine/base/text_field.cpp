@@ -137,6 +137,31 @@ int GetFieldFloat(const char* text, int index, char separator, float* out) {
     return 1;
 }
 
+std::uint32_t NumberField(const char* text, int index) {
+    std::uint32_t v = 0;
+    GetFieldNumber(text, index, ',', &v);
+    return v;
+}
+
+std::int32_t IntField(const char* text, int index) {
+    std::int32_t v = 0;
+    GetFieldInt(text, index, ',', &v);
+    return v;
+}
+
+float FloatField(const char* text, int index) {
+    float v = 0.0f;
+    GetFieldFloat(text, index, ',', &v);
+    return v;
+}
+
+void NameField(const char* text, int index, char* out, std::size_t outSize) {
+    if (!out || outSize == 0) return;
+    char field[kWork] = {};
+    std::memset(out, 0, outSize);
+    if (GetField(text, index, ',', field, sizeof field)) CopyCharsBounded(out, outSize, field);
+}
+
 int CountChar(const char* text, char c) {
     if (!text) return 0;
     int n = 0;

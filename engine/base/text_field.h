@@ -22,6 +22,12 @@ int GetFieldU16(const char* text, int index, char separator, std::uint16_t* out)
 int GetFieldInt(const char* text, int index, char separator, std::int32_t* out);
 int GetFieldU8(const char* text, int index, char separator, std::uint8_t* out);
 int GetFieldFloat(const char* text, int index, char separator, float* out);
+// Fields of a comma-separated definition value: 0 (an empty name) when missing; a name
+// is cut to outSize - 1 bytes, never inside a double-byte character.
+std::uint32_t NumberField(const char* text, int index);
+std::int32_t IntField(const char* text, int index);
+float FloatField(const char* text, int index);
+void NameField(const char* text, int index, char* out, std::size_t outSize);
 
 // "0x..." (either case) as hexadecimal, anything else as a decimal; both saturate at
 // the 32-bit range. 0 for a null argument.

@@ -33,6 +33,7 @@
 #include "screens/button_menu.h"
 #include "screens/chara_view.h"
 #include "screens/photo_index.h"
+#include "screens/ring_select.h"
 #include "screens/save_screen.h"
 #include "screens/system_screen.h"
 
@@ -249,7 +250,8 @@ public:
     ScreenEffect m_effect;
     // 25. Choice layout.
     SelectLayout m_selectLayout;
-    // 26: the ring menu data joins here with its component.
+    // 26. The ring select menu's state.
+    RingData m_ring;
     // 27. Twelve system screen pages; page 1 is the message window's. Beside them the
     //     button menu's grid records 1 to 20, and whether their pictures wait to be laid
     //     over the background.

@@ -11,6 +11,7 @@
 #include "scenario/scene/ui_command_dispatcher.h"
 #include "scenario/script/script_interpreter.h"
 #include "screens/button_menu.h"
+#include "screens/ring_select.h"
 
 #include "engine/base/forbidden.h"
 
@@ -37,7 +38,7 @@ const GameScreenHandlers kDefaultHandlers = {
              StepPage(e, EXTRA_PAGE, advance);
              ModeMenu::UpdateHover(e, EXTRA_PAGE);
          }},
-        {UI_SUBMODE_RING, nullptr},     // RingSelect::Frame: with the ring select menu.
+        {UI_SUBMODE_RING, [](Engine& e, std::uint32_t) { RingSelect::Frame(e); }},
         {UI_SUBMODE_WAIT, [](Engine& e, std::uint32_t advance) { e.UpdateWait(e.m_frameTime, advance); }},
         {UI_SUBMODE_CONFIRM, [](Engine& e, std::uint32_t) { e.m_confirmBox.Update(e); }},
         {UI_SUBMODE_MOVIE, [](Engine& e, std::uint32_t advance) { e.UpdateMovie(advance); }},

@@ -14,6 +14,7 @@
 #include "screens/backlog_screen.h"
 #include "screens/chara_view.h"
 #include "screens/config_screen.h"
+#include "screens/ring_select.h"
 #include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -433,10 +434,12 @@ const UiCommand kUiCommands[] = {
          SystemScreen::Close(e, &e.m_pages[RING_PAGE]);
          e.m_script.m_resume = 1;
      }},
-    {0xA00020, nullptr},  // ring turns back
-    {0xA00030, nullptr},  // ring turns forward
-    {0xA00040, nullptr},  // ring enters a level
-    {0xA00050, nullptr},  // ring leaves a level
+    {UI_CODE_RING_TURN_BACK, [](Engine& e, const Button&, const UiClick&) { RingSelect::RotateBack(e); }},
+    {UI_CODE_RING_TURN_FORWARD,
+     [](Engine& e, const Button&, const UiClick&) { RingSelect::RotateForward(e); }},
+    {UI_CODE_RING_ENTER,
+     [](Engine& e, const Button& b, const UiClick&) { RingSelect::EnterLevel(e, b.m_text); }},
+    {UI_CODE_RING_LEAVE, [](Engine& e, const Button&, const UiClick&) { RingSelect::LeaveLevel(e); }},
 };
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
@@ -448,9 +451,10 @@ bool CharaViewHidden(const Engine& e) {
 
 bool Blocked(const Engine& e) {
     const MessageTextBox& tb = e.m_textBox;
-    // The gallery's view and the turning ring block it here too as each joins.
+    // The gallery's view blocks it here too when it joins.
     return e.m_buttonList.InUse() == 0 || e.m_confirmBox.m_open || tb.m_forcedAuto ||
-           tb.m_forcedAutoSkippable || CharaViewHidden(e) || e.m_transition.InProgress();
+           tb.m_forcedAutoSkippable || CharaViewHidden(e) || e.m_transition.InProgress() ||
+           RingSelect::Turning(e);
 }
 
 std::int32_t FirstLiveButton(const Engine& e) {

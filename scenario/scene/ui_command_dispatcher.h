@@ -56,6 +56,10 @@ constexpr std::uint32_t UI_CODE_ALBUM_NEXT = 0x920002;
 constexpr std::uint32_t UI_CODE_ALBUM_PREV = 0x920003;
 constexpr std::uint32_t UI_CODE_RING_ITEM = 0xA00010;
 constexpr std::uint32_t UI_CODE_RING_SCRIPT = 0xA00011;
+constexpr std::uint32_t UI_CODE_RING_TURN_BACK = 0xA00020;
+constexpr std::uint32_t UI_CODE_RING_TURN_FORWARD = 0xA00030;
+constexpr std::uint32_t UI_CODE_RING_ENTER = 0xA00040;
+constexpr std::uint32_t UI_CODE_RING_LEAVE = 0xA00050;
 
 // What the action of a pressed button is given.
 struct UiClick {

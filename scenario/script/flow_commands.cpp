@@ -9,6 +9,7 @@
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
 #include "screens/button_menu.h"
+#include "screens/ring_select.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -117,6 +118,19 @@ std::int16_t S16(const ScriptCommand& c, std::size_t offset) {
     return static_cast<std::int16_t>(GetU16(c.payload + offset));
 }
 
+// 16:92: the characters go, the ring opens under a transition (a mask that cannot load
+// falls back to effect 1) and the game is auto-saved. 0 (the script yields until a pick
+// closes the ring) when it opened; without its definition the script goes on.
+std::uint32_t OpenRingSelect(Engine& e, const ScriptCommand& c) {
+    SceneLayer::SetGroupVisible(e, 0);
+    ScriptInterpreter::TakeMessageRecord(e);
+    MenuFields m = ReadMenuFields(c, 1);
+    e.StartTransition(MenuEffect(e, GetU16(c.payload), m.field[0]), 0);
+    const std::uint32_t opened = RingSelect::Open(e, m.field[0], GetU16(c.payload + 2));
+    SaveData::AutoSave(e, 1);
+    return opened ? 0 : 1;
+}
+
 }  // namespace
 
 namespace ScriptInterpreter {
@@ -174,7 +188,8 @@ std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
             return ButtonMenu::AddTextItem(e, S16(c, 0), S16(c, 2), S16(c, 4), S16(c, 6), text);
         case 51:
             return ButtonMenu::DefineItem(e, GetU16(c.payload), c.payload + 2, sizeof c.payload - 2);
-        // 16:92 joins here with the ring select menu.
+        case 92:
+            return OpenRingSelect(e, c);
         default:
             return 1;
     }

@@ -88,6 +88,12 @@ protected:
         g_input.wheel = 0;
         Frames(2);
     }
+    // The back buffer's colour at (x, y) as 0xRRGGBB.
+    std::uint32_t Pixel(int x, int y) {
+        std::uint8_t p[3] = {};
+        EXPECT_EQ(engine->m_graphics.m_device.CaptureBackBuffer(p, x, y, 1, 1), 1);
+        return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+    }
     void RightClick() {
         g_input.buttons[MOUSE_RIGHT].event = BUTTON_EVENT_DOWN;
         Frame();

@@ -3,7 +3,8 @@
 //   windowart OUTDIR
 // Writes sys_window_base, sys_window_frame, sys_click_wait, sys_window_button,
 // sys_window_menu, sys_screen_frame, sys_message_base_01 to _06, sys_message_button and
-// sys_select and the save, load and backlog screens' sys_*_base and sys_*_button (.png)
+// sys_select, the save, load and backlog screens' sys_*_base and sys_*_button and the
+// extras ring's ring_* pictures (.png)
 // into OUTDIR, sized for an 800 x 600 game whose window is 760 x 170, whose box is
 // 300 x 120 and whose choices are 400 x 40 (see demo/script/_system.txt), and the extras
 // menu's bg_extras_gate, bg_extras_gate_hi, bg_extras and extras_* pictures. The questions
@@ -355,6 +356,103 @@ grptool::Picture ExtrasFrame() {
     return p;
 }
 
+// The extras ring (see demo/script/_ring_select.txt): six parts of 100 x 60 side by side,
+// each in four rows (disabled, normal, pointed at, pressed), the ring's own buttons in a
+// row below them in three rows of 36; a plate of 720 x 100 per part, one under another;
+// a three-row title strip per part (nothing seen, some seen, all seen); the fixed title
+// of the top level; the decorations: the ring's circle and a band of stars.
+struct RingPart {
+    const char* label;
+    const char* title;
+    const char* plate;
+};
+const RingPart kRingParts[] = {
+    {"アオイ", "アオイの場面", "アオイと過ごした二つの場面を見返します。"},
+    {"ユウ", "ユウの場面", "ユウが噴水の前で語った場面を見返します。"},
+    {"ひみつ", "ひみつの場面", ""},
+    {"朝の温室", "朝の温室", "朝の光が差しこむ温室で、アオイが種を数えている。"},
+    {"種の話", "種の話", "黒い種がどこから来たのか、アオイが話してくれる。"},
+    {"噴水の前", "噴水の前で", "夕暮れの噴水の前で、ユウが昔のことを思い出す。"},
+};
+constexpr int kRingPartWidth = 100, kRingPartHeight = 60, kRingControlHeight = 36;
+
+grptool::Picture RingButtons(plat::Font* font) {
+    const int count = static_cast<int>(sizeof kRingParts / sizeof kRingParts[0]);
+    grptool::Picture p = Blank(static_cast<std::uint32_t>(count * kRingPartWidth),
+                               static_cast<std::uint32_t>(4 * kRingPartHeight + 3 * kRingControlHeight));
+    const std::uint32_t faces[4] = {Argb(180, 70, 70, 80), Argb(220, 40, 90, 80), Argb(240, 70, 150, 130),
+                                    Argb(255, 170, 120, 60)};
+    for (int col = 0; col < count; ++col)
+        for (int row = 0; row < 4; ++row) {
+            const int x = col * kRingPartWidth, y = row * kRingPartHeight;
+            FillEllipse(p, x + kRingPartWidth / 2.0, y + kRingPartHeight / 2.0, kRingPartWidth / 2.0 - 2,
+                        kRingPartHeight / 2.0 - 2, faces[row]);
+            DrawCentredText(p, font, row == 0 ? "？？？" : kRingParts[col].label, x + kRingPartWidth / 2,
+                            y + (kRingPartHeight - kWindowButtonText) / 2, Argb(255, 255, 255, 255),
+                            kWindowButtonText);
+        }
+    const struct {
+        int x, w;
+        const char* label;
+    } controls[] = {{0, 100, "おわり"}, {100, 50, "←"}, {150, 50, "→"}, {200, 80, "上へ"}};
+    for (const auto& c : controls)
+        ButtonFace(p, font, c.x, 4 * kRingPartHeight, c.w, kRingControlHeight, c.label, kWindowButtonText);
+    return p;
+}
+
+grptool::Picture RingPlates(plat::Font* font) {
+    const int count = static_cast<int>(sizeof kRingParts / sizeof kRingParts[0]);
+    grptool::Picture p = Blank(720, static_cast<std::uint32_t>(count * 100));
+    for (int i = 0; i < count; ++i) {
+        FillRect(p, 0, i * 100, 720, 100, Argb(210, 20, 40, 45));
+        Border(p, 0, i * 100, 720, 100, 2, Argb(240, 190, 230, 210));
+        DrawCentredText(p, font, kRingParts[i].title, 360, i * 100 + 18, Argb(255, 255, 230, 170));
+        DrawCentredText(p, font, kRingParts[i].plate, 360, i * 100 + 58, Argb(255, 230, 240, 235),
+                        kWindowButtonText);
+    }
+    return p;
+}
+
+// Row 0: grey, nothing seen; row 1: some of it seen; row 2: all seen, in gold.
+grptool::Picture RingTitle(plat::Font* font, const char* title) {
+    grptool::Picture p = Blank(260, 108);
+    const struct {
+        std::uint32_t face, text;
+        const char* mark;
+    } rows[3] = {{Argb(200, 50, 50, 60), Argb(255, 150, 150, 160), "未見"},
+                 {Argb(220, 30, 70, 70), Argb(255, 230, 240, 235), "一部"},
+                 {Argb(240, 90, 70, 20), Argb(255, 255, 225, 140), "既読"}};
+    for (int row = 0; row < 3; ++row) {
+        FillRect(p, 0, row * 36 + 2, 260, 32, rows[row].face);
+        DrawCentredText(p, font, title, 100, row * 36 + 8, rows[row].text, kWindowButtonText);
+        DrawCentredText(p, font, rows[row].mark, 226, row * 36 + 8, rows[row].text, kWindowButtonText);
+    }
+    return p;
+}
+
+grptool::Picture RingText(plat::Font* font) {
+    grptool::Picture p = Blank(260, 36, Argb(220, 20, 40, 45));
+    DrawCentredText(p, font, "おまけ・場面選択", 130, 8, Argb(255, 255, 230, 170), kWindowButtonText);
+    return p;
+}
+
+// The circle round the ring, 280 x 280, and a band of stars, 200 x 20, below it.
+grptool::Picture RingDecorations() {
+    grptool::Picture p = Blank(280, 300);
+    FillEllipse(p, 140, 140, 138, 138, Argb(150, 190, 230, 210));
+    for (int y = 0; y < 280; ++y)
+        for (int x = 0; x < 280; ++x) {
+            const double d = std::hypot(x + 0.5 - 140, y + 0.5 - 140);
+            if (d < 131) p.At(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) = 0;
+        }
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * 3.14159265358979 / 4;
+        FillEllipse(p, 140 + 134 * std::sin(a), 140 - 134 * std::cos(a), 6, 6, Argb(230, 255, 230, 170));
+    }
+    for (int k = 0; k < 10; ++k) FillEllipse(p, 10 + k * 20, 290, 3, 3, Argb(230, 255, 240, 200));
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -403,6 +501,16 @@ int main(int argc, char** argv) {
         {"extras_button", ExtrasButtons(font.get())},
         {"extras_over", ExtrasOverlay(font.get())},
         {"extras_frame", ExtrasFrame()},
+        {"ring_button", RingButtons(small.get())},
+        {"ring_plate", RingPlates(font.get())},
+        {"ring_text", RingText(small.get())},
+        {"ring_parts", RingDecorations()},
+        {"ring_title_01", RingTitle(small.get(), kRingParts[0].title)},
+        {"ring_title_02", RingTitle(small.get(), kRingParts[1].title)},
+        {"ring_title_03", RingTitle(small.get(), kRingParts[2].title)},
+        {"ring_title_04", RingTitle(small.get(), kRingParts[3].title)},
+        {"ring_title_05", RingTitle(small.get(), kRingParts[4].title)},
+        {"ring_title_06", RingTitle(small.get(), kRingParts[5].title)},
         {"sys_charaview_button", CharaViewButtons(small.get())},
     };
     for (const auto& p : pictures) {
