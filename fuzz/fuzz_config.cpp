@@ -1,11 +1,13 @@
 // Fuzz entry for the configuration: Engine::LoadConfig over a whole "_system" (with the
 // name lists, file macros and character parameters it reads from it), in a game folder
-// of its own.
+// of its own; then the configuration screen's part lines of its first page.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/core/engine.h"
 #include "fuzz/fuzz_support.h"
+#include "screens/config_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::WriteInput("script/_system.txt", data, size);
@@ -14,5 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Engine* engine = new Engine;
     engine->m_charaParams = CharaParamTable();
     engine->LoadConfig();
+    engine->m_buttonList.CutBack(0);
+    for (int n = 1; n <= 99; ++n) {
+        char key[32], line[1024];
+        std::snprintf(key, sizeof key, "SYSTEM_PARTS_01%02d", n);
+        if (!engine->m_system.GetString("SYSTEM", key, line, sizeof line)) break;
+        ConfigScreen::AddPart(*engine, static_cast<std::uint32_t>(n), line);
+    }
     return 0;
 }

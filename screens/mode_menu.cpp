@@ -32,7 +32,7 @@ const BarButton kBarButtons[] = {
 constexpr std::uint32_t kSceneBackCode = 0x2002fb;
 
 // The gallery's replay flag: MMB_SCENE_BACK is built only while a replayed scene plays.
-bool GallerySceneReplaying(const Engine&) { return false; }
+bool GallerySceneReplaying(const Engine& e) { return e.m_gallery.m_replaySet != 0; }
 
 void AddBarButtons(Engine& e, ModeMenu& m, std::uint32_t pictureSlot) {
     const bool savingAllowed = e.m_vars.m_sys[104] != 0;

@@ -12,6 +12,8 @@
 #include "screens/album_screen.h"
 #include "screens/backlog_screen.h"
 #include "screens/chara_view.h"
+#include "screens/config_screen.h"
+#include "screens/gallery_screen.h"
 #include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -74,7 +76,8 @@ struct RebuildRow {
 };
 
 const RebuildRow kRebuilds[] = {
-    {PAGE_SERVES_CONFIG, nullptr, PAGE_STATE_CONFIG_IDLE},  // ConfigScreen::BuildPage
+    {PAGE_SERVES_CONFIG, [](Engine& e, SystemScreen& p) { ConfigScreen::BuildPage(e, p.m_page); },
+     PAGE_STATE_CONFIG_IDLE},
     {PAGE_SERVES_LOAD, [](Engine& e, SystemScreen& p) { LoadScreen::BuildList(e, p.m_page); },
      PAGE_STATE_SLOTS_IDLE},
     {PAGE_SERVES_SAVE, [](Engine& e, SystemScreen& p) { SaveScreen::BuildList(e, p.m_page); },
@@ -223,7 +226,8 @@ const PageStateRow kPageStates[] = {
          if (step != 0 && !BacklogScreen::ShowRecord(e, step)) p.m_state = PAGE_STATE_START_CLOSE;
          CancelOnRightClick(p);
      }},
-    {PAGE_STATE_GALLERY, nullptr},     // the gallery's view joins here with the gallery
+    {PAGE_STATE_GALLERY, [](Engine& e, SystemScreen& p, std::uint32_t clicked,
+                            std::uint32_t now) { GalleryScreen::StepView(e, p, clicked, now); }},
     {PAGE_STATE_CHARA_VIEW, [](Engine& e, SystemScreen&, std::uint32_t clicked,
                                std::uint32_t) { CharaViewScreen::StepView(e, clicked); }},
     {PAGE_STATE_ALBUM, [](Engine& e, SystemScreen& p, std::uint32_t clicked,

@@ -135,8 +135,9 @@ std::uint32_t Engine::LoadConfig() {
             CopyCharsBounded(name, sizeof name, value);
             m_textBox.SetDefaultName(i, name, 1);
         }
-        // 8. The gallery layout (VIEW) follows with the gallery.
+        // 8.
         SaveScreen::LoadLayoutKeys(*this);
+        GalleryScreen::LoadViewLayout(*this);
         // 9.
         std::int32_t mediaRead = 0;
         m_system.GetInt(gs, "MEDIA_READ", &mediaRead);

@@ -32,6 +32,7 @@
 #include "scenario/script/script_variables.h"
 #include "screens/button_menu.h"
 #include "screens/chara_view.h"
+#include "screens/gallery_screen.h"
 #include "screens/photo_index.h"
 #include "screens/ring_select.h"
 #include "screens/save_screen.h"
@@ -265,7 +266,8 @@ public:
     SlotLayout m_loadLayout;
     // 30. Save-slot fields kept in the system file.
     SaveSlotState m_saveSlots;
-    // 31: the gallery joins here with its screen.
+    // 31. The CG and scene gallery, and the record of a scene replayed from it.
+    GalleryData m_gallery;
     // 32. The character viewer's lists and choices.
     CharaViewData m_charaView;
     // 33. Photo index.

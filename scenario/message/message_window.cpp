@@ -409,9 +409,7 @@ void UpdateSaveLoadButtons(Engine& e) {
 }
 
 void UpdateSceneBackButton(Engine& e) {
-    // The gallery's replay flag joins here with the gallery; until then no replay runs.
-    const std::uint32_t replaying = 0;
-    e.m_buttonList.SetVisibleById(TWB_SCENE_BACK_ID, replaying);
+    e.m_buttonList.SetVisibleById(TWB_SCENE_BACK_ID, e.m_gallery.m_replaySet ? 1 : 0);
 }
 
 void UpdateReturnButton(Engine& e) {

@@ -173,6 +173,7 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
     // 4.
     p.m_callDepth = static_cast<std::int32_t>(s->callDepth);
     std::copy(std::begin(s->callStack), std::end(s->callStack), p.m_callStack);
+    e.m_gallery.ForgetReplay();
     // 5.
     e.StopBgm();
     for (int c = SOUND_CH_VOICE; c < kSoundChannels; ++c) e.StopSound(c);

@@ -15,6 +15,7 @@
 #include "screens/chara_view.h"
 #include "screens/config_screen.h"
 #include "screens/ring_select.h"
+#include "screens/gallery_screen.h"
 #include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -186,7 +187,7 @@ const UiCommand kUiCommands[] = {
     {UI_CODE_CAMERA, [](Engine& e, const Button&, const UiClick&) { AlbumScreen::TakePhoto(e); }},
     {UI_CODE_SCENE_BACK,
      [](Engine& e, const Button&, const UiClick&) {
-         // GalleryData::ClearMarker (the running script) joins here with the gallery.
+         e.m_gallery.ClearMarker(e.m_script.m_position.scriptName);
          ScriptInterpreter::Return(e);
          e.m_script.m_resume = 1;
      }},
@@ -387,7 +388,7 @@ const UiCommand kUiCommands[] = {
     {0x10000100, nullptr},  // S_MG_STR01: no action
 
     // The extras; each row's screen fills it when it joins.
-    {0x900010, nullptr},  // gallery: open the pressed entry
+    {UI_CODE_GALLERY_CG, [](Engine& e, const Button&, const UiClick&) { e.m_gallery.m_viewState = GALLERY_VIEW_OPEN; }},
     {UI_CODE_GALLERY_SCENE,
      [](Engine& e, const Button& b, const UiClick&) {
          char name[kButtonTextSize];
@@ -398,10 +399,26 @@ const UiCommand kUiCommands[] = {
          if (!CallScript(e, name)) return;
          if (SystemScreen* page = OwningPage(e, b)) page->m_state = PAGE_STATE_CLOSE;
          e.m_script.m_resume = 1;
-         // GalleryData::SetMarker (name) joins here with the gallery.
+         e.m_gallery.SetMarker(name);
      }},
-    {0x900210, nullptr},  // gallery music
-    {0x900215, nullptr},  // gallery music stop
+    {UI_CODE_GALLERY_MUSIC,
+     [](Engine& e, const Button& b, const UiClick& c) {
+         e.PlayBgm(b.m_text, 0, 100);
+         e.m_gallery.m_musicButton = c.index;
+     }},
+    {UI_CODE_GALLERY_MUSIC_STOP,
+     [](Engine& e, const Button&, const UiClick&) {
+         e.StopBgm();
+         ButtonList& list = e.m_buttonList;
+         const std::int32_t playing = e.m_gallery.m_musicButton;
+         if (playing < 0 || playing >= list.InUse()) return;
+         Button& b = list.m_buttons[playing];
+         b.m_checked = 0;
+         b.m_state = BUTTON_NORMAL;
+         // Unlike the state, so the picture follows.
+         b.m_appliedState = BUTTON_PRESSED;
+         b.ApplyState();
+     }},
     {UI_CODE_CV_BACKGROUND, CharaViewButton},
     {UI_CODE_CV_CHARACTER, CharaViewButton},
     {UI_CODE_CV_HIDE, CharaViewButton},
@@ -451,10 +468,9 @@ bool CharaViewHidden(const Engine& e) {
 
 bool Blocked(const Engine& e) {
     const MessageTextBox& tb = e.m_textBox;
-    // The gallery's view blocks it here too when it joins.
     return e.m_buttonList.InUse() == 0 || e.m_confirmBox.m_open || tb.m_forcedAuto ||
-           tb.m_forcedAutoSkippable || CharaViewHidden(e) || e.m_transition.InProgress() ||
-           RingSelect::Turning(e);
+           tb.m_forcedAutoSkippable || e.m_gallery.m_viewState != GALLERY_VIEW_MENU || CharaViewHidden(e) ||
+           e.m_transition.InProgress() || RingSelect::Turning(e);
 }
 
 std::int32_t FirstLiveButton(const Engine& e) {

@@ -153,7 +153,8 @@ std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
             return 1;
         }
         case 3:
-            // GalleryData::ClearMarker with the script name joins here with the gallery.
+            // A scene replayed from the gallery ends here.
+            e.m_gallery.ClearMarker(e.m_script.m_position.scriptName);
             Return(e);
             return 1;
         case 4:

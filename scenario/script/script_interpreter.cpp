@@ -95,6 +95,7 @@ std::uint32_t RestartFromBeginning(Engine& e) {
     // 2.
     Release(e);
     Start(e);
+    e.m_gallery.ForgetReplay();
     // 3.
     SceneLayer::SetObjectImage(e, "bl", 0, 0, 0, RES_PICTURE, 0, 0, 1, 0);
     // 4.

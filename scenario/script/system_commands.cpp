@@ -13,6 +13,7 @@
 #include "screens/album_screen.h"
 #include "screens/chara_view.h"
 #include "screens/config_screen.h"
+#include "screens/gallery_screen.h"
 #include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -81,11 +82,32 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
         case 44:
             if ((byte == 1 && sys[42] != 0) || (byte == 2 && sys[43] != 0)) MessageWindow::SetSkipMode(e, 0);
             return 1;
-        case 60:
-        case 70:
-            // The gallery (64:60, 64:70) joins here with its screen; until then the script
-            // goes on.
-            return 1;
+        case 60: {
+            // The gallery opens under a transition; its items follow.
+            SceneLayer::SetGroupVisible(e, 0);
+            TakeMessageRecord(e);
+            char text[sizeof c.payload + 1];
+            PayloadText(c, 4, text, sizeof text);
+            char fields[4][kScreenPictureNameSize * 2];
+            for (int i = 0; i < 4; ++i) GetField(text, i, ',', fields[i], sizeof fields[i]);
+            std::uint32_t effect = GetU16(c.payload);
+            char mask[sizeof fields[3]] = {};
+            if (SplitHashField(effect, fields[3], sizeof fields[3], mask, sizeof mask) &&
+                !e.LoadTransitionMask(mask))
+                effect = 1;
+            e.StartTransition(effect, 0);
+            return GalleryScreen::Open(e, GetU16(c.payload + 2), fields[2], fields[2], fields[3], fields[3],
+                                       fields[0], fields[1]);
+        }
+        case 70: {
+            char text[sizeof c.payload + 1];
+            PayloadText(c, 10, text, sizeof text);
+            return GalleryScreen::AddItem(e, GetU16(c.payload),
+                                          static_cast<std::int16_t>(GetU16(c.payload + 2)),
+                                          static_cast<std::int16_t>(GetU16(c.payload + 4)),
+                                          static_cast<std::int16_t>(GetU16(c.payload + 6)),
+                                          static_cast<std::int16_t>(GetU16(c.payload + 8)), text);
+        }
         case 63: {
             // The record is this command: a game saved from the album's mode menu opens
             // the album again when it is loaded.

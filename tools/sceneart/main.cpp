@@ -13,6 +13,9 @@
 // sys_test_logo (320 x 700, a ringed disc in the upper middle, transparent around it).
 // The calendar's leaves cal_0401 .. cal_0403 (140 x 150, April the first to third) and
 // the gauge's bars ecs_gauge_01 .. ecs_gauge_03 (160 x 32, one to three hearts lit).
+// The gallery's CGs are cg_fountain (800 x 600) and cg_seeds (1600 x 1200); its
+// background gal_base and lit items gal_button (800 x 600), its covers gal_locked and
+// gal_partial (280 x 210) and its percentage digits sys_number (ten 20 x 32 cells).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -318,6 +321,133 @@ Picture TestLogo() {
     return p;
 }
 
+namespace {
+
+// The gallery's items on its 800 x 600 pictures: the CG group, the scene, the two music
+// items, the stop and the way back (left, top, width, height; demo/scenario/gallery.txt).
+constexpr int kGalleryItems[6][4] = {
+    {80, 130, 280, 210}, {440, 130, 280, 210}, {80, 420, 150, 60},
+    {250, 420, 150, 60}, {420, 420, 130, 60},  {590, 420, 130, 60},
+};
+
+// The fountain close up, a rainbow over it.
+Picture FountainCg() {
+    Picture p = Blank(800, 600);
+    Gradient(p, 0, 330, Argb(255, 130, 185, 240), Argb(255, 215, 235, 250));
+    const std::uint32_t bands[] = {Argb(120, 240, 80, 80),  Argb(120, 250, 170, 60), Argb(120, 250, 240, 90),
+                                   Argb(120, 90, 200, 100), Argb(120, 80, 140, 240), Argb(120, 150, 90, 220)};
+    for (int y = 0; y < 330; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const double dx = (x - 400.0) / 330.0, dy = (y - 330.0) / 260.0;
+            const int band = static_cast<int>((1.0 - std::sqrt(dx * dx + dy * dy)) * 60.0);
+            if (band >= 0 && band < 6) grptool::Blend(p, x, y, bands[band], 1.0);
+        }
+    Gradient(p, 330, 600, Argb(255, 110, 170, 85), Argb(255, 70, 125, 55));
+    FillEllipse(p, 400, 470, 330, 90, Argb(255, 160, 160, 172));
+    FillEllipse(p, 400, 460, 300, 70, Argb(255, 110, 165, 225));
+    FillRect(p, 375, 260, 50, 200, Argb(255, 175, 175, 188));
+    FillEllipse(p, 400, 262, 110, 26, Argb(255, 175, 175, 188));
+    for (int i = 0; i < 24; ++i)
+        FillEllipse(p, 300 + (i * 37) % 200, 150 + (i * 53) % 110, 5, 9, Argb(180, 235, 245, 255));
+    return p;
+}
+
+// The greenhouse floor strewn with seeds, twice the screen each way, so the viewer
+// scrolls it at the screen's edges; a pot stands in each corner.
+Picture SeedsCg() {
+    Picture p = Blank(1600, 1200);
+    Gradient(p, 0, 1200, Argb(255, 175, 145, 112), Argb(255, 120, 92, 72));
+    for (int x = 0; x < 1600; x += 160) FillRect(p, x, 0, 4, 1200, Argb(255, 150, 120, 95));
+    for (int y = 0; y < 1200; y += 160) FillRect(p, 0, y, 1600, 4, Argb(255, 150, 120, 95));
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % range);
+    };
+    for (int i = 0; i < 240; ++i) {
+        const double x = 40 + next(1520), y = 40 + next(1120);
+        FillEllipse(p, x, y, 9, 6, Argb(255, 70 + (i % 5) * 10, 48, 28));
+    }
+    const int corners[4][2] = {{120, 140}, {1480, 140}, {120, 1060}, {1480, 1060}};
+    for (const auto& c : corners) {
+        FillRect(p, c[0] - 60, c[1], 120, 100, Argb(255, 190, 100, 60));
+        FillEllipse(p, c[0], c[1] - 40, 110, 80, Argb(255, 70, 150, 80));
+        FillEllipse(p, c[0] - 30, c[1] - 80, 24, 18, Argb(255, 245, 150, 170));
+    }
+    return p;
+}
+
+// Nearest-neighbour copy of the whole of src into the rectangle of dst.
+void PasteScaled(Picture& dst, const Picture& src, int x, int y, int w, int h) {
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            dst.At(static_cast<std::uint32_t>(x + i), static_cast<std::uint32_t>(y + j)) =
+                src.At(static_cast<std::uint32_t>(i * static_cast<int>(src.width) / w),
+                       static_cast<std::uint32_t>(j * static_cast<int>(src.height) / h));
+}
+
+// The gallery's background and, lit, its items when pointed at or chosen: thumbnails of
+// the CGs in frames, notes for the music, a square to stop it, an arrow back, and the
+// percent sign after the percentage of CGs seen (its digits at 640, 40).
+Picture GalleryBase(bool lit) {
+    Picture p = Blank(800, 600);
+    Gradient(p, 0, 600, Argb(255, 24, 48, 56), Argb(255, 12, 26, 34));
+    FillRect(p, 0, 30, 800, 52, Argb(255, 36, 72, 82));
+    FillRect(p, 40, 48, 180, 16, Argb(255, 210, 200, 150));
+    FillEllipse(p, 712, 50, 6, 6, Argb(255, 240, 240, 230));
+    FillEllipse(p, 730, 68, 6, 6, Argb(255, 240, 240, 230));
+    for (int d = 0; d < 34; ++d) FillRect(p, 734 - d * 28 / 34, 42 + d, 3, 1, Argb(255, 240, 240, 230));
+    const std::uint32_t frame = lit ? Argb(255, 250, 220, 120) : Argb(255, 140, 150, 150);
+    const std::uint32_t face = lit ? Argb(255, 70, 110, 120) : Argb(255, 40, 70, 80);
+    PasteScaled(p, FountainCg(), kGalleryItems[0][0], kGalleryItems[0][1], kGalleryItems[0][2],
+                kGalleryItems[0][3]);
+    PasteScaled(p, SeedsCg(), kGalleryItems[1][0], kGalleryItems[1][1], kGalleryItems[1][2],
+                kGalleryItems[1][3]);
+    for (int i = 2; i < 6; ++i)
+        FillRect(p, kGalleryItems[i][0], kGalleryItems[i][1], kGalleryItems[i][2], kGalleryItems[i][3], face);
+    // Inside the items, where the lit picture shows.
+    for (const auto& r : kGalleryItems) Border(p, r[0], r[1], r[2], r[3], 4, frame);
+    const std::uint32_t mark = lit ? Argb(255, 255, 250, 220) : Argb(255, 200, 205, 200);
+    for (int i = 2; i < 4; ++i) {
+        const int x = kGalleryItems[i][0] + 60, y = kGalleryItems[i][1] + 40;
+        FillEllipse(p, x, y, 10, 7, mark);
+        FillRect(p, x + 7, y - 28, 3, 28, mark);
+        if (i == 3) {
+            FillEllipse(p, x + 30, y - 4, 10, 7, mark);
+            FillRect(p, x + 37, y - 32, 3, 28, mark);
+            FillRect(p, x + 7, y - 32, 33, 4, mark);
+        }
+    }
+    FillRect(p, kGalleryItems[4][0] + 50, kGalleryItems[4][1] + 15, 30, 30, mark);
+    const int bx = kGalleryItems[5][0] + 40, by = kGalleryItems[5][1] + 30;
+    for (int d = 0; d < 16; ++d) FillRect(p, bx + d, by - d, 3, 2 * d + 1, mark);
+    FillRect(p, bx + 16, by - 5, 36, 11, mark);
+    return p;
+}
+
+// What covers an item not seen yet: a padlock on grey.
+Picture GalleryLocked() {
+    Picture p = Blank(280, 210, Argb(255, 60, 64, 68));
+    Border(p, 0, 0, 280, 210, 3, Argb(255, 100, 104, 108));
+    FillEllipse(p, 140, 88, 34, 36, Argb(255, 170, 170, 176));
+    FillEllipse(p, 140, 88, 22, 24, Argb(255, 60, 64, 68));
+    FillRect(p, 98, 96, 84, 64, Argb(255, 190, 170, 90));
+    FillEllipse(p, 140, 122, 8, 8, Argb(255, 60, 50, 30));
+    FillRect(p, 137, 124, 6, 20, Argb(255, 60, 50, 30));
+    return p;
+}
+
+// Laid over a group seen only in part: a veil with a ribbon across its corner.
+Picture GalleryPartial() {
+    Picture p = Blank(280, 210, Argb(90, 20, 30, 40));
+    for (int y = 0; y < 90; ++y) FillRect(p, 190 + y, y, 30, 1, Argb(230, 220, 180, 70));
+    return p;
+}
+
+}  // namespace
+
+namespace {
+
 // The character viewer's pictures (demo/script/_charaview.txt): the figure of Character
 // waving its right hand (the picture's right), and a close-up of head and shoulders.
 Picture Waving(Picture p, std::uint32_t clothes) {
@@ -371,6 +501,8 @@ void ViewerFigures(std::vector<NamedPicture>& out, const char* who, const Look& 
     }
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: sceneart OUTDIR\n");
@@ -406,6 +538,13 @@ int main(int argc, char** argv) {
         {"ecs_gauge_01", GaugeBar(1)},
         {"ecs_gauge_02", GaugeBar(2)},
         {"ecs_gauge_03", GaugeBar(3)},
+        {"cg_fountain", FountainCg()},
+        {"cg_seeds", SeedsCg()},
+        {"gal_base", GalleryBase(false)},
+        {"gal_button", GalleryBase(true)},
+        {"gal_locked", GalleryLocked()},
+        {"gal_partial", GalleryPartial()},
+        {"sys_number", Digits()},
     };
     const auto save = [&dir](const std::string& name, const Picture& picture) {
         std::string error;

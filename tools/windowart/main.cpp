@@ -155,7 +155,8 @@ constexpr int kWindowButtonWidth = 56;
 constexpr int kWindowButtonHeight = 22;
 constexpr int kWindowButtonText = 14;
 const char* const kWindowButtonLabels[] = {"オート",   "スキップ", "Qセーブ", "Qロード", "ボイス", "消す",
-                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴",   "撮影"};
+                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴",   "撮影",
+                                           "戻る",     "設定"};
 
 grptool::Picture WindowButtons(plat::Font* font) {
     const int count = static_cast<int>(sizeof kWindowButtonLabels / sizeof kWindowButtonLabels[0]);
@@ -268,6 +269,67 @@ grptool::Picture PhotoFrame() {
     grptool::Picture p = Blank(800, 600);
     Border(p, 0, 0, 800, 600, 14, Argb(255, 245, 240, 225));
     Border(p, 14, 14, 772, 572, 2, Argb(200, 120, 100, 70));
+    return p;
+}
+
+// The configuration screen (see the SYSTEM_PARTS_ keys of demo/script/_system.txt): each
+// page's base with its captions and the knobs' tracks, and one picture of its buttons.
+struct ConfigCaption {
+    const char* text;
+    int y;
+};
+
+// A knob's track: where its knob's left edge starts, the middle of the knob, the length.
+struct ConfigTrack {
+    int x, y, length;
+};
+
+grptool::Picture ConfigBase(plat::Font* font, const std::vector<ConfigCaption>& captions,
+                            const std::vector<ConfigTrack>& tracks) {
+    grptool::Picture p = ScreenBase(font, "設定", "右クリックで戻る");
+    for (const ConfigCaption& c : captions)
+        DrawCentredText(p, font, c.text, 120, c.y, Argb(255, 220, 228, 240));
+    for (const ConfigTrack& t : tracks) FillRect(p, t.x, t.y - 2, t.length + 16, 4, Argb(255, 120, 135, 160));
+    return p;
+}
+
+grptool::Picture ConfigPage1(plat::Font* font) {
+    return ConfigBase(font,
+                      {{"文字の速さ", 104},
+                       {"音楽", 168},
+                       {"音声", 218},
+                       {"効果音", 268},
+                       {"ウィンドウの色", 326},
+                       {"不透明度", 368},
+                       {"赤", 408},
+                       {"緑", 448},
+                       {"青", 488}},
+                      {{200, 178, 300},
+                       {200, 228, 300},
+                       {200, 278, 300},
+                       {200, 378, 255},
+                       {200, 418, 255},
+                       {200, 458, 255},
+                       {200, 498, 255}});
+}
+
+grptool::Picture ConfigPage2(plat::Font* font) {
+    return ConfigBase(
+        font, {{"オートの速さ", 104}, {"スキップ", 168}, {"画面効果", 218}, {"ユウ", 288}, {"アオイ", 338}},
+        {{280, 298, 300}, {280, 348, 300}});
+}
+
+// Rows of three states: the ten speeds 36 x 30; off, on, read only, all, the two pages
+// and return 60 x 30; the knob 16 x 24, the default colour 80 x 24 and the voice 60 x 24.
+grptool::Picture ConfigButtons(plat::Font* font) {
+    grptool::Picture p = Blank(480, 260);
+    for (int i = 0; i < 10; ++i)
+        ButtonFace(p, font, i * 36, 0, 36, 30, std::to_string(i + 1).c_str(), kWindowButtonText);
+    const char* const labels[7] = {"切", "入", "既読", "全て", "1", "2", "戻る"};
+    for (int i = 0; i < 7; ++i) ButtonFace(p, font, i * 60, 90, 60, 30, labels[i], kWindowButtonText);
+    ButtonFace(p, font, 0, 180, 16, 24, nullptr, kWindowButtonText);
+    ButtonFace(p, font, 16, 180, 80, 24, "標準", kWindowButtonText);
+    ButtonFace(p, font, 96, 180, 60, 24, "ボイス", kWindowButtonText);
     return p;
 }
 
@@ -511,6 +573,9 @@ int main(int argc, char** argv) {
         {"ring_title_04", RingTitle(small.get(), kRingParts[3].title)},
         {"ring_title_05", RingTitle(small.get(), kRingParts[4].title)},
         {"ring_title_06", RingTitle(small.get(), kRingParts[5].title)},
+        {"sys_system_base_01", ConfigPage1(font.get())},
+        {"sys_system_base_02", ConfigPage2(font.get())},
+        {"sys_system_button_01", ConfigButtons(small.get())},
         {"sys_charaview_button", CharaViewButtons(small.get())},
     };
     for (const auto& p : pictures) {

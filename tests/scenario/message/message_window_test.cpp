@@ -494,18 +494,27 @@ TEST_F(MessageWindowTest, RightClickAndWheelAndSpaceByTheSettings) {
         std::uint32_t shown;
         std::uint32_t skip;
         std::uint32_t autoAfter;
+        std::uint16_t subMode;
     } cases[] = {
-        {"byte 60 = 0 opens the configuration and advances", 0, true, 0, false, 0, 0, PAGE_STATE_COMPLETE, 1,
-         0, 0},
-        {"byte 60 = 1 hides the window", 1, true, 0, false, 0, 0, PAGE_STATE_REVEALING, 0, 0, 0},
-        {"byte 60 = 2 starts skip mode", 2, true, 0, false, 0, 0, PAGE_STATE_REVEALING, 1, 1, 0},
-        {"byte 60 = 3 starts auto mode", 3, true, 0, false, 0, 0, PAGE_STATE_REVEALING, 1, 0, 1},
-        {"byte 60 = 3 ends auto mode", 3, true, 0, false, 0, 1, PAGE_STATE_REVEALING, 1, 0, 0},
-        {"wheel towards the player advances", 1, false, -1, false, 0, 0, PAGE_STATE_COMPLETE, 1, 0, 0},
-        {"space hides the window", 0, false, 0, true, 0, 0, PAGE_STATE_REVEALING, 0, 0, 0},
-        {"forced auto: no advance, no right click", 1, true, -1, false, 1, 0, PAGE_STATE_REVEALING, 1, 0, 0},
+        {"byte 60 = 0 opens the configuration and advances", 0, true, 0, false, 0, 0, PAGE_STATE_COMPLETE, 0,
+         0, 0, UI_SUBMODE_CONFIG},
+        {"byte 60 = 1 hides the window", 1, true, 0, false, 0, 0, PAGE_STATE_REVEALING, 0, 0, 0,
+         UI_SUBMODE_MESSAGE},
+        {"byte 60 = 2 starts skip mode", 2, true, 0, false, 0, 0, PAGE_STATE_REVEALING, 1, 1, 0,
+         UI_SUBMODE_MESSAGE},
+        {"byte 60 = 3 starts auto mode", 3, true, 0, false, 0, 0, PAGE_STATE_REVEALING, 1, 0, 1,
+         UI_SUBMODE_MESSAGE},
+        {"byte 60 = 3 ends auto mode", 3, true, 0, false, 0, 1, PAGE_STATE_REVEALING, 1, 0, 0,
+         UI_SUBMODE_MESSAGE},
+        {"wheel towards the player advances", 1, false, -1, false, 0, 0, PAGE_STATE_COMPLETE, 1, 0, 0,
+         UI_SUBMODE_MESSAGE},
+        {"space hides the window", 0, false, 0, true, 0, 0, PAGE_STATE_REVEALING, 0, 0, 0,
+         UI_SUBMODE_MESSAGE},
+        {"forced auto: no advance, no right click", 1, true, -1, false, 1, 0, PAGE_STATE_REVEALING, 1, 0, 0,
+         UI_SUBMODE_MESSAGE},
         // Last: the backlog screen stays open over the window.
-        {"wheel away: skip off, backlog", 1, false, 1, false, 0, 0, PAGE_STATE_REVEALING, 0, 0, 0},
+        {"wheel away: skip off, backlog", 1, false, 1, false, 0, 0, PAGE_STATE_REVEALING, 0, 0, 0,
+         UI_SUBMODE_BACKLOG},
     };
     for (const Case& c : cases) {
         MessageTextBox& tb = engine->m_textBox;
@@ -531,7 +540,11 @@ TEST_F(MessageWindowTest, RightClickAndWheelAndSpaceByTheSettings) {
         EXPECT_EQ(ButtonAt(1).m_checked, tb.m_skipMode) << c.what;
         EXPECT_EQ(tb.m_autoMode, c.autoAfter) << c.what;
         EXPECT_EQ(engine->m_buttonList.m_buttons[4].m_checked, c.autoAfter) << c.what;
-        EXPECT_EQ(engine->m_uiSubMode, c.wheel == 1 ? UI_SUBMODE_BACKLOG : UI_SUBMODE_MESSAGE) << c.what;
+        EXPECT_EQ(engine->m_uiSubMode, c.subMode) << c.what;
+        // The screen goes and the window is back in place at once for the next case.
+        engine->m_pages[CONFIG_PAGE].m_windowOnClose = 0;
+        if (SystemScreen::Close(*engine, &engine->m_pages[CONFIG_PAGE]))
+            MessageWindow::SetVisible(*engine, 1, 1);
     }
 }
 

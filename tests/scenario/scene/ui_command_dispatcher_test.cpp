@@ -282,13 +282,15 @@ TEST_F(UiDispatchTest, BlockedAndInertButtons) {
             EXPECT_EQ(Dispatch(i, INPUT_PRESSED), i >= r.firstLive ? 1u : 0u) << i;
         }
     }
-    // A screen that cannot open leaves the buttons under it live.
+    // A screen opened over another screen than the message window leaves the buttons
+    // under it inert while it is open.
     engine->m_buttonList.m_firstDispatchIndex = -1;
     engine->m_pages[CHOICE_PAGE].m_state = PAGE_STATE_FREE;
     AddButton(4, SW_ONE, 0, UI_CODE_SYSTEM);
     Dispatch(-1);
     EXPECT_EQ(Dispatch(4, INPUT_PRESSED), 1u);
-    EXPECT_EQ(engine->m_buttonList.m_firstDispatchIndex, -1);
+    EXPECT_EQ(engine->m_uiSubMode, UI_SUBMODE_CONFIG);
+    EXPECT_EQ(engine->m_buttonList.m_firstDispatchIndex, 5);
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST_F(CommandGroupsTest, EachWaitCommandStartsItsKindAndYields) {
 
 TEST_F(CommandGroupsTest, CommandsWhoseScreensCannotOpenLetTheScriptGoOn) {
     // No confirmation box pictures, no screens, no mini-game in this folder.
-    for (const char* line : {"64:0", "64:22", "64:60 u16 1 u16 3 z\"a,b,c,d\"", "64:62",
+    for (const char* line : {"64:0", "64:60 u16 1 u16 3 z\"a,b,c,d\"", "64:62",
                              "64:70 u16 0 i16 0 i16 0 i16 1 i16 1 z\"x\"", "64:900", "80:100 z\"MG_01\""})
         EXPECT_EQ(Run1(line), 1u) << line;
     EXPECT_STREQ(engine->m_keyLines[4], "MG_01");
@@ -276,13 +276,14 @@ TEST_F(CommandGroupsTest, CommandsWhoseScreensCannotOpenLetTheScriptGoOn) {
     EXPECT_EQ(Run1("64:1"), 0u);
 }
 
-// The save and load screens and the album open without their pictures, and the script
-// waits for them.
-TEST_F(CommandGroupsTest, SaveAndLoadScreensOpenForTheScript) {
+// The save, load and configuration screens and the album open without their pictures,
+// and the script waits for them.
+TEST_F(CommandGroupsTest, ScreensOpenForTheScript) {
     const struct {
         const char* line;
         int page;
-    } cases[] = {{"64:20", SAVE_PAGE}, {"64:21", LOAD_PAGE}, {"64:63 z\"a,b\"", EXTRA_PAGE}};
+    } cases[] = {
+        {"64:20", SAVE_PAGE}, {"64:21", LOAD_PAGE}, {"64:22", CONFIG_PAGE}, {"64:63 z\"a,b\"", EXTRA_PAGE}};
     for (const auto& c : cases) {
         EXPECT_EQ(Run1(c.line), 0u) << c.line;
         const SystemScreen& page = engine->m_pages[c.page];
