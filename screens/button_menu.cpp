@@ -352,16 +352,7 @@ ButtonMenuPlace NextCell(ButtonMenuGrid& g, std::uint32_t pending) {
 void Update(Engine& e, std::uint32_t advance) {
     MenuPage(e).Step(e, advance, e.m_frameTime);
     ModeMenu::UpdateHover(e, BUTTON_MENU_PAGE);
-    // A quick save, quick load or return from the mode menu is the message page's to run,
-    // and only the message window steps that page: it runs here while the menu stays.
-    if (e.m_uiSubMode != UI_SUBMODE_BUTTON_MENU) return;
-    SystemScreen& message = e.m_pages[MESSAGE_PAGE];
-    const std::uint16_t s = message.m_state;
-    if (s != PAGE_STATE_QUICK_SAVE && s != PAGE_STATE_QUICK_LOAD && s != PAGE_STATE_RETURN_LOAD) return;
-    message.Step(e, 0, e.m_frameTime);
-    // A read leaves the message page in its state for the next message to reset; a menu
-    // that the loaded game builds again at once must not find it there and read again.
-    if (message.m_state == s) message.m_state = message.m_quickSaveState;
+    ModeMenu::RunMessagePage(e, UI_SUBMODE_BUTTON_MENU);
 }
 
 }  // namespace ButtonMenu

@@ -119,6 +119,17 @@ std::uint32_t ModeMenu::UpdateHover(Engine& e, std::uint16_t page) {
     return 1;
 }
 
+void ModeMenu::RunMessagePage(Engine& e, std::uint16_t uiSubMode) {
+    if (e.m_uiSubMode != uiSubMode) return;
+    SystemScreen& message = e.m_pages[MESSAGE_PAGE];
+    const std::uint16_t s = message.m_state;
+    if (s != PAGE_STATE_QUICK_SAVE && s != PAGE_STATE_QUICK_LOAD && s != PAGE_STATE_RETURN_LOAD) return;
+    message.Step(e, 0, e.m_frameTime);
+    // A read leaves the message page in its state for the next message to reset; a screen
+    // that the loaded game opens again at once must not find it there and read again.
+    if (message.m_state == s) message.m_state = message.m_quickSaveState;
+}
+
 GraphicElement ModeMenu::DrawElement() const {
     // The sprite stays at (0, 0) so that its buttons keep their screen positions.
     GraphicElement el = m_sprite.m_current;

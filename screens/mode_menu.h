@@ -22,6 +22,10 @@ struct ModeMenu {
     static std::uint32_t Build(Engine& e, std::uint16_t page, std::uint32_t pictureSlot);
     // Shows the bar while the pointer is inside its rectangle; 0 when it is not built.
     static std::uint32_t UpdateHover(Engine& e, std::uint16_t page);
+    // The bar's quick save, quick load and return are the message page's to run, and only
+    // the message window steps that page: a screen that keeps its bar runs them here,
+    // while it stays open in the UI sub-mode it serves.
+    static void RunMessagePage(Engine& e, std::uint16_t uiSubMode);
     // Where the bar's picture stands: its corner at its own edge.
     GraphicElement DrawElement() const;
 

@@ -747,6 +747,7 @@ std::uint32_t Frame(Engine& e) {
     }
     // 6.
     ModeMenu::UpdateHover(e, RING_PAGE);
+    ModeMenu::RunMessagePage(e, UI_SUBMODE_RING);
     // 7.
     switch (page.m_state) {
         case PAGE_STATE_CLOSE_TO_TITLE:

@@ -37,6 +37,7 @@ const GameScreenHandlers kDefaultHandlers = {
          [](Engine& e, std::uint32_t advance) {
              StepPage(e, EXTRA_PAGE, advance);
              ModeMenu::UpdateHover(e, EXTRA_PAGE);
+             ModeMenu::RunMessagePage(e, UI_SUBMODE_EXTRA);
          }},
         {UI_SUBMODE_RING, [](Engine& e, std::uint32_t) { RingSelect::Frame(e); }},
         {UI_SUBMODE_WAIT, [](Engine& e, std::uint32_t advance) { e.UpdateWait(e.m_frameTime, advance); }},

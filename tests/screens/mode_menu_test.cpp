@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "scenario/save/save_data.h"
 #include "scenario/scene/ui_command_dispatcher.h"
 #include "tests/screens/screen_fixture.h"
 
@@ -23,7 +24,8 @@ std::string MapMenu(int type, int width, int height) {
            "MMB_SKIP=1,60,570,40,0,40,20\r\n"
            "MMB_SAVE=1,110,570,80,0,40,20\r\n"
            "MMB_BACKLOG=0,160,570,120,0,40,20\r\n"
-           "MMB_SCENE_BACK=1,210,570,160,0,40,20\r\n";
+           "MMB_SCENE_BACK=1,210,570,160,0,40,20\r\n"
+           "MMB_QSAVE=1,260,570,0,20,40,20\r\n";
 }
 
 class ModeMenuTest : public ScreenFixture {
@@ -115,9 +117,9 @@ TEST_F(ModeMenuTest, EachEnabledButtonIsBuiltOnce) {
             EXPECT_EQ(b.m_tag, MESSAGE_PAGE);
             EXPECT_EQ(b.m_parent, &m.m_sprite);
         }
-        const std::vector<std::uint32_t> want = saving
-                                                    ? std::vector<std::uint32_t>{0x200102, 0x200101, 0x200301}
-                                                    : std::vector<std::uint32_t>{0x200102, 0x200101};
+        const std::vector<std::uint32_t> want =
+            saving ? std::vector<std::uint32_t>{0x200102, 0x200101, 0x200301, 0x200202}
+                   : std::vector<std::uint32_t>{0x200102, 0x200101};
         EXPECT_EQ(codes, want);
         e.m_vars.m_sys[104] = 1;
         PointAt(20, 580);
@@ -170,6 +172,25 @@ TEST_F(ModeMenuTest, TheBottomBarIsDrawnAtItsEdgeAndItsButtonActs) {
     ClickAt(20, 575);
     Frames(2);
     EXPECT_EQ(e.m_textBox.m_autoMode, 1u);
+}
+
+// The bar's quick save runs while the screen under it stays open and keeps its sub-mode.
+TEST_F(ModeMenuTest, TheQuickSaveOfTheBarRunsWhileTheScreenStays) {
+    StartGame(MapMenu(3, 800, 40));
+    Engine& e = *engine;
+    e.m_vars.m_sys[104] = 1;
+    std::uint32_t built = 0;
+    SystemScreen& p = OpenExtras(&built);
+    ASSERT_EQ(built, 1u);
+    ASSERT_TRUE(FramesUntil(EXTRA_PAGE, PAGE_STATE_CONFIG_IDLE));
+    ASSERT_EQ(SaveData::SlotExists(e, SAVE_SLOT_QUICK), 0u);
+    PointAt(270, 580);
+    ClickAt(270, 575);
+    Frames(3);
+    EXPECT_EQ(SaveData::SlotExists(e, SAVE_SLOT_QUICK), 1u);
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_EXTRA);
+    EXPECT_EQ(p.m_state, PAGE_STATE_CONFIG_IDLE);
+    EXPECT_EQ(e.m_pages[MESSAGE_PAGE].m_state, e.m_pages[MESSAGE_PAGE].m_quickSaveState);
 }
 
 }  // namespace
