@@ -295,6 +295,8 @@ std::uint32_t LoadButtons(Engine& e) {
         else
             tb.m_windowButtonsWithBar = static_cast<std::uint16_t>(list.InUse());
     }
+    // Hidden from the start outside a replay, also where no message has been shown yet.
+    UpdateSceneBackButton(e);
     return 1;
 }
 

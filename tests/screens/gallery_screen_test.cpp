@@ -435,6 +435,13 @@ TEST_F(GalleryTest, StartingOverOrLoadingForgetsTheReplay) {
             return false;
         };
         ASSERT_TRUE(backShown());
+        // Rebuilt outside a replay, as at start-up before any message, it starts hidden.
+        e.m_gallery.m_replaySet = 0;
+        MessageWindow::LoadButtons(e);
+        EXPECT_FALSE(backShown());
+        e.m_gallery.SetMarker("scene1");
+        MessageWindow::LoadButtons(e);
+        ASSERT_TRUE(backShown());
         if (load)
             ASSERT_EQ(SaveData::Read(e, 1, e.m_textBox.m_windowButtonsWithBar), 1u);
         else
