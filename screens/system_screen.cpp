@@ -11,8 +11,9 @@
 #include "scenario/script/script_interpreter.h"
 #include "screens/album_screen.h"
 #include "screens/backlog_screen.h"
-#include "screens/gallery_screen.h"
+#include "screens/chara_view.h"
 #include "screens/config_screen.h"
+#include "screens/gallery_screen.h"
 #include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -227,7 +228,8 @@ const PageStateRow kPageStates[] = {
      }},
     {PAGE_STATE_GALLERY, [](Engine& e, SystemScreen& p, std::uint32_t clicked,
                             std::uint32_t now) { GalleryScreen::StepView(e, p, clicked, now); }},
-    {PAGE_STATE_CHARA_VIEW, nullptr},  // the character viewer's moves join here with it
+    {PAGE_STATE_CHARA_VIEW, [](Engine& e, SystemScreen&, std::uint32_t clicked,
+                               std::uint32_t) { CharaViewScreen::StepView(e, clicked); }},
     {PAGE_STATE_ALBUM, [](Engine& e, SystemScreen& p, std::uint32_t clicked,
                           std::uint32_t) { AlbumScreen::StepPage(e, p, clicked); }},
     // Only a press on the menu's own buttons ends it. A mode-menu button that leaves the

@@ -31,6 +31,7 @@
 #include "scenario/script/script_program.h"
 #include "scenario/script/script_variables.h"
 #include "screens/button_menu.h"
+#include "screens/chara_view.h"
 #include "screens/gallery_screen.h"
 #include "screens/photo_index.h"
 #include "screens/ring_select.h"
@@ -267,7 +268,8 @@ public:
     SaveSlotState m_saveSlots;
     // 31. The CG and scene gallery, and the record of a scene replayed from it.
     GalleryData m_gallery;
-    // 32: the character viewer joins here with its screen.
+    // 32. The character viewer's lists and choices.
+    CharaViewData m_charaView;
     // 33. Photo index.
     PhotoIndex m_photoIndex;
     // 34. The one running wait.

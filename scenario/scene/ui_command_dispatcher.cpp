@@ -12,6 +12,7 @@
 #include "scenario/script/script_interpreter.h"
 #include "screens/album_screen.h"
 #include "screens/backlog_screen.h"
+#include "screens/chara_view.h"
 #include "screens/config_screen.h"
 #include "screens/ring_select.h"
 #include "screens/gallery_screen.h"
@@ -147,6 +148,11 @@ void PlaceWindowColourKnobs(Engine& e) {
         knob.m_image.SetPosition(static_cast<float>(r.minX) + f * static_cast<float>(r.maxX - r.minX),
                                  static_cast<float>(r.minY) + f * static_cast<float>(r.maxY - r.minY), 0);
     }
+}
+
+// The character viewer's buttons; the viewer reads the code and the group itself.
+void CharaViewButton(Engine& e, const Button& b, const UiClick&) {
+    CharaViewScreen::HandleButton(e, b.m_id, b.m_group);
 }
 
 const UiCommand kUiCommands[] = {
@@ -413,18 +419,18 @@ const UiCommand kUiCommands[] = {
          b.m_appliedState = BUTTON_PRESSED;
          b.ApplyState();
      }},
-    {0x910110, nullptr},  // character viewer: background
-    {0x910120, nullptr},  // character
-    {0x910130, nullptr},  // hide
-    {0x910140, nullptr},  // end
-    {0x910150, nullptr},  // move x
-    {0x910160, nullptr},  // move y
-    {0x910170, nullptr},  // scale
-    {0x910180, nullptr},  // initial position
-    {0x910190, nullptr},  // costume
-    {0x9101a0, nullptr},  // pose
-    {0x9101b0, nullptr},  // up
-    {0x9101c0, nullptr},  // expression
+    {UI_CODE_CV_BACKGROUND, CharaViewButton},
+    {UI_CODE_CV_CHARACTER, CharaViewButton},
+    {UI_CODE_CV_HIDE, CharaViewButton},
+    {UI_CODE_CV_END, CharaViewButton},
+    {UI_CODE_CV_MOVE_X, CharaViewButton},
+    {UI_CODE_CV_MOVE_Y, CharaViewButton},
+    {UI_CODE_CV_SCALE, CharaViewButton},
+    {UI_CODE_CV_INIT, CharaViewButton},
+    {UI_CODE_CV_COSTUME, CharaViewButton},
+    {UI_CODE_CV_POSE, CharaViewButton},
+    {UI_CODE_CV_UP, CharaViewButton},
+    {UI_CODE_CV_EXPRESSION, CharaViewButton},
     {UI_CODE_ALBUM_RETURN,
      [](Engine& e, const Button&, const UiClick&) {
          SystemScreen& page = e.m_pages[EXTRA_PAGE];
@@ -455,11 +461,15 @@ const UiCommand kUiCommands[] = {
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
+// Only while the viewer is open: a hidden flag left behind never blocks another screen.
+bool CharaViewHidden(const Engine& e) {
+    return e.m_charaView.m_hidden && e.m_pages[EXTRA_PAGE].m_state == PAGE_STATE_CHARA_VIEW;
+}
+
 bool Blocked(const Engine& e) {
     const MessageTextBox& tb = e.m_textBox;
-    // The character viewer's hidden buttons block it here too when it joins.
     return e.m_buttonList.InUse() == 0 || e.m_confirmBox.m_open || tb.m_forcedAuto ||
-           tb.m_forcedAutoSkippable || e.m_gallery.m_viewState != GALLERY_VIEW_MENU ||
+           tb.m_forcedAutoSkippable || e.m_gallery.m_viewState != GALLERY_VIEW_MENU || CharaViewHidden(e) ||
            e.m_transition.InProgress() || RingSelect::Turning(e);
 }
 

@@ -11,6 +11,7 @@
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/script_program.h"
 #include "screens/album_screen.h"
+#include "screens/chara_view.h"
 #include "screens/config_screen.h"
 #include "screens/gallery_screen.h"
 #include "screens/save_screen.h"
@@ -122,9 +123,8 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
             return 0;
         }
         case 62:
-            // CharaViewScreen::Open joins here with the character viewer; a viewer that
-            // does not open lets the script go on.
-            return 1;
+            // A viewer that does not open lets the script go on.
+            return CharaViewScreen::Open(e) ? 0 : 1;
         case 100:
         case 101: {
             const std::uint16_t slot = GetU16(c.payload);

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/grp/picture_draw.h"
 #include "tools/grp/png_io.h"
@@ -445,6 +446,63 @@ Picture GalleryPartial() {
 
 }  // namespace
 
+namespace {
+
+// The character viewer's pictures (demo/script/_charaview.txt): the figure of Character
+// waving its right hand (the picture's right), and a close-up of head and shoulders.
+Picture Waving(Picture p, std::uint32_t clothes) {
+    const double cx = 160;
+    const int top = 90;
+    // The lowered arm goes; the body's edge under its hand is the clothes again.
+    FillRect(p, static_cast<int>(cx) + 96, top + 300, 64, 280, 0);
+    FillRect(p, static_cast<int>(cx) + 76, top + 500, 20, 70, clothes);
+    for (int i = 0; i <= 12; ++i) {
+        const double t = i / 12.0;
+        FillEllipse(p, cx + 95 + 40 * t, top + 345 - 175 * t, 21, 21, clothes);
+    }
+    FillEllipse(p, cx + 140, top + 150, 17, 19, kSkin);
+    return p;
+}
+
+// 1.6 times larger around the face, which stays where it was.
+Picture CloseUp(const Picture& src) {
+    Picture p = Blank(src.width, src.height);
+    const double scale = 1.6, fx = 160, fy = 290;
+    for (std::uint32_t y = 0; y < p.height; ++y)
+        for (std::uint32_t x = 0; x < p.width; ++x) {
+            const double sx = fx + (x + 0.5 - fx) / scale, sy = fy + (y + 0.5 - fy) / scale;
+            if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height) continue;
+            p.At(x, y) = src.pixels[static_cast<std::size_t>(sy) * src.width + static_cast<std::size_t>(sx)];
+        }
+    return p;
+}
+
+struct NamedPicture {
+    std::string name;
+    Picture picture;
+};
+
+// cv_<who>_c<costume>_p<pose>_e<face>: two costumes, standing or waving, smiling or
+// surprised; with closeUps also the standing ones in close-up, "_u" after the face.
+void ViewerFigures(std::vector<NamedPicture>& out, const char* who, const Look& look,
+                   std::uint32_t secondClothes, bool closeUps) {
+    for (int costume = 1; costume <= 2; ++costume) {
+        Look worn = look;
+        if (costume == 2) worn.clothes = secondClothes;
+        for (int pose = 1; pose <= 2; ++pose)
+            for (int face = 1; face <= 2; ++face) {
+                Picture p = Character(worn, face == 1 ? Face::kSmile : Face::kSurprised);
+                if (pose == 2) p = Waving(p, worn.clothes);
+                const std::string name = std::string("cv_") + who + "_c" + std::to_string(costume) + "_p" +
+                                         std::to_string(pose) + "_e" + std::to_string(face);
+                if (closeUps && pose == 1) out.push_back({name + "_u", CloseUp(p)});
+                out.push_back({name, std::move(p)});
+            }
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: sceneart OUTDIR\n");
@@ -488,13 +546,19 @@ int main(int argc, char** argv) {
         {"gal_partial", GalleryPartial()},
         {"sys_number", Digits()},
     };
-    for (const auto& p : pictures) {
+    const auto save = [&dir](const std::string& name, const Picture& picture) {
         std::string error;
-        const std::string path = dir + "/" + p.name + ".png";
-        if (!grptool::WritePng(path, p.picture, &error)) {
-            std::fprintf(stderr, "sceneart: %s: %s\n", path.c_str(), error.c_str());
-            return 1;
-        }
-    }
+        const std::string path = dir + "/" + name + ".png";
+        if (grptool::WritePng(path, picture, &error)) return true;
+        std::fprintf(stderr, "sceneart: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    };
+    for (const auto& p : pictures)
+        if (!save(p.name, p.picture)) return 1;
+    std::vector<NamedPicture> viewer;
+    ViewerFigures(viewer, "aoi", aoi, Argb(255, 90, 150, 100), true);
+    ViewerFigures(viewer, "yu", yu, Argb(255, 170, 125, 70), false);
+    for (const NamedPicture& p : viewer)
+        if (!save(p.name, p.picture)) return 1;
     return 0;
 }

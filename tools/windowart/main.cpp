@@ -333,6 +333,23 @@ grptool::Picture ConfigButtons(plat::Font* font) {
     return p;
 }
 
+// The character viewer's buttons (see demo/script/_charaview.txt): the caption plate
+// 160 x 32 at (0, 0); the list arrows 32 x 32 at (0, 40) and (32, 40); reset, hide and
+// end 64 x 28 from (64, 40); move left, right, up, down, smaller and larger 32 x 32
+// from (0, 136); the buttons in three rows each.
+grptool::Picture CharaViewButtons(plat::Font* font) {
+    grptool::Picture p = Blank(256, 232);
+    FillRect(p, 0, 0, 160, 32, Argb(170, 25, 35, 55));
+    Border(p, 0, 0, 160, 32, 1, Argb(230, 200, 215, 235));
+    ButtonFace(p, font, 0, 40, 32, 32, "＜", kWindowButtonText);
+    ButtonFace(p, font, 32, 40, 32, 32, "＞", kWindowButtonText);
+    const char* const commands[3] = {"初期位置", "隠す", "終了"};
+    for (int i = 0; i < 3; ++i) ButtonFace(p, font, 64 + i * 64, 40, 64, 28, commands[i], kWindowButtonText);
+    const char* const moves[6] = {"←", "→", "↑", "↓", "－", "＋"};
+    for (int i = 0; i < 6; ++i) ButtonFace(p, font, i * 32, 136, 32, 32, moves[i], kWindowButtonText);
+    return p;
+}
+
 constexpr std::uint32_t kChoiceWidth = 400;
 constexpr std::uint32_t kChoiceHeight = 40;
 
@@ -559,6 +576,7 @@ int main(int argc, char** argv) {
         {"sys_system_base_01", ConfigPage1(font.get())},
         {"sys_system_base_02", ConfigPage2(font.get())},
         {"sys_system_button_01", ConfigButtons(small.get())},
+        {"sys_charaview_button", CharaViewButtons(small.get())},
     };
     for (const auto& p : pictures) {
         std::string error;
