@@ -100,6 +100,9 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
                                        fields[0], fields[1]);
         }
         case 70: {
+            // An item that no gallery waits for is left out; yielding on it would leave
+            // the script waiting with nothing to resume it.
+            if (e.m_pages[EXTRA_PAGE].m_screenCounter == 0) return 1;
             char text[sizeof c.payload + 1];
             PayloadText(c, 10, text, sizeof text);
             return GalleryScreen::AddItem(e, GetU16(c.payload),

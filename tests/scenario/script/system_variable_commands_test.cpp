@@ -268,8 +268,8 @@ TEST_F(CommandGroupsTest, CommandsWhoseScreensCannotOpenLetTheScriptGoOn) {
     for (const char* line :
          {"64:0", "64:60 u16 1 u16 3 z\"a,b,c,d\"", "64:62", "64:900", "80:100 z\"MG_01\""})
         EXPECT_EQ(Run1(line), 1u) << line;
-    // An item gives the result of adding it, and no gallery is being built.
-    EXPECT_EQ(Run1("64:70 u16 0 i16 0 i16 0 i16 1 i16 1 z\"x\""), 0u);
+    // An item that no gallery is being built for is left out.
+    EXPECT_EQ(Run1("64:70 u16 0 i16 0 i16 0 i16 1 i16 1 z\"x\""), 1u);
     EXPECT_STREQ(engine->m_keyLines[4], "MG_01");
     // A section name too long for custom line 4 is not cut into another name.
     EXPECT_EQ(Run1("80:100 z\"" + std::string(300, 'M') + "\""), 1u);
