@@ -1,10 +1,10 @@
 #include "engine/sound/sound_stream.h"
 
 #include <cstring>
+#include <limits>
 
 #include "engine/base/byte_order.h"
 #include "engine/sound/sound_device.h"
-#include "platform/thread.h"
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -68,6 +68,8 @@ int SoundStream::Init(SoundDevice* device, int startThread) {
 int SoundStream::Release() {
     m_ogg.Clear();
     m_running = 0;
+    // The refill thread sleeps until a notification; the stop event wakes it to leave.
+    m_events.Signal(kEventStopped);
     m_thread.Join();
     m_events.Destroy();
     {
@@ -228,9 +230,8 @@ int SoundStream::ServiceEvent(std::uint32_t timeoutMs) {
 
 std::uint32_t SoundStream::RefillRoutine(void* stream) {
     auto* self = static_cast<SoundStream*>(stream);
-    while (self->m_running) {
-        self->ServiceEvent(1);
-        plat::ThreadSleep(5);
-    }
+    // Nothing is due between notifications (every 100 ms of play), so the thread waits
+    // for one instead of polling.
+    while (self->m_running) self->ServiceEvent(std::numeric_limits<std::uint32_t>::max());
     return 0;
 }
