@@ -4,10 +4,13 @@
 // grid menus with their items, the gallery with its items and the album. Run over an
 // Engine without a window; after every command that waits, a few frames of clicks go to
 // each live button and to the bar's edge, and every page is closed at the end.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -41,6 +44,12 @@ void ClickAt(Engine& e, std::int32_t x, std::int32_t y) {
     Frame(e, x, y, INPUT_UP);
 }
 
+// A button's centre from its data, kept near the screen (NaN and far-off positions).
+std::int32_t Coordinate(float v) {
+    if (!(v > 0.0f)) return 0;
+    return v < 4096.0f ? static_cast<std::int32_t>(v) : 4096;
+}
+
 void ClickAround(Engine& e) {
     // The bar shows while the pointer is at its edge: each edge once.
     const std::int32_t w = e.m_gameSize.width, h = e.m_gameSize.height;
@@ -50,8 +59,11 @@ void ClickAround(Engine& e) {
     const int count = e.m_buttonList.InUse();
     for (int i = 0; i < count && i < kMostClickedButtons && i < e.m_buttonList.InUse(); ++i) {
         const Button& b = e.m_buttonList.m_buttons[i];
-        ClickAt(e, static_cast<std::int32_t>(b.PositionX()) + b.m_hitRect.width / 2,
-                static_cast<std::int32_t>(b.PositionY()) + b.m_hitRect.height / 2);
+        ClickAt(e,
+                Coordinate(b.PositionX() + static_cast<float>(b.m_hitRect.x) +
+                           static_cast<float>(b.m_hitRect.width) / 2),
+                Coordinate(b.PositionY() + static_cast<float>(b.m_hitRect.y) +
+                           static_cast<float>(b.m_hitRect.height) / 2));
     }
 }
 
