@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/byte_order.h"
@@ -181,6 +182,7 @@ void DefinitionSeeds(const std::filesystem::path& source) {
     Seed("config", "system", system);
     Seed("config", "characters", system + "\n[CHARACTER]\nCHR_MAX=3\nCHR_PARAM_00=a,1,2\n");
     Seed("charaview", "demo", plat::Utf8ToCp932(ReadText(source / "demo/script/_charaview.txt")));
+    Seed("ring", "demo", plat::Utf8ToCp932(ReadText(source / "demo/script/_ring_select.txt")));
     Seed("string_list", "var", names);
     Seed("string_list", "words",
          plat::Utf8ToCp932("[VULGARWORD]\n; listed words\nばか\nfool\n\n[END]\n[OTHER]\nx\n[END]\n"));
@@ -244,6 +246,31 @@ void SaveSeeds() {
 
 }  // namespace
 
+// The menus entry's input: a "_system", a zero byte, then the demo's menu commands, each
+// as the entry's selector (its index in the entry's list), a length byte and the payload.
+void MenuSeeds(const std::filesystem::path& source) {
+    const std::pair<std::uint16_t, std::uint16_t> commands[] = {{16, 41}, {16, 42}, {16, 50}, {16, 51},
+                                                                {16, 91}, {64, 60}, {64, 70}, {64, 63}};
+    const std::string system = plat::Utf8ToCp932(ReadText(source / "demo/script/_system.txt"));
+    for (const char* name : {"extras", "gallery", "album"}) {
+        std::vector<sct::Record> records;
+        std::string error;
+        if (!sct::Assemble(ReadText(source / "demo/scenario" / (std::string(name) + ".txt")), &records, &error))
+            continue;
+        Bytes bytes(system.begin(), system.end());
+        bytes.push_back(0);
+        for (const sct::Record& r : records) {
+            const auto* at = std::find(std::begin(commands), std::end(commands), std::pair{r.group, r.command});
+            if (at == std::end(commands)) continue;
+            const std::size_t length = std::min<std::size_t>(r.payload.size(), 255);
+            bytes.push_back(static_cast<std::uint8_t>(at - std::begin(commands)));
+            bytes.push_back(static_cast<std::uint8_t>(length));
+            bytes.insert(bytes.end(), r.payload.begin(), r.payload.begin() + static_cast<std::ptrdiff_t>(length));
+        }
+        Seed("menus", name, bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds OUT_FOLDER SOURCE_ROOT\n");
@@ -257,6 +284,7 @@ int main(int argc, char** argv) {
     ArchiveSeeds();
     DefinitionSeeds(source);
     ScriptSeeds(source);
+    MenuSeeds(source);
     SoundSeeds();
     TextSeeds();
     SaveSeeds();

@@ -1,6 +1,8 @@
 #include "screens/ring_select.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -120,6 +122,12 @@ std::uint32_t AddKeyButton(Engine& e, const char* key, std::uint32_t code, bool 
 
 void LoadNamedPicture(Engine& e, const char* name, int slot) {
     if (name[0] != 0) LoadImageToSlot(e, name, slot, RES_CHARACTER);
+}
+
+// The enabled face's place in the strip; fields from the file may lie at the int range's end.
+std::int32_t StepSource(std::int32_t at, std::int32_t step) {
+    const std::int64_t sum = static_cast<std::int64_t>(at) + step;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -512,7 +520,8 @@ void BuildLevel(Engine& e, std::uint32_t first) {
         const std::int32_t stepX = IntField(v, F_STEP_X), stepY = IntField(v, F_STEP_Y);
         list.SetSounds(kButtonSoundPreset, "", "", 0);
         list.Add(static_cast<std::int32_t>(r.m_centreX), static_cast<std::int32_t>(r.m_centreY),
-                 IntField(v, F_SRC_X) + (enabled ? stepX : 0), IntField(v, F_SRC_Y) + (enabled ? stepY : 0),
+                 StepSource(IntField(v, F_SRC_X), enabled ? stepX : 0),
+                 StepSource(IntField(v, F_SRC_Y), enabled ? stepY : 0),
                  IntField(v, F_WIDTH), IntField(v, F_HEIGHT), enabled ? kPartButtonKind : BUTTON_INERT,
                  STRIP_STEPS, HIT_RECT, RING_BUTTON_SLOT, static_cast<std::uint16_t>(page.m_screenCounter++),
                  code, RING_PAGE, nullptr, 0);
