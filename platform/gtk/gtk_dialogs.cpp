@@ -462,7 +462,6 @@ private:
         if (owner == kNoWindow) return;
         for (const auto& [handle, other] : m_dialogs)
             if (other->open) return;
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
         if (SDL_Window* sdl = SdlWindowOf(owner)) {
             SDL_RaiseWindow(sdl);
             SDL_SetWindowInputFocus(sdl);
