@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/shell_links.h"
 #include "tests/common/test_support.h"
 
 namespace {
@@ -154,6 +157,52 @@ TEST(RealDialogs, AHeadlessProgramTakesTheCancelPathAndSaysSo) {
     EXPECT_EQ(g_seen[0].message, plat::WM_INITDIALOG);
     EXPECT_EQ(g_seen[1].id, IDCANCEL);
     EXPECT_NE(err.find("not shown (no display)"), std::string::npos);
+}
+
+// GTK and what it links cost megabytes and start-up time; a program that shows no dialog,
+// or cannot (headless), must never map them. Each test runs in a process of its own.
+TEST(RealDialogs, AHeadlessProgramNeverLoadsGtk) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plat::GtkDialogs().CanShow());
+    plat::Dialogs().Pump();
+    plat::GtkDialogs().RunModal(kDialog, plat::kNoWindow, Procedure, 0);
+    EXPECT_EQ(plat::GtkDialogs().CreateModeless(kDialog, plat::kNoWindow, Procedure, 0), plat::kNoDialog);
+    std::string chosen;
+    EXPECT_FALSE(plat::FolderBrowsers().Browse(plat::kNoWindow, "t", "", &chosen));
+    testing::internal::GetCapturedStderr();
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(mapped.empty());
+    EXPECT_EQ(mapped.find("libgtk-3"), std::string::npos);
+    EXPECT_EQ(mapped.find("belmoran_gtk"), std::string::npos);
+}
+
+TEST(RealDialogs, AMissingOrDamagedModuleIsNamedWithWhereItWasLooked) {
+    struct Case {
+        const char* name;
+        const char* moduleBytes;  // null: no file
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "belmoran_gtk.so not found in "},
+        {"damaged", "not a shared object", "belmoran_gtk.so not loaded from "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir empty, folder;
+        if (c.moduleBytes) std::ofstream(folder.File("belmoran_gtk.so")) << c.moduleBytes;
+        std::string error;
+        EXPECT_FALSE(plat::LoadGtkModule({empty.Path(), folder.Path()}, &error));
+        EXPECT_EQ(error.find(c.says), 0u) << error;
+        EXPECT_NE(error.find(empty.Path() + ", " + folder.Path()), std::string::npos) << error;
+        if (c.moduleBytes) {
+            EXPECT_NE(error.find(folder.File("belmoran_gtk.so")), std::string::npos) << error;
+        }
+    }
+    // Nothing was loaded: dialogs still take the no-display path.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plat::GtkDialogs().CanShow());
+    testing::internal::GetCapturedStderr();
 }
 
 }  // namespace
