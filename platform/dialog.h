@@ -235,5 +235,9 @@ GtkDialogHost& GtkDialogs();
 // Loads the GTK module from the first of the folders that holds one that loads, and
 // makes it the host behind GtkDialogs(); false with the places and reasons in *error.
 bool LoadGtkModule(const std::vector<std::string>& folders, std::string* error);
+// GTK's own choice of display told before loading it (GDK_BACKEND, DISPLAY, the Wayland
+// socket): false only where none of the backends it would try has a display to open. A
+// backend this cannot judge counts as one.
+bool GtkMayFindDisplay();
 
 }  // namespace plat

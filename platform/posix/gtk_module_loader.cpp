@@ -29,6 +29,17 @@ bool HeadlessVideo() {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+bool WaylandReachable() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    std::string socket = name && *name ? name : "wayland-0";
+    if (socket[0] != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime) return false;
+        socket = std::string(runtime) + "/" + socket;
+    }
+    return ::access(socket.c_str(), F_OK) == 0;
+}
+
 std::string ProgramFolder() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -50,6 +61,10 @@ bool Ensure() {
         std::string error;
         // A program started headless shows no dialogs even where a display exists.
         if (HeadlessVideo()) {
+            g_state = 2;
+        } else if (!GtkMayFindDisplay()) {
+            std::fprintf(stderr,
+                         "[dialog] no display for the dialogs (GDK_BACKEND, DISPLAY, WAYLAND_DISPLAY)\n");
             g_state = 2;
         } else if (LoadGtkModule(ModuleFolders(), &error)) {
             g_state = 1;
@@ -195,6 +210,25 @@ bool LoadGtkModule(const std::vector<std::string>& folders, std::string* error) 
         *error = std::string(kGtkModuleFile) + (reasons.empty() ? " not found in" : " not loaded from");
         for (std::size_t i = 0; i < folders.size(); ++i) *error += (i ? ", " : " ") + folders[i];
         *error += reasons;
+    }
+    return false;
+}
+
+bool GtkMayFindDisplay() {
+    const char* chosen = std::getenv("GDK_BACKEND");
+    const std::string backends = chosen && *chosen ? chosen : "*";
+    std::size_t start = 0;
+    while (start <= backends.size()) {
+        std::size_t end = backends.find(',', start);
+        if (end == std::string::npos) end = backends.size();
+        const std::string backend = backends.substr(start, end - start);
+        const char* display = std::getenv("DISPLAY");
+        const bool x11 = display && *display;
+        if (backend == "x11" && x11) return true;
+        if (backend == "wayland" && WaylandReachable()) return true;
+        if (backend == "*" && (x11 || WaylandReachable())) return true;
+        if (backend != "x11" && backend != "wayland" && backend != "*") return true;
+        start = end + 1;
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -203,6 +204,52 @@ TEST(RealDialogs, AMissingOrDamagedModuleIsNamedWithWhereItWasLooked) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(plat::GtkDialogs().CanShow());
     testing::internal::GetCapturedStderr();
+}
+
+// GTK is not loaded to learn that it has no display to open.
+TEST(RealDialogs, GtkIsLoadedOnlyWhereOneOfItsBackendsHasADisplay) {
+    testing_support::TempDir runtime;
+    std::ofstream(runtime.File("wayland-1")) << "";
+    struct Case {
+        const char* backend;  // GDK_BACKEND; null: unset
+        const char* display;  // DISPLAY
+        const char* wayland;  // WAYLAND_DISPLAY
+        bool may;
+    };
+    const Case cases[] = {
+        {"wayland", ":1", "bench-none", false},     // X is there, but GTK is told not to use it
+        {"wayland", nullptr, "wayland-1", true},    // the socket is in the runtime folder
+        {"x11", ":1", nullptr, true},               // an X display
+        {"x11", "", "wayland-1", false},            // an empty DISPLAY names none
+        {"wayland,x11", ":1", "bench-none", true},  // the second backend has one
+        {nullptr, nullptr, nullptr, false},         // wayland-0 is not in the runtime folder
+        {nullptr, ":0", nullptr, true},             // unset: every backend
+        {"", nullptr, "wayland-1", true},           // empty: as unset
+        {"broadway", nullptr, nullptr, true},       // not ours to judge
+    };
+    const char* names[] = {"GDK_BACKEND", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    std::vector<std::pair<bool, std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(value != nullptr, value ? value : "");
+    }
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.backend ? c.backend : "(unset)") + " " + (c.display ? c.display : "-") +
+                     " " + (c.wayland ? c.wayland : "-"));
+        set("GDK_BACKEND", c.backend);
+        set("DISPLAY", c.display);
+        set("WAYLAND_DISPLAY", c.wayland);
+        EXPECT_EQ(plat::GtkMayFindDisplay(), c.may);
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        set(names[i], saved[i].first ? saved[i].second.c_str() : nullptr);
 }
 
 }  // namespace
