@@ -59,13 +59,21 @@ ScreenTransition::ScreenTransition() { Reset(); }
 
 void ScreenTransition::SetScreenSize(std::int32_t width, std::int32_t height) {
     for (int i = 0; i < 3; ++i) m_objects[i].SetSourceRect(0, 0, width, height);
-    const std::size_t bytes = static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * 4;
+    // Only the mosaics use the captures: they are made with the first one.
+    m_captureA.reset();
+    m_captureB.reset();
+    m_captureWidth = width;
+    m_captureHeight = height;
+}
+
+void ScreenTransition::MakeCapture() {
+    if (m_captureA && m_captureB) return;
+    const std::size_t bytes =
+        static_cast<std::size_t>(std::max(m_captureWidth, 0)) * std::max(m_captureHeight, 0) * 4;
     m_captureA = std::make_unique<std::uint8_t[]>(bytes);
     m_captureB = std::make_unique<std::uint8_t[]>(bytes);
     // Opaque black.
     for (std::size_t k = 3; k < bytes; k += 4) m_captureA[k] = m_captureB[k] = 255;
-    m_captureWidth = width;
-    m_captureHeight = height;
 }
 
 void ScreenTransition::FreeCapture() {
@@ -346,6 +354,7 @@ void ScreenTransition::Setup(std::uint32_t now) {
         case 33:
             m_phase = m_effect == 32 ? TRANSITION_PHASE_MOSAIC_OUT : TRANSITION_PHASE_MOSAIC_THEN_FADE;
             SetMosaic(now, m_effect == 32 ? 800 : 1000, 0, 10);
+            MakeCapture();
             m_drawKind = 7;
             break;
         case 34:

@@ -50,6 +50,8 @@ public:
     void SetMosaic(std::uint32_t start, std::uint32_t duration, std::int32_t from, std::int32_t to);
     // 1 while the block size still moves, on the system clock.
     std::uint32_t StepMosaic();
+    // The two captures at the screen size, opaque black, where they are not yet made.
+    void MakeCapture();
     // Capture B := capture A in blocks of block x block pixels of their centre pixel.
     void Pixelate(std::int32_t block);
 
