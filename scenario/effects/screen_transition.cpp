@@ -105,8 +105,15 @@ std::uint32_t ScreenTransition::LoadMask(const char* path, std::uint64_t offset)
 }
 
 GraphicObject& ScreenTransition::Piece(int index) {
+    if (static_cast<std::size_t>(index) >= m_objects.size())
+        m_objects.resize(static_cast<std::size_t>(index) + 1);
     m_objects[index] = m_objects[0];
     return m_objects[index];
+}
+
+std::int32_t ScreenTransition::PiecesMade() const {
+    const std::int32_t made = static_cast<std::int32_t>(m_objects.size()) - 1;
+    return std::min({m_pieceCount, kTransitionPieces, made});
 }
 
 void ScreenTransition::SetupFade(std::uint32_t now, std::uint8_t kind, std::uint32_t ms, float alphaFrom,
@@ -397,7 +404,7 @@ void ScreenTransition::Setup(std::uint32_t now) {
 }
 
 bool ScreenTransition::UpdatePieces(std::uint32_t now) {
-    const std::int32_t n = std::min(m_pieceCount, kTransitionPieces);
+    const std::int32_t n = PiecesMade();
     bool moving = false;
     for (std::int32_t i = 1; i <= n; ++i)
         if (!ObjectSettled(m_objects[i], now, 0)) moving = true;
@@ -554,7 +561,7 @@ std::uint32_t Engine::DrawTransition() {
         case 4:
         case 5: {
             draw(t.m_drawKind == 4 ? old : cur, t.m_drawKind == 4 ? whole : base);
-            const std::int32_t n = std::min(t.m_pieceCount, kTransitionPieces);
+            const std::int32_t n = t.PiecesMade();
             for (std::int32_t i = 1; i <= n; ++i)
                 draw(t.m_drawKind == 4 ? cur : old, t.m_objects[i].m_current);
             break;
