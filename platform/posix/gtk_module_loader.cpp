@@ -1,5 +1,3 @@
-#include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/gtk/gtk_module.h"
+#include "platform/modules.h"
 #include "platform/sdl/sdl_video.h"
 
 namespace plat {
@@ -38,22 +37,6 @@ bool WaylandReachable() {
         socket = std::string(runtime) + "/" + socket;
     }
     return ::access(socket.c_str(), F_OK) == 0;
-}
-
-std::string ProgramFolder() {
-    char buffer[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return ".";
-    std::string path(buffer, static_cast<std::size_t>(n));
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Beside the program, in the library folder of the install it belongs to, and in the
-// build tree that made it (test programs run from folders of their own).
-std::vector<std::string> ModuleFolders() {
-    const std::string program = ProgramFolder();
-    return {program, program + "/" BELMORAN_MODULE_INSTALL_RELATIVE, BELMORAN_MODULE_BUILD_DIR};
 }
 
 bool Ensure() {
@@ -182,36 +165,19 @@ public:
 }  // namespace
 
 bool LoadGtkModule(const std::vector<std::string>& folders, std::string* error) {
-    std::string reasons;
-    for (const std::string& folder : folders) {
-        const std::string path = folder + "/" + kGtkModuleFile;
-        if (::access(path.c_str(), F_OK) != 0) continue;
-        // Never closed: GTK cannot be unloaded once it has started.
-        void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            reasons += std::string("; ") + ::dlerror();
-            continue;
-        }
-        auto open = reinterpret_cast<GtkModuleOpen>(::dlsym(library, kGtkModuleEntry));
+    GtkModule module;
+    const auto accept = [&module](void* entry) {
         GtkModuleNeeds needs;
         needs.windowOf = SdlWindowOf;
         needs.nativePath = NativePath;
-        GtkModule module;
-        if (!open || !open(&needs, &module)) {
-            reasons += "; " + path + " is of another version";
-            continue;
-        }
-        g_module = module;
-        g_state = 1;
-        Lazy().Loaded();
-        return true;
-    }
-    if (error) {
-        *error = std::string(kGtkModuleFile) + (reasons.empty() ? " not found in" : " not loaded from");
-        for (std::size_t i = 0; i < folders.size(); ++i) *error += (i ? ", " : " ") + folders[i];
-        *error += reasons;
-    }
-    return false;
+        return reinterpret_cast<GtkModuleOpen>(entry)(&needs, &module);
+    };
+    // Never closed: GTK cannot be unloaded once it has started.
+    if (!OpenModule(kGtkModuleFile, kGtkModuleEntry, folders, accept, error)) return false;
+    g_module = module;
+    g_state = 1;
+    Lazy().Loaded();
+    return true;
 }
 
 bool GtkMayFindDisplay() {
