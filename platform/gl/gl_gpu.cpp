@@ -2,13 +2,18 @@
 // respect to GL's convention, so that memory row 0 is the top row everywhere: texture
 // copies, render targets and the back buffer share one orientation, and only Present
 // flips into the window.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <utility>
 
 #include "platform/gl/gl_sys.h"
 #include "platform/gpu.h"
@@ -54,6 +59,46 @@ bool MakeCurrent(GlContext* c) {
 
 std::atomic<std::uint64_t> g_textureBytes{0};
 
+// A zeroed block of pixels straight from the system: pages never written cost no memory,
+// so a copy whose padding is never touched takes only what its picture does.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    explicit PixelBuffer(std::size_t bytes) {
+        if (!bytes) return;
+        // Small pictures share the heap's pages.
+        void* p = bytes < kMapped
+                      ? std::calloc(bytes, 1)
+                      : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (!p || p == MAP_FAILED) throw std::bad_alloc();
+        m_data = static_cast<std::uint8_t*>(p);
+        m_size = bytes;
+    }
+    PixelBuffer(PixelBuffer&& other) noexcept { Swap(other); }
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept {
+        PixelBuffer gone(std::move(*this));
+        Swap(other);
+        return *this;
+    }
+    ~PixelBuffer() {
+        if (m_data && m_size < kMapped)
+            std::free(m_data);
+        else if (m_data)
+            munmap(m_data, m_size);
+    }
+    std::uint8_t* data() const { return m_data; }
+    bool empty() const { return m_data == nullptr; }
+
+private:
+    static constexpr std::size_t kMapped = 64 * 1024;
+    void Swap(PixelBuffer& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+    }
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
 // The smallest top-left area of a w x h picture outside which every pixel is the pad
 // value, with one pad texel beyond it on each side that is not the picture's own edge:
 // clamped sampling past that texel then reads the pad, as the whole picture would.
@@ -92,7 +137,7 @@ public:
           m_renderTarget(renderTarget),
           // Another thread may write the copy of a movie texture at once; a managed
           // picture gets its copy at its first lock.
-          m_pixels(renderTarget || pool == GPU_POOL_MANAGED ? 0 : static_cast<std::size_t>(w) * h * 4, 0) {}
+          m_pixels(renderTarget || pool == GPU_POOL_MANAGED ? 0 : static_cast<std::size_t>(w) * h * 4) {}
 
     ~GlTexture() override {
         SettleBefore(m_context.get(), this, m_renderTarget);
@@ -336,11 +381,11 @@ private:
     // one is changed again and again (text pages) and keeps it. Guard held.
     void DropCopy() {
         if (m_pool != GPU_POOL_MANAGED || m_renderTarget || m_keepCopy || m_locked) return;
-        std::vector<std::uint8_t>().swap(m_pixels);
+        m_pixels = PixelBuffer();
     }
 
     // The stored part into a copy of the whole texture, the pad around it.
-    void ReadStored(std::vector<std::uint8_t>* pixels, bool fromFramebuffer) {
+    void ReadStored(PixelBuffer* pixels, bool fromFramebuffer) {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(m_width));
         if (fromFramebuffer)
@@ -359,7 +404,7 @@ private:
 
     // The CPU copy again, from the GPU (main thread) or blank when there is none yet.
     void Restore() {
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * m_height * 4, 0);
+        PixelBuffer pixels(static_cast<std::size_t>(m_width) * m_height * 4);
         const bool read = m_name && MakeCurrent(m_context.get());
         if (read) {
             glBindTexture(GL_TEXTURE_2D, m_name);
@@ -376,7 +421,7 @@ private:
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
         std::lock_guard<std::mutex> guard(m_guard);
-        m_pixels.assign(static_cast<std::size_t>(m_width) * m_height * 4, 0);
+        m_pixels = PixelBuffer(static_cast<std::size_t>(m_width) * m_height * 4);
         ReadStored(&m_pixels, true);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
         m_gpuNewer = false;
@@ -388,7 +433,7 @@ private:
     GpuFormat m_format;
     GpuPool m_pool;
     bool m_renderTarget;
-    std::vector<std::uint8_t> m_pixels;
+    PixelBuffer m_pixels;
     std::mutex m_guard;
     bool m_locked = false;
     bool m_lockReadOnly = false;
