@@ -13,6 +13,17 @@
 
 namespace {
 
+// Pixels of a w x h target, y down, as clip space.
+plat::Matrix PixelProjection(float w, float h) {
+    plat::Matrix ortho;
+    plat::MatrixIdentity(&ortho);
+    ortho.m[0][0] = 2.0f / w;
+    ortho.m[1][1] = -2.0f / h;
+    ortho.m[3][0] = -1;
+    ortho.m[3][1] = 1;
+    return ortho;
+}
+
 class Gpu : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,13 +69,7 @@ TEST_F(Gpu, RenderTargetsDrawAndReadBack) {
                                {4, 1, 0, 0x80FF0000u, 0, 0},
                                {2, 3, 0, 0x80FF0000u, 0, 0},
                                {4, 3, 0, 0x80FF0000u, 0, 0}};
-    plat::Matrix ortho;
-    plat::MatrixIdentity(&ortho);
-    ortho.m[0][0] = 2.0f / 8;
-    ortho.m[1][1] = -2.0f / 4;
-    ortho.m[3][0] = -1;
-    ortho.m[3][1] = 1;
-    device->SetTransform(plat::GPU_TS_PROJECTION, ortho);
+    device->SetTransform(plat::GPU_TS_PROJECTION, PixelProjection(8, 4));
     device->SetCullMode(plat::GPU_CULL_NONE);
     device->SetTexture(nullptr);
     ASSERT_EQ(device->DrawTriangleStrip(quad, 4), plat::GPU_OK);
@@ -202,17 +207,11 @@ protected:
             t,
             plat::GpuRect{std::max(px - 6, 0), std::max(py - 6, 0), std::min(px + 6, w), std::min(py + 6, h)},
             m, 0xFFFFFFFFu);
-        plat::Matrix ortho;
-        plat::MatrixIdentity(&ortho);
-        ortho.m[0][0] = 2.0f / 96;
-        ortho.m[1][1] = -2.0f / 96;
-        ortho.m[3][0] = -1;
-        ortho.m[3][1] = 1;
         plat::Matrix identity;
         plat::MatrixIdentity(&identity);
         device->SetTransform(plat::GPU_TS_WORLD, identity);
         device->SetTransform(plat::GPU_TS_VIEW, identity);
-        device->SetTransform(plat::GPU_TS_PROJECTION, ortho);
+        device->SetTransform(plat::GPU_TS_PROJECTION, PixelProjection(96, 96));
         device->SetCullMode(plat::GPU_CULL_NONE);
         device->SetTexture(t);
         plat::GpuVertex quad[4] = {{50.3f, 45.1f, 0, 0xFFFFFFFFu, -0.2f, -0.15f},
