@@ -1,8 +1,12 @@
 # Each top-level folder is one library made of every source below it, so adding a
 # file never needs a CMake edit. main.cpp files are program entries, not library code.
+# Further arguments are regular expressions of sources built elsewhere.
 function(belmoran_library name dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
   list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
+  foreach(skip ${ARGN})
+    list(FILTER found EXCLUDE REGEX "${skip}")
+  endforeach()
   if(found)
     add_library(${name} STATIC ${found})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

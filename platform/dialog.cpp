@@ -4,13 +4,9 @@
 
 #include "platform/messages.h"
 
+// Built into the GTK module too, as its fallback: nothing here may reach the program's
+// state.
 namespace plat {
-namespace {
-DialogHost* g_host = nullptr;
-}
-
-DialogHost& Dialogs() { return g_host ? *g_host : GtkDialogs(); }
-void SetDialogs(DialogHost* host) { g_host = host; }
 
 DialogHandle MemoryDialogs::Open(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
                                  bool modal) {

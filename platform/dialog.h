@@ -221,7 +221,8 @@ private:
     bool m_canShow = true;
 };
 
-// The real host behind Dialogs(); tests that need a real X server reach it here.
+// The real host behind Dialogs(); tests that need a real X server reach it here. Its
+// GTK module is loaded by the first dialog (or CanShow) of a program that has a display.
 class GtkDialogHost : public DialogHost {
 public:
     // Clicks a button or check box as the player would (the widget's own signal).
@@ -231,5 +232,12 @@ public:
     virtual bool IsMapped(DialogHandle dialog) = 0;
 };
 GtkDialogHost& GtkDialogs();
+// Loads the GTK module from the first of the folders that holds one that loads, and
+// makes it the host behind GtkDialogs(); false with the places and reasons in *error.
+bool LoadGtkModule(const std::vector<std::string>& folders, std::string* error);
+// GTK's own choice of display told before loading it (GDK_BACKEND, DISPLAY, the Wayland
+// socket): false only where none of the backends it would try has a display to open. A
+// backend this cannot judge counts as one.
+bool GtkMayFindDisplay();
 
 }  // namespace plat

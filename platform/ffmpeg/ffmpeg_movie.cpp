@@ -12,14 +12,15 @@
 #include <thread>
 
 #include "platform/audio.h"
-#include "platform/clock.h"
 #include "platform/ffmpeg/ffmpeg_sys.h"
+#include "platform/ffmpeg/movie_module.h"
 #include "platform/files.h"
 #include "platform/movie.h"
-#include "platform/thread.h"
 
 namespace plat {
 namespace {
+
+MovieModuleHost* g_host = nullptr;
 
 constexpr int kIoBufferBytes = 32768;
 // The sound ring: one second of output; sound is written up to this far ahead of its time.
@@ -114,7 +115,7 @@ private:
 
 FfmpegStream::~FfmpegStream() {
     Stop();
-    if (m_buffer) m_audio->DestroyBuffer(m_buffer);
+    if (m_buffer) g_host->DestroyBuffer(m_audio, m_buffer);
     sws_freeContext(m_scale);
     swr_free(&m_resample);
     avcodec_free_context(&m_video);
@@ -162,7 +163,7 @@ bool FfmpegStream::Open(const MovieFile& file, std::string* why) {
         if (why) *why = std::move(reason);
         return false;
     };
-    m_file = Files().Open(file.path.c_str(), FileMode::Read);
+    m_file = g_host->OpenFile(file.path.c_str());
     if (!m_file) return fail("cannot open the file");
     const std::uint64_t total = m_file->Size();
     if (file.offset > total) return fail("the entry lies beyond the end of the file");
@@ -260,7 +261,7 @@ bool FfmpegStream::ConnectAudio(AudioDevice* device) {
         return false;
     }
     const AudioFormat format{1, 2, kAudioOutputRate, 16};
-    m_buffer = device->CreateBuffer(format, kRingBytes, 0);
+    m_buffer = g_host->CreateBuffer(device, format, kRingBytes);
     if (!m_buffer) {
         swr_free(&m_resample);
         return false;
@@ -272,10 +273,10 @@ bool FfmpegStream::ConnectAudio(AudioDevice* device) {
 bool FfmpegStream::Run() {
     if (m_running) return true;
     m_clockBase = m_position.load();
-    m_runStartMs = TimeGetTime();
+    m_runStartMs = g_host->NowMs();
     m_stop = false;
     m_thread = std::thread([this] { Decode(); });
-    if (m_buffer) m_audio->Play(m_buffer, true);
+    if (m_buffer) g_host->Play(m_audio, m_buffer, true);
     m_running = true;
     return true;
 }
@@ -283,7 +284,7 @@ bool FfmpegStream::Run() {
 bool FfmpegStream::Stop() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
-    if (m_buffer) m_audio->Stop(m_buffer);
+    if (m_buffer) g_host->Stop(m_audio, m_buffer);
     m_running = false;
     return true;
 }
@@ -328,11 +329,11 @@ void FfmpegStream::Post(std::int32_t code) {
 
 std::int64_t FfmpegStream::Now() const {
     return m_clockBase +
-           static_cast<std::int64_t>(TimeGetTime() - m_runStartMs) * (kMovieUnitsPerSecond / 1000);
+           static_cast<std::int64_t>(g_host->NowMs() - m_runStartMs) * (kMovieUnitsPerSecond / 1000);
 }
 
 bool FfmpegStream::WaitUntil(std::int64_t position) {
-    while (!m_stop && Now() < position) ThreadSleep(1);
+    while (!m_stop && Now() < position) g_host->Sleep(1);
     return !m_stop;
 }
 
@@ -413,7 +414,7 @@ void FfmpegStream::WriteAt(std::uint64_t at, const std::uint8_t* data, std::uint
     void* p2 = nullptr;
     std::uint32_t b1 = 0, b2 = 0;
     const auto offset = static_cast<std::uint32_t>(at % kRingBytes);
-    if (m_audio->Lock(m_buffer, offset, bytes, &p1, &b1, &p2, &b2) != AudioResult::kOk) return;
+    if (g_host->Lock(m_audio, m_buffer, offset, bytes, &p1, &b1, &p2, &b2) != AudioResult::kOk) return;
     if (data) {
         std::memcpy(p1, data, b1);
         if (p2) std::memcpy(p2, data + b1, b2);
@@ -421,12 +422,12 @@ void FfmpegStream::WriteAt(std::uint64_t at, const std::uint8_t* data, std::uint
         std::memset(p1, 0, b1);
         if (p2) std::memset(p2, 0, b2);
     }
-    m_audio->Unlock(m_buffer, p1, b1, p2, b2);
+    g_host->Unlock(m_audio, m_buffer, p1, b1, p2, b2);
 }
 
 void FfmpegStream::WriteRing(const std::uint8_t* data, std::uint32_t bytes) {
     std::uint32_t play = 0, write = 0;
-    if (m_audio->GetPosition(m_buffer, &play, &write) != AudioResult::kOk) return;
+    if (g_host->GetPosition(m_audio, m_buffer, &play, &write) != AudioResult::kOk) return;
     m_consumed += (play + kRingBytes - m_lastPlay) % kRingBytes;
     m_lastPlay = play;
     // Behind the cursor: the mixer has played silence meanwhile; go on from where it is.
@@ -452,12 +453,15 @@ public:
     }
 };
 
-FfmpegMovies g_ffmpegMovies;
-MovieSystem* g_movies = nullptr;
-
 }  // namespace
-
-MovieSystem& Movies() { return g_movies ? *g_movies : g_ffmpegMovies; }
-void SetMovies(MovieSystem* movies) { g_movies = movies; }
-
 }  // namespace plat
+
+extern "C" __attribute__((visibility("default"))) bool belmoran_ffmpeg_open(int version,
+                                                                            plat::MovieModuleHost* host,
+                                                                            plat::MovieSystem** out) {
+    if (version != plat::kMovieModuleVersion || !host || !out) return false;
+    static plat::FfmpegMovies movies;
+    plat::g_host = host;
+    *out = &movies;
+    return true;
+}

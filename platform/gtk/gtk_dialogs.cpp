@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/gtk/gtk_module.h"
 #include "platform/gtk/gtk_sys.h"
 #include "platform/messages.h"
-#include "platform/sdl/sdl_video.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -45,17 +45,13 @@ struct RealDialog {
     std::vector<std::unique_ptr<Binding>> bindings;
 };
 
-bool HeadlessVideo() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
+SDL_Window* (*g_windowOf)(WindowHandle) = nullptr;
 
 class RealDialogs : public GtkDialogHost {
 public:
     bool CanShow() override {
         if (m_state == 0) {
-            // A program started headless shows no dialogs even where a display exists.
-            m_state = !HeadlessVideo() && gtk_init_check(nullptr, nullptr) ? 1 : 2;
+            m_state = gtk_init_check(nullptr, nullptr) ? 1 : 2;
             m_fallback.SetCanShow(false);
         }
         return m_state == 1;
@@ -335,7 +331,7 @@ public:
     }
 
     Rect OwnerRect(WindowHandle owner) override {
-        if (SDL_Window* sdl = owner != kNoWindow ? SdlWindowOf(owner) : nullptr) {
+        if (SDL_Window* sdl = owner != kNoWindow ? g_windowOf(owner) : nullptr) {
             int x = 0, y = 0, w = 0, h = 0;
             SDL_GetWindowPosition(sdl, &x, &y);
             SDL_GetWindowSize(sdl, &w, &h);
@@ -462,7 +458,7 @@ private:
         if (owner == kNoWindow) return;
         for (const auto& [handle, other] : m_dialogs)
             if (other->open) return;
-        if (SDL_Window* sdl = SdlWindowOf(owner)) {
+        if (SDL_Window* sdl = g_windowOf(owner)) {
             SDL_RaiseWindow(sdl);
             SDL_SetWindowInputFocus(sdl);
         }
@@ -590,9 +586,22 @@ private:
 
 }  // namespace
 
-GtkDialogHost& GtkDialogs() {
+GtkDialogHost& ModuleDialogs() {
     static RealDialogs host;
     return host;
 }
 
+FolderBrowserHost& ModuleFolderBrowser();  // gtk_folder_browser.cpp
+std::string (*g_nativePath)(const char*) = nullptr;
+
 }  // namespace plat
+
+extern "C" __attribute__((visibility("default"))) bool belmoran_gtk_open(const plat::GtkModuleNeeds* needs,
+                                                                         plat::GtkModule* out) {
+    if (!needs || needs->version != plat::kGtkModuleVersion || !out) return false;
+    plat::g_windowOf = needs->windowOf;
+    plat::g_nativePath = needs->nativePath;
+    out->dialogs = &plat::ModuleDialogs();
+    out->folders = &plat::ModuleFolderBrowser();
+    return true;
+}

@@ -59,13 +59,21 @@ ScreenTransition::ScreenTransition() { Reset(); }
 
 void ScreenTransition::SetScreenSize(std::int32_t width, std::int32_t height) {
     for (int i = 0; i < 3; ++i) m_objects[i].SetSourceRect(0, 0, width, height);
-    const std::size_t bytes = static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * 4;
+    // Only the mosaics use the captures: they are made with the first one.
+    m_captureA.reset();
+    m_captureB.reset();
+    m_captureWidth = width;
+    m_captureHeight = height;
+}
+
+void ScreenTransition::MakeCapture() {
+    if (m_captureA && m_captureB) return;
+    const std::size_t bytes =
+        static_cast<std::size_t>(std::max(m_captureWidth, 0)) * std::max(m_captureHeight, 0) * 4;
     m_captureA = std::make_unique<std::uint8_t[]>(bytes);
     m_captureB = std::make_unique<std::uint8_t[]>(bytes);
     // Opaque black.
     for (std::size_t k = 3; k < bytes; k += 4) m_captureA[k] = m_captureB[k] = 255;
-    m_captureWidth = width;
-    m_captureHeight = height;
 }
 
 void ScreenTransition::FreeCapture() {
@@ -97,8 +105,15 @@ std::uint32_t ScreenTransition::LoadMask(const char* path, std::uint64_t offset)
 }
 
 GraphicObject& ScreenTransition::Piece(int index) {
+    if (static_cast<std::size_t>(index) >= m_objects.size())
+        m_objects.resize(static_cast<std::size_t>(index) + 1);
     m_objects[index] = m_objects[0];
     return m_objects[index];
+}
+
+std::int32_t ScreenTransition::PiecesMade() const {
+    const std::int32_t made = static_cast<std::int32_t>(m_objects.size()) - 1;
+    return std::min({m_pieceCount, kTransitionPieces, made});
 }
 
 void ScreenTransition::SetupFade(std::uint32_t now, std::uint8_t kind, std::uint32_t ms, float alphaFrom,
@@ -346,6 +361,7 @@ void ScreenTransition::Setup(std::uint32_t now) {
         case 33:
             m_phase = m_effect == 32 ? TRANSITION_PHASE_MOSAIC_OUT : TRANSITION_PHASE_MOSAIC_THEN_FADE;
             SetMosaic(now, m_effect == 32 ? 800 : 1000, 0, 10);
+            MakeCapture();
             m_drawKind = 7;
             break;
         case 34:
@@ -388,7 +404,7 @@ void ScreenTransition::Setup(std::uint32_t now) {
 }
 
 bool ScreenTransition::UpdatePieces(std::uint32_t now) {
-    const std::int32_t n = std::min(m_pieceCount, kTransitionPieces);
+    const std::int32_t n = PiecesMade();
     bool moving = false;
     for (std::int32_t i = 1; i <= n; ++i)
         if (!ObjectSettled(m_objects[i], now, 0)) moving = true;
@@ -545,7 +561,7 @@ std::uint32_t Engine::DrawTransition() {
         case 4:
         case 5: {
             draw(t.m_drawKind == 4 ? old : cur, t.m_drawKind == 4 ? whole : base);
-            const std::int32_t n = std::min(t.m_pieceCount, kTransitionPieces);
+            const std::int32_t n = t.PiecesMade();
             for (std::int32_t i = 1; i <= n; ++i)
                 draw(t.m_drawKind == 4 ? cur : old, t.m_objects[i].m_current);
             break;

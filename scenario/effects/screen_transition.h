@@ -6,6 +6,7 @@
 // rule-mask wipes. At rest it shows the current target. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/animation/graphic_object.h"
 #include "scenario/effects/transition_mask.h"
@@ -50,10 +51,16 @@ public:
     void SetMosaic(std::uint32_t start, std::uint32_t duration, std::int32_t from, std::int32_t to);
     // 1 while the block size still moves, on the system clock.
     std::uint32_t StepMosaic();
+    // The two captures at the screen size, opaque black, where they are not yet made.
+    void MakeCapture();
+    // The pieces that are made, of those the effect counts.
+    std::int32_t PiecesMade() const;
     // Capture B := capture A in blocks of block x block pixels of their centre pixel.
     void Pixelate(std::int32_t block);
 
-    GraphicObject m_objects[kTransitionObjects];
+    // The template and the pieces, up to kTransitionObjects: the first three (those every
+    // effect may use) at once, the rest as an effect makes them.
+    std::vector<GraphicObject> m_objects = std::vector<GraphicObject>(3);
     std::int32_t m_pieceCount = 0;
     std::uint32_t m_captureIndex = 0;
     std::int32_t m_mosaicCurrent = 0;

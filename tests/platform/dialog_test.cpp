@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/shell_links.h"
 #include "tests/common/test_support.h"
 
 namespace {
@@ -154,6 +158,98 @@ TEST(RealDialogs, AHeadlessProgramTakesTheCancelPathAndSaysSo) {
     EXPECT_EQ(g_seen[0].message, plat::WM_INITDIALOG);
     EXPECT_EQ(g_seen[1].id, IDCANCEL);
     EXPECT_NE(err.find("not shown (no display)"), std::string::npos);
+}
+
+// GTK and what it links cost megabytes and start-up time; a program that shows no dialog,
+// or cannot (headless), must never map them. Each test runs in a process of its own.
+TEST(RealDialogs, AHeadlessProgramNeverLoadsGtk) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plat::GtkDialogs().CanShow());
+    plat::Dialogs().Pump();
+    plat::GtkDialogs().RunModal(kDialog, plat::kNoWindow, Procedure, 0);
+    EXPECT_EQ(plat::GtkDialogs().CreateModeless(kDialog, plat::kNoWindow, Procedure, 0), plat::kNoDialog);
+    std::string chosen;
+    EXPECT_FALSE(plat::FolderBrowsers().Browse(plat::kNoWindow, "t", "", &chosen));
+    testing::internal::GetCapturedStderr();
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(mapped.empty());
+    EXPECT_EQ(mapped.find("libgtk-3"), std::string::npos);
+    EXPECT_EQ(mapped.find("belmoran_gtk"), std::string::npos);
+}
+
+TEST(RealDialogs, AMissingOrDamagedModuleIsNamedWithWhereItWasLooked) {
+    struct Case {
+        const char* name;
+        const char* moduleBytes;  // null: no file
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "belmoran_gtk.so not found in "},
+        {"damaged", "not a shared object", "belmoran_gtk.so not loaded from "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir empty, folder;
+        if (c.moduleBytes) std::ofstream(folder.File("belmoran_gtk.so")) << c.moduleBytes;
+        std::string error;
+        EXPECT_FALSE(plat::LoadGtkModule({empty.Path(), folder.Path()}, &error));
+        EXPECT_EQ(error.find(c.says), 0u) << error;
+        EXPECT_NE(error.find(empty.Path() + ", " + folder.Path()), std::string::npos) << error;
+        if (c.moduleBytes) {
+            EXPECT_NE(error.find(folder.File("belmoran_gtk.so")), std::string::npos) << error;
+        }
+    }
+    // Nothing was loaded: dialogs still take the no-display path.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plat::GtkDialogs().CanShow());
+    testing::internal::GetCapturedStderr();
+}
+
+// GTK is not loaded to learn that it has no display to open.
+TEST(RealDialogs, GtkIsLoadedOnlyWhereOneOfItsBackendsHasADisplay) {
+    testing_support::TempDir runtime;
+    std::ofstream(runtime.File("wayland-1")) << "";
+    struct Case {
+        const char* backend;  // GDK_BACKEND; null: unset
+        const char* display;  // DISPLAY
+        const char* wayland;  // WAYLAND_DISPLAY
+        bool may;
+    };
+    const Case cases[] = {
+        {"wayland", ":1", "bench-none", false},     // X is there, but GTK is told not to use it
+        {"wayland", nullptr, "wayland-1", true},    // the socket is in the runtime folder
+        {"x11", ":1", nullptr, true},               // an X display
+        {"x11", "", "wayland-1", false},            // an empty DISPLAY names none
+        {"wayland,x11", ":1", "bench-none", true},  // the second backend has one
+        {nullptr, nullptr, nullptr, false},         // wayland-0 is not in the runtime folder
+        {nullptr, ":0", nullptr, true},             // unset: every backend
+        {"", nullptr, "wayland-1", true},           // empty: as unset
+        {"broadway", nullptr, nullptr, true},       // not ours to judge
+    };
+    const char* names[] = {"GDK_BACKEND", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    std::vector<std::pair<bool, std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(value != nullptr, value ? value : "");
+    }
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.backend ? c.backend : "(unset)") + " " + (c.display ? c.display : "-") +
+                     " " + (c.wayland ? c.wayland : "-"));
+        set("GDK_BACKEND", c.backend);
+        set("DISPLAY", c.display);
+        set("WAYLAND_DISPLAY", c.wayland);
+        EXPECT_EQ(plat::GtkMayFindDisplay(), c.may);
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        set(names[i], saved[i].first ? saved[i].second.c_str() : nullptr);
 }
 
 }  // namespace

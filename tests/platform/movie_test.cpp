@@ -145,6 +145,41 @@ TEST_F(MovieServiceTest, DecodesEveryFrameBottomUpAndReportsTheEnd) {
     ExpectColour(sink.Pixel(6, 0, 0), kRed);
 }
 
+// FFmpeg and what it links stay mapped only while a movie is open: each open stream keeps
+// the decoder's module, and the last one closed (or an open that fails) lets it go.
+TEST_F(MovieServiceTest, TheDecoderIsMappedOnlyWhileAMovieIsOpen) {
+    const auto mapped = [] {
+        std::ifstream maps("/proc/self/maps");
+        const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+        return text.find("belmoran_ffmpeg.so") != std::string::npos;
+    };
+    const std::string path = Make("two.avi", 2);
+    EXPECT_FALSE(mapped());
+    std::string why;
+    EXPECT_EQ(plat::Movies().Open({temp->File("none.avi"), 0, 0}, &why), nullptr);
+    EXPECT_FALSE(mapped());
+    Recorder first, second;
+    std::unique_ptr<plat::MovieStream> a = plat::Movies().Open({path, 0, 0}, &why);
+    std::unique_ptr<plat::MovieStream> b = plat::Movies().Open({path, 0, 0}, &why);
+    ASSERT_TRUE(a && b) << why;
+    EXPECT_TRUE(mapped());
+    a.reset();
+    EXPECT_TRUE(mapped());
+    ASSERT_TRUE(b->ConnectVideo(&second, &why)) << why;
+    ASSERT_TRUE(b->Run());
+    clock.Advance(1000);
+    EXPECT_EQ(NextEvent(*b), plat::MOVIE_EVENT_COMPLETE);
+    EXPECT_EQ(second.Count(), 2u);
+    b.reset();
+    EXPECT_FALSE(mapped());
+    // Loaded again, it plays as the first time.
+    std::unique_ptr<plat::MovieStream> again = PlayToEnd({path, 0, 0}, &first);
+    EXPECT_TRUE(mapped());
+    EXPECT_EQ(first.Count(), 2u);
+    again.reset();
+    EXPECT_FALSE(mapped());
+}
+
 // An archive entry is a byte range: the movie inside a larger file plays the same.
 TEST_F(MovieServiceTest, PlaysAByteRangeOfALargerFile) {
     const std::string movie = Read(Make("inner.avi", 4));

@@ -232,10 +232,28 @@ TEST_F(ScreenTransitionTest, StartTransition) {
     EXPECT_FALSE(t.InProgress());
 }
 
+// Two screens of pixels that only the mosaics read: not held before the first one.
+TEST_F(ScreenTransitionTest, TheCapturesAreMadeByTheFirstMosaic) {
+    ScreenTransition& t = engine->m_transition;
+    EXPECT_EQ(t.m_captureA, nullptr);
+    BeginEffect(1);
+    At(600);
+    engine->m_graphics.m_device.EndScene(0);
+    EXPECT_EQ(t.m_captureA, nullptr);
+    EXPECT_EQ(t.m_captureB, nullptr);
+    start += 100000;
+    BeginEffect(32);
+    ASSERT_NE(t.m_captureA, nullptr);
+    ASSERT_NE(t.m_captureB, nullptr);
+    EXPECT_EQ(t.m_captureWidth, kSmallWidth);
+    EXPECT_EQ(t.m_captureHeight, kSmallHeight);
+}
+
 // Blocks of the centre pixel; what does not fill a whole block stays.
 TEST_F(ScreenTransitionTest, Pixelate) {
     ScreenTransition& t = engine->m_transition;
     t.SetScreenSize(5, 3);
+    t.MakeCapture();
     for (int k = 0; k < 15; ++k) t.m_captureA[k * 4] = static_cast<std::uint8_t>(k);
     t.Pixelate(2);
     const std::uint8_t want[15] = {6, 6, 8, 8, 4, 6, 6, 8, 8, 9, 10, 11, 12, 13, 14};
