@@ -220,4 +220,8 @@ struct GpuFaults {
 };
 GpuFaults& GpuFaultInjection();
 
+// Tests: what the device's window shows, laid out as ReadBackBuffer lays out 32-bit
+// pixels; false when it cannot be read. Main thread.
+bool ReadShownWindow(GpuDevice* device, std::vector<std::uint8_t>* pixels, std::uint32_t* pitch);
+
 }  // namespace plat

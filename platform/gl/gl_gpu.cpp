@@ -583,20 +583,25 @@ public:
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glDisable(GL_SCISSOR_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            // Pixel for pixel the filter makes no difference, and the plain copy is cheap.
             const bool oneToOne = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
             shown.x0 = std::max(shown.x0, 0);
             shown.y0 = std::max(shown.y0, 0);
             shown.x1 = std::min(shown.x1, static_cast<std::int32_t>(m_width));
             shown.y1 = std::min(shown.y1, static_cast<std::int32_t>(m_height));
+            std::uint32_t colour = 0;
             if (partial && oneToOne && m_copyToWindow && !shown.Empty()) {
-                // Rows of the window count from its foot.
-                glBlitFramebuffer(shown.x0, shown.y0, shown.x1, shown.y1, shown.x0, dh - shown.y0, shown.x1,
-                                  dh - shown.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                DrawBackToWindow(dw, dh, &shown);
                 CopyToWindow(m_context->window, shown.x0, dh - shown.y1, shown.x1 - shown.x0, shown.y1 - shown.y0);
+            } else if (!partial && OneColour(&colour)) {
+                // The window is cleared to the colour, which needs no draw.
+                ClearBound(colour, true);
+                SDL_GL_SwapWindow(m_context->window);
+            } else if (oneToOne) {
+                DrawBackToWindow(dw, dh, nullptr);
+                SDL_GL_SwapWindow(m_context->window);
             } else {
                 glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw, 0,
-                                  GL_COLOR_BUFFER_BIT, oneToOne ? GL_NEAREST : GL_LINEAR);
+                                  GL_COLOR_BUFFER_BIT, GL_LINEAR);
                 SDL_GL_SwapWindow(m_context->window);
             }
             m_shownWidth = dw;
@@ -703,6 +708,27 @@ public:
             return j;
         }
         return 0;
+    }
+
+    // What the window shows, rows from the top (tests).
+    bool ReadWindow(std::vector<std::uint8_t>* pixels, std::uint32_t* pitch) {
+        if (!MakeCurrent(m_context.get())) return false;
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(m_context->window, &dw, &dh);
+        if (dw <= 0 || dh <= 0) return false;
+        const std::size_t row = static_cast<std::size_t>(dw) * 4;
+        std::vector<std::uint8_t> upward(row * static_cast<std::size_t>(dh));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, dw, dh, GL_BGRA, GL_UNSIGNED_BYTE, upward.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+        if (glGetError() != GL_NO_ERROR) return false;
+        pixels->resize(upward.size());
+        for (int y = 0; y < dh; ++y)
+            std::memcpy(pixels->data() + static_cast<std::size_t>(y) * row,
+                        upward.data() + static_cast<std::size_t>(dh - 1 - y) * row, row);
+        *pitch = static_cast<std::uint32_t>(row);
+        return true;
     }
 
     // A texture is read, written or goes: the commands that still name it run first.
@@ -1001,13 +1027,7 @@ private:
                 BindFor(c, nullptr);
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
-                const bool opaque = !c.target || c.target->Format() == GPU_FMT_X8R8G8B8;
-                const std::uint32_t argb = c.key.argb;
-                const float alpha = opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f;
-                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
-                             (argb & 0xFF) / 255.0f, alpha);
-                glClear(GL_COLOR_BUFFER_BIT);
+                ClearBound(c.key.argb, !c.target || c.target->Format() == GPU_FMT_X8R8G8B8);
                 glDisable(GL_SCISSOR_TEST);
                 if (c.target) c.target->MarkRendered();
                 return;
@@ -1028,6 +1048,62 @@ private:
                 DrawNow(c, c.key.vertices, c.key.count, within);
                 return;
         }
+    }
+
+    // Clears what is bound for drawing to the colour; an opaque target takes it whole.
+    static void ClearBound(std::uint32_t argb, bool opaque) {
+        const float alpha = opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     alpha);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // The back buffer onto the window pixel for pixel (within the area), rows turned over
+    // as the window counts them from its foot. Drawn with the frame's own program: a
+    // turning blit would cost a software rasteriser a shader compile of its own.
+    void DrawBackToWindow(int dw, int dh, const Area* within) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+        if (within) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(within->x0, dh - within->y1, within->x1 - within->x0, within->y1 - within->y0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_backTexture);
+        glUseProgram(m_program);
+        glBindVertexArray(m_vao);
+        Matrix identity;
+        MatrixIdentity(&identity);
+        glUniformMatrix4fv(m_uMatrix, 1, GL_FALSE, &identity.m[0][0]);
+        glUniform1i(m_uTextured, 1);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // The shader turns y: -1 is the window's top, where row 0 of the back buffer goes.
+        const GpuVertex quad[4] = {{-1.0f, -1.0f, 0.5f, 0xFFFFFFFFu, 0.0f, 0.0f},
+                                   {1.0f, -1.0f, 0.5f, 0xFFFFFFFFu, 1.0f, 0.0f},
+                                   {-1.0f, 1.0f, 0.5f, 0xFFFFFFFFu, 0.0f, 1.0f},
+                                   {1.0f, 1.0f, 0.5f, 0xFFFFFFFFu, 1.0f, 1.0f}};
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    // A frame that only clears, the back buffer whole, leaves it one colour: the last
+    // clear's (clears of render targets do not reach it).
+    bool OneColour(std::uint32_t* argb) const {
+        const Area whole{0, 0, static_cast<std::int32_t>(m_width), static_cast<std::int32_t>(m_height)};
+        bool cleared = false;
+        for (const Command& c : m_frame) {
+            if (c.kind != Command::kClear) return false;
+            if (c.key.targetId != 0) continue;
+            if (!Inside(whole, ViewportArea(c.key.viewport))) return false;
+            *argb = c.key.argb;
+            cleared = true;
+        }
+        return cleared;
     }
 
     void DrawNow(const Command& c, const GpuVertex* vertices, std::uint32_t count, const Area* within) {
@@ -1158,5 +1234,10 @@ std::unique_ptr<GpuObject> CreateGpuObject() {
 }
 
 GpuFaults& GpuFaultInjection() { return g_faults; }
+
+bool ReadShownWindow(GpuDevice* device, std::vector<std::uint8_t>* pixels, std::uint32_t* pitch) {
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    return gl && pixels && pitch && gl->ReadWindow(pixels, pitch);
+}
 
 }  // namespace plat
