@@ -600,8 +600,8 @@ public:
                 DrawBackToWindow(dw, dh, nullptr);
                 SDL_GL_SwapWindow(m_context->window);
             } else {
-                glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw, 0,
-                                  GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw,
+                                  0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
                 SDL_GL_SwapWindow(m_context->window);
             }
             m_shownWidth = dw;
