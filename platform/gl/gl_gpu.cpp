@@ -469,23 +469,6 @@ public:
     bool Init(const GpuPresentParameters& params) {
         if (!MakeCurrent(m_context.get())) return false;
         if (epoxy_gl_version() < 33) return false;
-        GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-        if (!vs || !fs) return false;
-        m_program = glCreateProgram();
-        glAttachShader(m_program, vs);
-        glAttachShader(m_program, fs);
-        glLinkProgram(m_program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-        if (!ok) return false;
-        m_uMatrix = glGetUniformLocation(m_program, "uMatrix");
-        m_uTextured = glGetUniformLocation(m_program, "uTextured");
-        glUseProgram(m_program);
-        glUniform1i(glGetUniformLocation(m_program, "uTexture"), 0);
-
         glGenVertexArrays(1, &m_vao);
         glBindVertexArray(m_vao);
         glGenBuffers(1, &m_vbo);
@@ -589,15 +572,13 @@ public:
             shown.x1 = std::min(shown.x1, static_cast<std::int32_t>(m_width));
             shown.y1 = std::min(shown.y1, static_cast<std::int32_t>(m_height));
             std::uint32_t colour = 0;
-            if (partial && oneToOne && m_copyToWindow && !shown.Empty()) {
-                DrawBackToWindow(dw, dh, &shown);
+            if (partial && oneToOne && m_copyToWindow && !shown.Empty() && DrawBackToWindow(dw, dh, &shown)) {
                 CopyToWindow(m_context->window, shown.x0, dh - shown.y1, shown.x1 - shown.x0, shown.y1 - shown.y0);
             } else if (!partial && OneColour(&colour)) {
                 // The window is cleared to the colour, which needs no draw.
                 ClearBound(colour, true);
                 SDL_GL_SwapWindow(m_context->window);
-            } else if (oneToOne) {
-                DrawBackToWindow(dw, dh, nullptr);
+            } else if (oneToOne && DrawBackToWindow(dw, dh, nullptr)) {
                 SDL_GL_SwapWindow(m_context->window);
             } else {
                 glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw,
@@ -1050,6 +1031,41 @@ private:
         }
     }
 
+    // The program is built at the first draw: the first compile of the driver's shader
+    // compiler costs milliseconds, which a window showing only its cleared background
+    // need not wait for. False (and every draw left out) when it cannot be built.
+    bool UseProgram() {
+        if (!m_program && !m_programFailed) {
+            m_programFailed = true;
+            GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+            GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+            GLuint program = vs && fs ? glCreateProgram() : 0;
+            GLint ok = 0;
+            if (program) {
+                glAttachShader(program, vs);
+                glAttachShader(program, fs);
+                glLinkProgram(program);
+                glGetProgramiv(program, GL_LINK_STATUS, &ok);
+            }
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            if (ok) {
+                m_program = program;
+                m_programFailed = false;
+                m_uMatrix = glGetUniformLocation(m_program, "uMatrix");
+                m_uTextured = glGetUniformLocation(m_program, "uTextured");
+                glUseProgram(m_program);
+                glUniform1i(glGetUniformLocation(m_program, "uTexture"), 0);
+            } else if (program) {
+                std::fprintf(stderr, "gpu: the shader program does not link\n");
+                glDeleteProgram(program);
+            }
+        }
+        if (!m_program) return false;
+        glUseProgram(m_program);
+        return true;
+    }
+
     // Clears what is bound for drawing to the colour; an opaque target takes it whole.
     static void ClearBound(std::uint32_t argb, bool opaque) {
         const float alpha = opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f;
@@ -1062,7 +1078,8 @@ private:
     // The back buffer onto the window pixel for pixel (within the area), rows turned over
     // as the window counts them from its foot. Drawn with the frame's own program: a
     // turning blit would cost a software rasteriser a shader compile of its own.
-    void DrawBackToWindow(int dw, int dh, const Area* within) {
+    bool DrawBackToWindow(int dw, int dh, const Area* within) {
+        if (!UseProgram()) return false;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, dw, dh);
         if (within) {
@@ -1071,7 +1088,6 @@ private:
         }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_backTexture);
-        glUseProgram(m_program);
         glBindVertexArray(m_vao);
         Matrix identity;
         MatrixIdentity(&identity);
@@ -1089,6 +1105,7 @@ private:
         glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glDisable(GL_SCISSOR_TEST);
+        return true;
     }
 
     // A frame that only clears, the back buffer whole, leaves it one colour: the last
@@ -1107,6 +1124,7 @@ private:
     }
 
     void DrawNow(const Command& c, const GpuVertex* vertices, std::uint32_t count, const Area* within) {
+        if (!UseProgram()) return;
         GlTexture* texture = c.texture;
         glActiveTexture(GL_TEXTURE0);
         // Binding uploads a dirty copy; a texture is bound before its target so a
@@ -1114,7 +1132,6 @@ private:
         if (texture) texture->Bind();
         BindFor(c, within);
         if (texture) glBindTexture(GL_TEXTURE_2D, texture->Bind());
-        glUseProgram(m_program);
         glBindVertexArray(m_vao);
         glUniformMatrix4fv(m_uMatrix, 1, GL_FALSE, &c.key.matrix.m[0][0]);
         glUniform1i(m_uTextured, texture ? 1 : 0);
@@ -1147,6 +1164,7 @@ private:
     std::shared_ptr<GlContext> m_context;
     GLuint m_program = 0, m_vao = 0, m_vbo = 0, m_backTexture = 0, m_backFbo = 0;
     GLint m_uMatrix = -1, m_uTextured = -1;
+    bool m_programFailed = false;
     GLint m_maxTexture = 2048;
     GpuPresentParameters m_params;
     std::uint32_t m_width = 0, m_height = 0;
