@@ -501,7 +501,7 @@ public:
         glDisable(GL_DEPTH_TEST);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTexture);
         SDL_GL_SetSwapInterval(params.presentationInterval == 0 ? 1 : 0);
-        m_copyToWindow = !m_context->ownWindow && CanCopyToWindow(m_context->window);
+        if (!m_context->ownWindow) m_windowCopy.Open(m_context->window);
         return MakeBackBuffer(params);
     }
 
@@ -589,11 +589,15 @@ public:
             shown.y0 = std::max(shown.y0, 0);
             shown.x1 = std::min(shown.x1, static_cast<std::int32_t>(m_width));
             shown.y1 = std::min(shown.y1, static_cast<std::int32_t>(m_height));
-            if (partial && oneToOne && m_copyToWindow && !shown.Empty()) {
-                // Rows of the window count from its foot.
-                glBlitFramebuffer(shown.x0, shown.y0, shown.x1, shown.y1, shown.x0, dh - shown.y0, shown.x1,
-                                  dh - shown.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                CopyToWindow(m_context->window, shown.x0, dh - shown.y1, shown.x1 - shown.x0, shown.y1 - shown.y0);
+            if (partial && oneToOne && m_windowCopy.IsOpen() && !shown.Empty()) {
+                // The rectangle goes from the frame to the window as it is: rows top
+                // first on both. The window's GL back buffer gets it at the next whole
+                // present, which copies the whole frame.
+                const int w = shown.x1 - shown.x0, h = shown.y1 - shown.y0;
+                m_shownPixels.resize(static_cast<std::size_t>(w) * h * 4);
+                glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                glReadPixels(shown.x0, shown.y0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_shownPixels.data());
+                m_windowCopy.Put(shown.x0, shown.y0, w, h, m_shownPixels.data(), w * 4);
             } else {
                 glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw, 0,
                                   GL_COLOR_BUFFER_BIT, oneToOne ? GL_NEAREST : GL_LINEAR);
@@ -1090,7 +1094,8 @@ private:
     bool m_havePrevious = false;
     std::uint64_t m_serial = 0;
     int m_shownWidth = -1, m_shownHeight = -1;
-    bool m_copyToWindow = false;
+    WindowCopy m_windowCopy;
+    std::vector<std::uint8_t> m_shownPixels;
     std::uint32_t m_shownExposures = 0;
 };
 
