@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -64,6 +68,62 @@ std::string Cwd() {
     return ".";
 }
 
+// The names of a folder, as read while it stood as its stat says. A name asked for again
+// and again that is not there (a save slot never written, looked for every frame) then
+// costs a stat of the folder instead of a listing.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{}, changed{};
+    off_t size = 0;
+    bool settled = false;
+    std::vector<std::string> names;
+};
+
+std::mutex g_listingGuard;
+std::map<std::string, Listing> g_listings;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The name in the folder that matches part without regard to case, the first in the
+// folder's own order.
+bool MatchNoCase(const std::string& folder, const std::string& part, std::string* found) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    std::lock_guard<std::mutex> hold(g_listingGuard);
+    auto it = g_listings.find(folder);
+    const bool same = it != g_listings.end() && it->second.settled && it->second.device == st.st_dev &&
+                      it->second.inode == st.st_ino && SameTime(it->second.modified, st.st_mtim) &&
+                      SameTime(it->second.changed, st.st_ctim) && it->second.size == st.st_size;
+    if (!same) {
+        Listing l;
+        DIR* d = ::opendir(folder.c_str());
+        if (!d) return false;
+        while (dirent* e = ::readdir(d)) l.names.push_back(e->d_name);
+        ::closedir(d);
+        l.device = st.st_dev;
+        l.inode = st.st_ino;
+        l.modified = st.st_mtim;
+        l.changed = st.st_ctim;
+        l.size = st.st_size;
+        // Folder times may be as coarse as seconds: a listing read within two seconds of
+        // the folder's last change of entries could miss a later change stamped with the
+        // same time, so it is read again next time.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        l.settled = now.tv_sec - st.st_mtim.tv_sec >= 2;
+        if (g_listings.size() >= 64) g_listings.clear();
+        it = g_listings.insert_or_assign(folder, std::move(l)).first;
+    }
+    for (const std::string& name : it->second.names) {
+        if (EqualNoCase(name, part)) {
+            *found = name;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Walks the components below base, taking the exact name when it exists and else the
 // one name of the folder that matches without regard to case.
 std::string ResolveBelow(std::string base, const std::string& rest) {
@@ -75,17 +135,9 @@ std::string ResolveBelow(std::string base, const std::string& rest) {
         i = j + 1;
         if (part.empty() || part == ".") continue;
         std::string candidate = base + (base.empty() || base.back() == '/' ? "" : "/") + part;
-        if (part != ".." && !PathExists(candidate)) {
-            if (DIR* d = ::opendir(base.empty() ? "/" : base.c_str())) {
-                while (dirent* e = ::readdir(d)) {
-                    if (EqualNoCase(e->d_name, part)) {
-                        candidate = base + (base.empty() || base.back() == '/' ? "" : "/") + e->d_name;
-                        break;
-                    }
-                }
-                ::closedir(d);
-            }
-        }
+        std::string name;
+        if (part != ".." && !PathExists(candidate) && MatchNoCase(base.empty() ? "/" : base, part, &name))
+            candidate = base + (base.empty() || base.back() == '/' ? "" : "/") + name;
         base = candidate;
     }
     return base;
