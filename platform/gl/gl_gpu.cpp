@@ -441,6 +441,50 @@ bool RunsTheSameTwice(const std::vector<Command>& frame) {
     return true;
 }
 
+// What differs between two frames: the rectangle of the back buffer that holds every
+// difference, or whole where a difference cannot be drawn again within a rectangle (it
+// touches a render target, or a copy of the back buffer comes after it).
+struct Difference {
+    Area damage;
+    bool whole = false;
+    bool changed = false;
+};
+
+Difference Compare(const std::vector<Command>& now, const std::vector<Command>& was) {
+    Difference d;
+    auto differs = [&](const Command& c) {
+        if (c.key.targetId || c.kind == Command::kStretch) d.whole = true;
+        d.changed = true;
+        d.damage.Add(Footprint(c));
+    };
+    // A copy of the back buffer after a change would copy the change.
+    auto same = [&](const Command& c) {
+        if (c.kind == Command::kStretch && d.changed) d.whole = true;
+    };
+    if (now.size() == was.size()) {
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (SameKey(now[i], was[i])) {
+                same(now[i]);
+            } else {
+                differs(now[i]);
+                differs(was[i]);
+            }
+        }
+        return d;
+    }
+    // Draws added or taken away (a page's text, the click-wait icon): what lies between
+    // the commands that agree at the start and those that agree at the end.
+    std::size_t head = 0, tail = 0;
+    while (head < now.size() && head < was.size() && SameKey(now[head], was[head])) ++head;
+    while (tail < now.size() - head && tail < was.size() - head &&
+           SameKey(now[now.size() - 1 - tail], was[was.size() - 1 - tail]))
+        ++tail;
+    for (std::size_t i = head; i < now.size() - tail; ++i) differs(now[i]);
+    for (std::size_t i = head; i < was.size() - tail; ++i) differs(was[i]);
+    for (std::size_t i = now.size() - tail; i < now.size(); ++i) same(now[i]);
+    return d;
+}
+
 class GlDevice : public GpuDevice {
 public:
     explicit GlDevice(std::shared_ptr<GlContext> context) : m_context(std::move(context)) {
@@ -547,34 +591,17 @@ public:
             dw == m_shownWidth && dh == m_shownHeight && WindowExposures() == m_shownExposures;
         bool show = true, partial = false;
         Area shown;
-        if (windowSame && m_run == 0 && m_havePrevious && m_frame.size() == m_previous.size() &&
-            RunsTheSameTwice(m_frame)) {
-            Area damage;
-            bool whole = false, changedBefore = false;
-            for (std::size_t i = 0; i < m_frame.size() && !whole; ++i) {
-                const Command& now = m_frame[i];
-                const Command& was = m_previous[i];
-                const bool same = SameKey(now, was);
-                if (!same && (now.key.targetId || was.key.targetId || now.kind == Command::kStretch ||
-                              was.kind == Command::kStretch))
-                    whole = true;
-                // A copy of the back buffer after a change would copy the change.
-                if (same && now.kind == Command::kStretch && changedBefore) whole = true;
-                if (!same) {
-                    changedBefore = true;
-                    damage.Add(Footprint(now));
-                    damage.Add(Footprint(was));
-                }
-            }
+        if (windowSame && m_run == 0 && m_havePrevious && RunsTheSameTwice(m_frame)) {
+            const Difference d = Compare(m_frame, m_previous);
             const std::int64_t area =
-                static_cast<std::int64_t>(damage.x1 - damage.x0) * (damage.y1 - damage.y0);
-            if (!whole && !changedBefore) {
+                static_cast<std::int64_t>(d.damage.x1 - d.damage.x0) * (d.damage.y1 - d.damage.y0);
+            if (!d.whole && !d.changed) {
                 show = false;
                 m_run = m_frame.size();
-            } else if (!whole && area * 2 <= static_cast<std::int64_t>(m_width) * m_height) {
-                RunWithin(damage);
+            } else if (!d.whole && area * 2 <= static_cast<std::int64_t>(m_width) * m_height) {
+                RunWithin(d.damage);
                 partial = true;
-                shown = damage;
+                shown = d.damage;
             }
         }
         Run();
