@@ -126,7 +126,8 @@ bool MatchNoCase(const std::string& folder, const std::string& part, std::string
 
 // Walks the components below base, taking the exact name when it exists and else the
 // one name of the folder that matches without regard to case.
-std::string ResolveBelow(std::string base, const std::string& rest) {
+std::string ResolveBelow(std::string base, const std::string& rest, bool* exact = nullptr) {
+    if (exact) *exact = true;
     std::size_t i = 0;
     while (i <= rest.size()) {
         std::size_t j = rest.find('/', i);
@@ -136,8 +137,11 @@ std::string ResolveBelow(std::string base, const std::string& rest) {
         if (part.empty() || part == ".") continue;
         std::string candidate = base + (base.empty() || base.back() == '/' ? "" : "/") + part;
         std::string name;
-        if (part != ".." && !PathExists(candidate) && MatchNoCase(base.empty() ? "/" : base, part, &name))
+        if (part != ".." && !PathExists(candidate) && MatchNoCase(base.empty() ? "/" : base, part, &name)) {
             candidate = base + (base.empty() || base.back() == '/' ? "" : "/") + name;
+            if (exact) *exact = false;
+        }
+        if (part == ".." && exact) *exact = false;
         base = candidate;
     }
     return base;
@@ -215,9 +219,16 @@ public:
 
     bool Exists(const char* path) override {
         if (!path || !*path) return false;
-        std::string native = NativePath(path);
+        const std::string key = m_gameFolder + '\n' + path;
+        if (StillMissing(key)) return false;
+        bool exact = false;
+        std::string native = NativePathOf(path, &exact);
         struct stat st;
-        if (::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+        if (::stat(native.c_str(), &st) != 0) {
+            if (errno == ENOENT && exact) RememberMissing(key, native);
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) return false;
         return ::access(native.c_str(), R_OK) == 0;
     }
 
@@ -264,7 +275,11 @@ public:
 
     std::string FullPath(const char* path) override { return FromNative(NativePath(path ? path : "")); }
 
-    std::string NativePath(const char* path) override {
+    std::string NativePath(const char* path) override { return NativePathOf(path, nullptr); }
+
+    // exact: every name was found as written (no other case, no "..", no drive).
+    std::string NativePathOf(const char* path, bool* exact) {
+        if (exact) *exact = false;
         std::string p = ToNative(Slashes(path ? path : ""));
         // Drive roots: "d:/..." lies below that drive's mount folder.
         if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'))) {
@@ -276,7 +291,7 @@ public:
             return "/nonexistent-drive-" + std::string(1, letter) + "/" + rest;
         }
         if (!p.empty() && p[0] == '/') return p;
-        return ResolveBelow(Base(), p);
+        return ResolveBelow(Base(), p, exact);
     }
 
     bool SpecialFolder(int folderId, std::string* out) override {
@@ -316,6 +331,48 @@ public:
 private:
     std::string Base() const { return m_gameFolder.empty() ? Cwd() : m_gameFolder; }
 
+    // A file found missing is known to be missing while its folder stands as its stat
+    // said, the folder settled as for the listings above: the return button asks every
+    // frame whether the temporary save is there, and that then costs one stat.
+    struct Missing {
+        std::string folder;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{}, changed{};
+    };
+
+    bool StillMissing(const std::string& key) {
+        std::lock_guard<std::mutex> hold(m_missingGuard);
+        auto it = m_missing.find(key);
+        if (it == m_missing.end()) return false;
+        struct stat st;
+        const Missing& m = it->second;
+        if (::stat(m.folder.c_str(), &st) == 0 && st.st_dev == m.device && st.st_ino == m.inode &&
+            SameTime(st.st_mtim, m.modified) && SameTime(st.st_ctim, m.changed))
+            return true;
+        m_missing.erase(it);
+        return false;
+    }
+
+    void RememberMissing(const std::string& key, const std::string& native) {
+        const std::size_t slash = native.rfind('/');
+        if (slash == std::string::npos) return;
+        Missing m;
+        m.folder = slash == 0 ? "/" : native.substr(0, slash);
+        struct stat st;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (::stat(m.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || now.tv_sec - st.st_mtim.tv_sec < 2)
+            return;
+        m.device = st.st_dev;
+        m.inode = st.st_ino;
+        m.modified = st.st_mtim;
+        m.changed = st.st_ctim;
+        std::lock_guard<std::mutex> hold(m_missingGuard);
+        if (m_missing.size() >= 64) m_missing.clear();
+        m_missing.insert_or_assign(key, std::move(m));
+    }
+
     static void MakeParents(const std::string& folder, mode_t mode) {
         for (std::size_t i = 1; i <= folder.size(); ++i) {
             if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), mode);
@@ -343,6 +400,8 @@ private:
     }
 
     std::string m_gameFolder;
+    std::mutex m_missingGuard;
+    std::map<std::string, Missing> m_missing;
 };
 
 FileSystem* g_files = nullptr;

@@ -41,6 +41,9 @@ TEST(Files, NamesMatchWithoutCaseAndFollowTheFolderAsItChanges) {
         {"renamed since", [](const std::string& f) { fs::rename(f + "/SLOT.001", f + "/Slot.002"); },
          "save/slot.001", false},
         {"renamed, new name", nullptr, "save/SLOT.002", true},
+        {"missing as written", nullptr, "save/new.txt", false},
+        {"made since as written", [](const std::string& f) { std::ofstream(f + "/new.txt") << "n"; },
+         "save/new.txt", true},
         {"removed since", [](const std::string& f) { fs::remove(f + "/Slot.002"); }, "save/slot.002", false},
     };
     for (const Step& s : steps) {
