@@ -96,14 +96,13 @@ bool MainLoopTurn(Engine& engine) {
     } else {
         if (SessionEnding(engine)) return false;
         // With nothing to do the loop sleeps until a message comes or the next frame is
-        // due, right after a frame too (the wait looks at the messages first, so input
-        // that came during the frame is taken at once); the wizard's modeless dialogs,
-        // served by the pump above, are not seen by the wait, so the loop looks at them
-        // often while they are up.
-        const bool ran = engine.Frame() != 0;
-        std::uint32_t wait = engine.m_frameTimer.MsUntilDue();
-        if (engine.m_mode == MODE_DISPLAY_TEST && wait > 10) wait = 10;
-        if (!ran || wait > 0) windows.WaitMessage(wait);
+        // due; the wizard's modeless dialogs, served by the pump above, are not seen by
+        // the wait, so the loop looks at them often while they are up.
+        if (!engine.Frame()) {
+            std::uint32_t wait = engine.m_frameTimer.MsUntilDue();
+            if (engine.m_mode == MODE_DISPLAY_TEST && wait > 10) wait = 10;
+            windows.WaitMessage(wait);
+        }
     }
     // The scripts' random sequence advances once per loop turn.
     NextRandom();
