@@ -176,13 +176,19 @@ int Texture::SetAlpha(std::uint8_t alpha) {
     LockedRect rect;
     if (!Lock(&rect)) return 0;
     std::uint32_t a = static_cast<std::uint32_t>(alpha) << 24;
-    for (std::uint32_t y = 0; y < m_textureHeight; ++y) {
+    // Four pixels at a time (a page's text slot is set clear on every page).
+    using Quad = std::uint32_t __attribute__((vector_size(16)));
+    const std::uint32_t width = m_textureWidth, height = m_textureHeight;
+    for (std::uint32_t y = 0; y < height; ++y) {
         std::uint32_t* p = PixelRow(rect, y);
         std::uint32_t x = 0;
-        // In blocks the compiler turns into vector code.
-        for (; x + 16 <= m_textureWidth; x += 16)
-            for (std::uint32_t k = 0; k < 16; ++k) p[x + k] = (p[x + k] & 0x00FFFFFFu) | a;
-        for (; x < m_textureWidth; ++x) p[x] = (p[x] & 0x00FFFFFFu) | a;
+        for (; x + 4 <= width; x += 4) {
+            Quad q;
+            std::memcpy(&q, p + x, sizeof q);
+            q = (q & 0x00FFFFFFu) | a;
+            std::memcpy(p + x, &q, sizeof q);
+        }
+        for (; x < width; ++x) p[x] = (p[x] & 0x00FFFFFFu) | a;
     }
     Unlock();
     return 1;
