@@ -2,7 +2,8 @@
 // The GPU service: what the engine asks of the desktop 3D device and its utility
 // library, in our own names. The real service is OpenGL 3.3 core (gl/gl_gpu.cpp): the
 // back buffer is an offscreen framebuffer presented scaled into the window, textures
-// keep a CPU copy that is uploaded when dirty. Tests steer failures through
+// keep a CPU copy that is uploaded when dirty, and the GPU stores of a texture only the
+// part that is not uniform padding. Tests steer failures through
 // GpuFaultInjection(). Values of the constants are the desktop interface's, so
 // diagnostics read the same.
 #include <cstdint>
@@ -217,7 +218,11 @@ struct GpuFaults {
     bool backBufferRead = false;                  // the back buffer cannot be read
     bool textureCreation = false;                 // texture creation fails
     int devicesCreated = 0;                       // counts the devices made, for tests to read
+    bool storeWhole = false;                      // textures stored whole, padding and all
 };
 GpuFaults& GpuFaultInjection();
+
+// Bytes the device holds for the pixels of textures and render targets. Any thread.
+std::uint64_t GpuTextureBytes();
 
 }  // namespace plat

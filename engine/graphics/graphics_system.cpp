@@ -153,9 +153,13 @@ int GraphicsSystem::CopyImageSlot(int source, int destination) {
         return 0;
     }
     const std::size_t row = static_cast<std::size_t>(src.m_textureWidth) * 4;
-    for (std::uint32_t y = 0; y < src.m_textureHeight; ++y)
-        std::memcpy(to.bits + static_cast<std::size_t>(y) * to.pitch,
-                    from.bits + static_cast<std::size_t>(y) * from.pitch, row);
+    // Rows that already match (blank padding, mostly) are left unwritten, so they cost
+    // the copy no memory.
+    for (std::uint32_t y = 0; y < src.m_textureHeight; ++y) {
+        std::uint8_t* d = to.bits + static_cast<std::size_t>(y) * to.pitch;
+        const std::uint8_t* f = from.bits + static_cast<std::size_t>(y) * from.pitch;
+        if (std::memcmp(d, f, row) != 0) std::memcpy(d, f, row);
+    }
     dst.Unlock();
     src.Unlock();
     return 1;

@@ -28,6 +28,13 @@ std::uint32_t PowerOfTwo(std::uint32_t v) {
     return p;
 }
 
+// Pixels that already hold the value are not written: pages of a texture's copy that are
+// never written (its padding, mostly) cost no memory.
+void FillRow(std::uint32_t* row, std::uint32_t count, std::uint32_t value) {
+    for (std::uint32_t x = 0; x < count; ++x)
+        if (row[x] != value) row[x] = value;
+}
+
 std::uint32_t Argb(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
            static_cast<std::uint32_t>(g) << 8 | b;
@@ -115,7 +122,7 @@ int Texture::LoadGrp(plat::GpuDevice* device, const char* path, std::uint32_t of
         return 0;
     }
     const std::uint32_t clear = GrpImage::ClearValue(header);
-    for (std::uint32_t y = 0; y < m_textureHeight; ++y) std::fill_n(PixelRow(rect, y), m_textureWidth, clear);
+    for (std::uint32_t y = 0; y < m_textureHeight; ++y) FillRow(PixelRow(rect, y), m_textureWidth, clear);
     // A damaged picture takes the failure path rather than showing a blank texture.
     int decoded = GrpImage::Decode(bytes, PixelRow(rect, 0), m_textureWidth, m_textureHeight);
     Unlock();
@@ -147,8 +154,7 @@ int Texture::Fill(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::
     LockedRect rect;
     if (!Lock(&rect)) return 0;
     std::uint32_t colour = Argb(alpha, red, green, blue);
-    for (std::uint32_t y = 0; y < m_textureHeight; ++y)
-        std::fill_n(PixelRow(rect, y), m_textureWidth, colour);
+    for (std::uint32_t y = 0; y < m_textureHeight; ++y) FillRow(PixelRow(rect, y), m_textureWidth, colour);
     Unlock();
     return 1;
 }
@@ -176,19 +182,10 @@ int Texture::SetAlpha(std::uint8_t alpha) {
     LockedRect rect;
     if (!Lock(&rect)) return 0;
     std::uint32_t a = static_cast<std::uint32_t>(alpha) << 24;
-    // Four pixels at a time (a page's text slot is set clear on every page).
-    using Quad = std::uint32_t __attribute__((vector_size(16)));
-    const std::uint32_t width = m_textureWidth, height = m_textureHeight;
-    for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t y = 0; y < m_textureHeight; ++y) {
         std::uint32_t* p = PixelRow(rect, y);
-        std::uint32_t x = 0;
-        for (; x + 4 <= width; x += 4) {
-            Quad q;
-            std::memcpy(&q, p + x, sizeof q);
-            q = (q & 0x00FFFFFFu) | a;
-            std::memcpy(p + x, &q, sizeof q);
-        }
-        for (; x < width; ++x) p[x] = (p[x] & 0x00FFFFFFu) | a;
+        for (std::uint32_t x = 0; x < m_textureWidth; ++x)
+            if ((p[x] & 0xFF000000u) != a) p[x] = (p[x] & 0x00FFFFFFu) | a;
     }
     Unlock();
     return 1;

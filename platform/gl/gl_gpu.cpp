@@ -2,13 +2,18 @@
 // respect to GL's convention, so that memory row 0 is the top row everywhere: texture
 // copies, render targets and the back buffer share one orientation, and only Present
 // flips into the window.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <utility>
 
 #include "platform/gl/gl_sys.h"
 #include "platform/gpu.h"
@@ -52,6 +57,74 @@ bool MakeCurrent(GlContext* c) {
     return true;
 }
 
+std::atomic<std::uint64_t> g_textureBytes{0};
+
+// A zeroed block of pixels straight from the system: pages never written cost no memory,
+// so a copy whose padding is never touched takes only what its picture does.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    explicit PixelBuffer(std::size_t bytes) {
+        if (!bytes) return;
+        // Small pictures share the heap's pages.
+        void* p = bytes < kMapped
+                      ? std::calloc(bytes, 1)
+                      : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (!p || p == MAP_FAILED) throw std::bad_alloc();
+        m_data = static_cast<std::uint8_t*>(p);
+        m_size = bytes;
+    }
+    PixelBuffer(PixelBuffer&& other) noexcept { Swap(other); }
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept {
+        PixelBuffer gone(std::move(*this));
+        Swap(other);
+        return *this;
+    }
+    ~PixelBuffer() {
+        if (m_data && m_size < kMapped)
+            std::free(m_data);
+        else if (m_data)
+            munmap(m_data, m_size);
+    }
+    std::uint8_t* data() const { return m_data; }
+    bool empty() const { return m_data == nullptr; }
+
+private:
+    static constexpr std::size_t kMapped = 64 * 1024;
+    void Swap(PixelBuffer& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+    }
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+// The smallest top-left area of a w x h picture outside which every pixel is the pad
+// value, with one pad texel beyond it on each side that is not the picture's own edge:
+// clamped sampling past that texel then reads the pad, as the whole picture would.
+void StoredExtent(const std::uint32_t* pixels, std::uint32_t w, std::uint32_t h, std::uint32_t pad,
+                  std::uint32_t* storedW, std::uint32_t* storedH) {
+    std::uint32_t rows = h;
+    while (rows > 0) {
+        const std::uint32_t* row = pixels + static_cast<std::size_t>(rows - 1) * w;
+        if (std::find_if(row, row + w, [pad](std::uint32_t p) { return p != pad; }) != row + w) break;
+        --rows;
+    }
+    std::uint32_t cols = 0;
+    for (std::uint32_t y = 0; y < rows && cols < w; ++y) {
+        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * w;
+        std::uint32_t x = w;
+        while (x > cols && row[x - 1] == pad) --x;
+        cols = x;
+    }
+    *storedW = std::max<std::uint32_t>(1, std::min(w, cols + 1));
+    *storedH = std::max<std::uint32_t>(1, std::min(h, rows + 1));
+}
+
+// The GL texture holds only the top-left part of the picture that is not all one pad
+// value (an 800 x 600 picture in its 1024 x 1024 texture takes 801 x 601); draws scale
+// their coordinates to it, and reads put the pad back around it. The size callers see
+// stays the whole texture's.
 class GlTexture : public GpuTexture {
 public:
     GlTexture(std::shared_ptr<GlContext> context, std::uint32_t w, std::uint32_t h, GpuFormat format,
@@ -62,10 +135,13 @@ public:
           m_format(format),
           m_pool(pool),
           m_renderTarget(renderTarget),
-          m_pixels(renderTarget ? 0 : static_cast<std::size_t>(w) * h * 4, 0) {}
+          // Another thread may write the copy of a movie texture at once; a managed
+          // picture gets its copy at its first lock.
+          m_pixels(renderTarget || pool == GPU_POOL_MANAGED ? 0 : static_cast<std::size_t>(w) * h * 4) {}
 
     ~GlTexture() override {
         SettleBefore(m_context.get(), this, m_renderTarget);
+        g_textureBytes -= StoredBytes();
         if (!MakeCurrent(m_context.get())) return;
         if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
         if (m_name) glDeleteTextures(1, &m_name);
@@ -84,9 +160,10 @@ public:
             SettleBefore(m_context.get(), this, m_renderTarget);
         if (m_renderTarget && m_clearPending && !m_locked && MakeCurrent(m_context.get())) Bind();
         if (m_renderTarget && m_gpuNewer && !m_locked) Download();
-        // A copy given up after its upload comes back from the GPU, and stays from then on.
+        // A copy given up after its upload comes back from the GPU, and stays from then on;
+        // one never made is blank and needs no GPU.
         if (m_pixels.empty() && !m_locked) {
-            if (!OnMainThread()) return false;
+            if (m_name && !OnMainThread()) return false;
             Restore();
         }
         std::lock_guard<std::mutex> guard(m_guard);
@@ -134,32 +211,25 @@ public:
     // Main thread, context current: the GL texture holds the newest pixels.
     GLuint Bind() {
         if (!m_name) {
-            glGenTextures(1, &m_name);
-            glBindTexture(GL_TEXTURE_2D, m_name);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            // X8 textures sample alpha 1 whatever the fourth byte holds.
-            if (m_format == GPU_FMT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             std::lock_guard<std::mutex> guard(m_guard);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(m_width),
-                         static_cast<GLsizei>(m_height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                         m_pixels.empty() ? nullptr : m_pixels.data());
-            m_dirty = false;
-            DropCopy();
+            if (!m_pixels.empty() && !m_locked) {
+                Upload();
+                DropCopy();
+            } else if (m_renderTarget) {
+                // A pending clear is the first thing drawn.
+                Grow(m_clearPending ? m_clearArea[2] + 1 : 1, m_clearPending ? m_clearArea[3] + 1 : 1);
+            } else {
+                MakeName();
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &m_pad);
+                SetStored(1, 1);
+            }
             if (m_clearPending) ApplyClear();
         } else {
             glBindTexture(GL_TEXTURE_2D, m_name);
             std::lock_guard<std::mutex> guard(m_guard);
             // A copy being written by another thread is uploaded on a later draw.
-            if (m_dirty && !m_locked) {
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(m_width),
-                                static_cast<GLsizei>(m_height), GL_BGRA, GL_UNSIGNED_BYTE, m_pixels.data());
-                m_dirty = false;
+            if (m_dirty && !m_locked && !m_pixels.empty()) {
+                Upload();
                 DropCopy();
             }
         }
@@ -177,13 +247,120 @@ public:
         return m_fbo;
     }
 
+    // Main thread, context current, before a draw into the area [x0, x1) x [y0, y1): the
+    // stored part grows to hold it (and the pad texel beyond), keeping what it holds.
+    void Cover(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+        Bind();
+        if (x1 <= x0 || y1 <= y0 || x1 <= 0 || y1 <= 0) return;
+        std::lock_guard<std::mutex> guard(m_guard);
+        Grow(x1 + 1, y1 + 1);
+    }
+
+    // Texture coordinates of the whole texture scaled to its stored part; after Bind.
+    float ScaleU() const { return static_cast<float>(m_width) / static_cast<float>(m_storedW); }
+    float ScaleV() const { return static_cast<float>(m_height) / static_cast<float>(m_storedH); }
+
     void MarkRendered() { m_gpuNewer = true; }
 
 private:
+    std::size_t StoredBytes() const { return static_cast<std::size_t>(m_storedW) * m_storedH * 4; }
+
+    // Guard held, context current: the copy goes to the GPU, at the size its content needs.
+    void Upload() {
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(m_pixels.data());
+        const std::uint32_t pad = pixels[static_cast<std::size_t>(m_width) * m_height - 1];
+        std::uint32_t w = 0, h = 0;
+        StoredExtent(pixels, m_width, m_height, pad, &w, &h);
+        if (g_faults.storeWhole) {
+            w = m_width;
+            h = m_height;
+        }
+        if (!m_name) MakeName();
+        glBindTexture(GL_TEXTURE_2D, m_name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(m_width));
+        if (w != m_storedW || h != m_storedH) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
+                         GL_BGRA, GL_UNSIGNED_BYTE, m_pixels.data());
+            SetStored(w, h);
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA,
+                            GL_UNSIGNED_BYTE, m_pixels.data());
+        }
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        m_pad = pad;
+        m_dirty = false;
+    }
+
+    void MakeName() {
+        glGenTextures(1, &m_name);
+        glBindTexture(GL_TEXTURE_2D, m_name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        // X8 textures sample alpha 1 whatever the fourth byte holds.
+        if (m_format == GPU_FMT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
+
+    void SetStored(std::uint32_t w, std::uint32_t h) {
+        g_textureBytes -= StoredBytes();
+        m_storedW = w;
+        m_storedH = h;
+        g_textureBytes += StoredBytes();
+    }
+
+    // Guard held, context current: the stored part at least w x h (within the texture),
+    // what it held kept and the rest the pad. Leaves the texture bound.
+    void Grow(std::int32_t w, std::int32_t h) {
+        if (g_faults.storeWhole) {
+            w = static_cast<std::int32_t>(m_width);
+            h = static_cast<std::int32_t>(m_height);
+        }
+        const std::uint32_t newW =
+            std::max(m_storedW, std::min(static_cast<std::uint32_t>(std::max(w, 1)), m_width));
+        const std::uint32_t newH =
+            std::max(m_storedH, std::min(static_cast<std::uint32_t>(std::max(h, 1)), m_height));
+        if (m_name && newW == m_storedW && newH == m_storedH) {
+            glBindTexture(GL_TEXTURE_2D, m_name);
+            return;
+        }
+        const GLuint oldName = m_name, oldFbo = m_fbo;
+        const std::uint32_t oldW = m_storedW, oldH = m_storedH;
+        MakeName();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(newW), static_cast<GLsizei>(newH), 0,
+                     GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        SetStored(newW, newH);
+        glGenFramebuffers(1, &m_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_name, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((m_pad >> 16) & 0xFF) / 255.0f, ((m_pad >> 8) & 0xFF) / 255.0f, (m_pad & 0xFF) / 255.0f,
+                     (m_pad >> 24) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (oldName) {
+            GLuint from = oldFbo;
+            if (!from) {
+                glGenFramebuffers(1, &from);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+                glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, oldName, 0);
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+            glBlitFramebuffer(0, 0, static_cast<GLint>(oldW), static_cast<GLint>(oldH), 0, 0,
+                              static_cast<GLint>(oldW), static_cast<GLint>(oldH), GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            glDeleteFramebuffers(1, &from);
+            glDeleteTextures(1, &oldName);
+            glBindTexture(GL_TEXTURE_2D, m_name);
+        }
+    }
+
     // Guard held, texture just made. Callers bind their own framebuffer afterwards.
     void ApplyClear() {
         m_clearPending = false;
-        glGenFramebuffers(1, &m_fbo);
+        if (!m_fbo) glGenFramebuffers(1, &m_fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_name, 0);
         glEnable(GL_SCISSOR_TEST);
@@ -204,20 +381,38 @@ private:
     // one is changed again and again (text pages) and keeps it. Guard held.
     void DropCopy() {
         if (m_pool != GPU_POOL_MANAGED || m_renderTarget || m_keepCopy || m_locked) return;
-        std::vector<std::uint8_t>().swap(m_pixels);
+        m_pixels = PixelBuffer();
     }
 
-    // Main thread: the CPU copy again, from the GPU (or blank when there is none yet).
+    // The stored part into a copy of the whole texture, the pad around it.
+    void ReadStored(PixelBuffer* pixels, bool fromFramebuffer) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(m_width));
+        if (fromFramebuffer)
+            glReadPixels(0, 0, static_cast<GLsizei>(m_storedW), static_cast<GLsizei>(m_storedH), GL_BGRA,
+                         GL_UNSIGNED_BYTE, pixels->data());
+        else
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels->data());
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        if (m_pad == 0) return;
+        auto* p = reinterpret_cast<std::uint32_t*>(pixels->data());
+        for (std::uint32_t y = 0; y < m_height; ++y) {
+            std::uint32_t* row = p + static_cast<std::size_t>(y) * m_width;
+            std::fill(row + (y < m_storedH ? m_storedW : 0), row + m_width, m_pad);
+        }
+    }
+
+    // The CPU copy again, from the GPU (main thread) or blank when there is none yet.
     void Restore() {
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * m_height * 4, 0);
-        if (m_name && MakeCurrent(m_context.get())) {
+        PixelBuffer pixels(static_cast<std::size_t>(m_width) * m_height * 4);
+        const bool read = m_name && MakeCurrent(m_context.get());
+        if (read) {
             glBindTexture(GL_TEXTURE_2D, m_name);
-            glPixelStorei(GL_PACK_ALIGNMENT, 4);
-            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+            ReadStored(&pixels, false);
         }
         std::lock_guard<std::mutex> guard(m_guard);
         m_pixels = std::move(pixels);
-        m_keepCopy = true;
+        m_keepCopy = read;
     }
 
     void Download() {
@@ -225,11 +420,9 @@ private:
         GLint previous = 0;
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
         std::lock_guard<std::mutex> guard(m_guard);
-        m_pixels.resize(static_cast<std::size_t>(m_width) * m_height * 4);
-        glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
-                     GL_UNSIGNED_BYTE, m_pixels.data());
+        m_pixels = PixelBuffer(static_cast<std::size_t>(m_width) * m_height * 4);
+        ReadStored(&m_pixels, true);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
         m_gpuNewer = false;
         m_dirty = false;
@@ -240,7 +433,7 @@ private:
     GpuFormat m_format;
     GpuPool m_pool;
     bool m_renderTarget;
-    std::vector<std::uint8_t> m_pixels;
+    PixelBuffer m_pixels;
     std::mutex m_guard;
     bool m_locked = false;
     bool m_lockReadOnly = false;
@@ -252,6 +445,9 @@ private:
     std::int32_t m_clearArea[4] = {};
     GLuint m_name = 0;
     GLuint m_fbo = 0;
+    // The GL texture's size, and the value of every pixel outside it.
+    std::uint32_t m_storedW = 0, m_storedH = 0;
+    std::uint32_t m_pad = 0;
     const std::uint64_t m_id = g_nextTextureId++;
     std::atomic<std::uint64_t> m_version{0};
 };
@@ -277,10 +473,12 @@ in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform int uTextured;
+// The whole texture's coordinates to its stored part.
+uniform vec2 uUvScale;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
-    if (uTextured != 0) c *= texture(uTexture, vUv);
+    if (uTextured != 0) c *= texture(uTexture, vUv * uUvScale);
     fragColor = c;
 }
 )";
@@ -527,6 +725,7 @@ public:
         if (!ok) return false;
         m_uMatrix = glGetUniformLocation(m_program, "uMatrix");
         m_uTextured = glGetUniformLocation(m_program, "uTextured");
+        m_uUvScale = glGetUniformLocation(m_program, "uUvScale");
         glUseProgram(m_program);
         glUniform1i(glGetUniformLocation(m_program, "uTexture"), 0);
 
@@ -1029,6 +1228,7 @@ private:
                     if (a.Empty()) return;
                 }
                 if (c.target && !within && c.target->DeferClear(c.key.argb, a.x0, a.y0, a.x1, a.y1)) return;
+                if (c.target) c.target->Cover(a.x0, a.y0, a.x1, a.y1);
                 BindFor(c, nullptr);
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
@@ -1044,6 +1244,7 @@ private:
                 return;
             }
             case Command::kStretch: {
+                c.target->Cover(c.key.to.left, c.key.to.top, c.key.to.right, c.key.to.bottom);
                 GLuint fbo = c.target->Framebuffer();
                 glDisable(GL_SCISSOR_TEST);
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
@@ -1067,12 +1268,18 @@ private:
         // Binding uploads a dirty copy; a texture is bound before its target so a
         // render target drawn into itself is never uploaded over.
         if (texture) texture->Bind();
+        if (c.target) {
+            // A long strip drawn at once was not kept in the command.
+            const Area a = c.key.count ? Footprint(c) : ViewportArea(c.key.viewport);
+            c.target->Cover(a.x0, a.y0, a.x1, a.y1);
+        }
         BindFor(c, within);
         if (texture) glBindTexture(GL_TEXTURE_2D, texture->Bind());
         glUseProgram(m_program);
         glBindVertexArray(m_vao);
         glUniformMatrix4fv(m_uMatrix, 1, GL_FALSE, &c.key.matrix.m[0][0]);
         glUniform1i(m_uTextured, texture ? 1 : 0);
+        if (texture) glUniform2f(m_uUvScale, texture->ScaleU(), texture->ScaleV());
         if (c.key.blend) {
             glEnable(GL_BLEND);
             glBlendFunc(BlendFactor(static_cast<GpuBlend>(c.key.source)),
@@ -1101,7 +1308,7 @@ private:
 
     std::shared_ptr<GlContext> m_context;
     GLuint m_program = 0, m_vao = 0, m_vbo = 0, m_backTexture = 0, m_backFbo = 0;
-    GLint m_uMatrix = -1, m_uTextured = -1;
+    GLint m_uMatrix = -1, m_uTextured = -1, m_uUvScale = -1;
     GLint m_maxTexture = 2048;
     GpuPresentParameters m_params;
     std::uint32_t m_width = 0, m_height = 0;
@@ -1190,5 +1397,7 @@ std::unique_ptr<GpuObject> CreateGpuObject() {
 }
 
 GpuFaults& GpuFaultInjection() { return g_faults; }
+
+std::uint64_t GpuTextureBytes() { return g_textureBytes.load(); }
 
 }  // namespace plat

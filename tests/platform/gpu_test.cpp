@@ -2,6 +2,8 @@
 // with another thread, and a device on a real SDL window.
 #include "platform/gpu.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -10,6 +12,17 @@
 #include "tests/common/test_support.h"
 
 namespace {
+
+// Pixels of a w x h target, y down, as clip space.
+plat::Matrix PixelProjection(float w, float h) {
+    plat::Matrix ortho;
+    plat::MatrixIdentity(&ortho);
+    ortho.m[0][0] = 2.0f / w;
+    ortho.m[1][1] = -2.0f / h;
+    ortho.m[3][0] = -1;
+    ortho.m[3][1] = 1;
+    return ortho;
+}
 
 class Gpu : public ::testing::Test {
 protected:
@@ -56,13 +69,7 @@ TEST_F(Gpu, RenderTargetsDrawAndReadBack) {
                                {4, 1, 0, 0x80FF0000u, 0, 0},
                                {2, 3, 0, 0x80FF0000u, 0, 0},
                                {4, 3, 0, 0x80FF0000u, 0, 0}};
-    plat::Matrix ortho;
-    plat::MatrixIdentity(&ortho);
-    ortho.m[0][0] = 2.0f / 8;
-    ortho.m[1][1] = -2.0f / 4;
-    ortho.m[3][0] = -1;
-    ortho.m[3][1] = 1;
-    device->SetTransform(plat::GPU_TS_PROJECTION, ortho);
+    device->SetTransform(plat::GPU_TS_PROJECTION, PixelProjection(8, 4));
     device->SetCullMode(plat::GPU_CULL_NONE);
     device->SetTexture(nullptr);
     ASSERT_EQ(device->DrawTriangleStrip(quad, 4), plat::GPU_OK);
@@ -190,6 +197,195 @@ TEST_F(Gpu, FramesWithDrawsAddedOrTakenAwayShowWhatTheyAskFor) {
                 << f.what << ", square at " << q.x;
         }
     }
+}
+
+// A picture of w x h within its texture, the rest one pad value: drawn scaled, turned
+// and past its edges, from a texture stored in part and from one stored whole.
+struct PaddedCase {
+    const char* name;
+    std::uint32_t textureW, textureH;
+    std::uint32_t pictureW, pictureH;
+    std::uint32_t pad;
+    plat::GpuFormat format;
+};
+
+class GpuStoredPart : public Gpu {
+protected:
+    void SetUp() override {
+        Gpu::SetUp();
+        plat::GpuPresentParameters params;
+        params.backBufferWidth = 96;
+        params.backBufferHeight = 96;
+        ASSERT_EQ(device->Reset(params), plat::GPU_OK);
+    }
+
+    static std::uint32_t PictureAt(std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t h = (x * 73856093u) ^ (y * 19349663u);
+        return (h & 0xFF000000u ? h | 0x40000000u : h) | (x % 5 == 0 ? 0xFF000000u : 0);
+    }
+
+    std::unique_ptr<plat::GpuTexture> MakeTexture(const PaddedCase& c) {
+        std::unique_ptr<plat::GpuTexture> t;
+        EXPECT_EQ(device->CreateTexture(c.textureW, c.textureH, 0, c.format, plat::GPU_POOL_MANAGED, &t),
+                  plat::GPU_OK);
+        std::uint8_t* bits = nullptr;
+        std::uint32_t pitch = 0;
+        EXPECT_TRUE(t->Lock(&bits, &pitch));
+        for (std::uint32_t y = 0; y < c.textureH; ++y)
+            for (std::uint32_t x = 0; x < c.textureW; ++x)
+                reinterpret_cast<std::uint32_t*>(bits + y * pitch)[x] =
+                    x < c.pictureW && y < c.pictureH ? PictureAt(x, y) : c.pad;
+        EXPECT_TRUE(t->Unlock());
+        return t;
+    }
+
+    // Sprites minified, magnified over the picture's edge and turned; a strip whose
+    // coordinates run past the texture on every side.
+    void DrawAll(plat::GpuTexture* t) {
+        device->SetRenderTarget(nullptr);
+        device->Clear(0xFF336699u);
+        device->SetBlend(true, plat::GPU_BLEND_SRCALPHA, plat::GPU_BLEND_INVSRCALPHA);
+        const auto w = static_cast<std::int32_t>(t->Width()), h = static_cast<std::int32_t>(t->Height());
+        plat::Matrix m, step;
+        plat::MatrixScaling(&m, 0.37f, 0.41f, 1.0f);
+        plat::MatrixTranslation(&step, 1.3f, 2.7f, 0.0f);
+        plat::MatrixMultiply(&m, &m, &step);
+        device->DrawSprite(t, plat::GpuRect{0, 0, w, h}, m, 0xFFFFFFFFu);
+        plat::MatrixScaling(&m, 3.3f, 2.9f, 1.0f);
+        plat::MatrixRotationZ(&step, 0.3f);
+        plat::MatrixMultiply(&m, &m, &step);
+        plat::MatrixTranslation(&step, 40.25f, 30.6f, 0.0f);
+        plat::MatrixMultiply(&m, &m, &step);
+        const PaddedCase& c = *current;
+        const auto px = static_cast<std::int32_t>(c.pictureW), py = static_cast<std::int32_t>(c.pictureH);
+        device->DrawSprite(
+            t,
+            plat::GpuRect{std::max(px - 6, 0), std::max(py - 6, 0), std::min(px + 6, w), std::min(py + 6, h)},
+            m, 0xFFFFFFFFu);
+        plat::Matrix identity;
+        plat::MatrixIdentity(&identity);
+        device->SetTransform(plat::GPU_TS_WORLD, identity);
+        device->SetTransform(plat::GPU_TS_VIEW, identity);
+        device->SetTransform(plat::GPU_TS_PROJECTION, PixelProjection(96, 96));
+        device->SetCullMode(plat::GPU_CULL_NONE);
+        device->SetTexture(t);
+        plat::GpuVertex quad[4] = {{50.3f, 45.1f, 0, 0xFFFFFFFFu, -0.2f, -0.15f},
+                                   {95.0f, 48.0f, 0, 0xFFFFFFFFu, 1.3f, -0.15f},
+                                   {47.0f, 95.0f, 0, 0xFFFFFFFFu, -0.2f, 1.25f},
+                                   {93.7f, 94.2f, 0, 0xFFFFFFFFu, 1.3f, 1.25f}};
+        device->DrawTriangleStrip(quad, 4);
+    }
+
+    std::vector<std::uint8_t> Drawn(plat::GpuTexture* t) {
+        DrawAll(t);
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t pitch = 0;
+        EXPECT_EQ(device->ReadBackBuffer(&pixels, &pitch), plat::GPU_OK);
+        return pixels;
+    }
+
+    // Most apart a channel is between the two pictures.
+    static int Apart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int most = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            most = std::max(most, std::abs(a[i] - b[i]));
+        return a.size() == b.size() ? most : 256;
+    }
+
+    const PaddedCase* current = nullptr;
+};
+
+TEST_F(GpuStoredPart, DrawsAndReadsAsTheWholeTexture) {
+    const PaddedCase cases[] = {
+        {"800 x 600 shape in a power of two", 64, 64, 50, 37, 0, plat::GPU_FMT_A8R8G8B8},
+        {"full width, padded height", 64, 32, 64, 20, 0, plat::GPU_FMT_A8R8G8B8},
+        {"narrow, full height", 32, 64, 5, 64, 0, plat::GPU_FMT_A8R8G8B8},
+        {"one pixel", 16, 16, 1, 1, 0, plat::GPU_FMT_A8R8G8B8},
+        {"nothing but pad", 16, 16, 0, 0, 0, plat::GPU_FMT_A8R8G8B8},
+        {"an opaque pad colour", 64, 64, 30, 41, 0xFF204080u, plat::GPU_FMT_A8R8G8B8},
+        {"a clear pad colour on a picture without alpha", 64, 32, 40, 17, 0x00112233u,
+         plat::GPU_FMT_X8R8G8B8},
+        {"whole", 32, 32, 32, 32, 0, plat::GPU_FMT_A8R8G8B8},
+    };
+    for (const PaddedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = &c;
+        plat::GpuFaultInjection().storeWhole = true;
+        auto whole = MakeTexture(c);
+        const std::vector<std::uint8_t> expected = Drawn(whole.get());
+        plat::GpuFaultInjection().storeWhole = false;
+        const std::uint64_t before = plat::GpuTextureBytes();
+        auto part = MakeTexture(c);
+        EXPECT_EQ(Apart(Drawn(part.get()), expected), 0);
+        // The picture and one texel of pad beyond it on each padded side.
+        const std::uint64_t w = std::max(1u, std::min(c.textureW, c.pictureW + 1)),
+                            h = std::max(1u, std::min(c.textureH, c.pictureH + 1));
+        EXPECT_EQ(plat::GpuTextureBytes() - before, w * h * 4);
+
+        // A lock after the copy went sees the pad where the texture has no storage.
+        std::uint8_t* bits = nullptr;
+        std::uint32_t pitch = 0;
+        ASSERT_TRUE(part->Lock(&bits, &pitch, true));
+        bool same = true;
+        for (std::uint32_t y = 0; y < c.textureH; ++y)
+            for (std::uint32_t x = 0; x < c.textureW; ++x)
+                same = same && reinterpret_cast<std::uint32_t*>(bits + y * pitch)[x] ==
+                                   (x < c.pictureW && y < c.pictureH ? PictureAt(x, y) : c.pad);
+        EXPECT_TRUE(same);
+        ASSERT_TRUE(part->Unlock());
+
+        // A pixel written far out in the padding makes the storage grow to hold it.
+        for (auto* t : {whole.get(), part.get()}) {
+            ASSERT_TRUE(t->Lock(&bits, &pitch));
+            reinterpret_cast<std::uint32_t*>(bits + (c.textureH - 2) * pitch)[c.textureW - 3] = 0xC0F0E0D0u;
+            ASSERT_TRUE(t->Unlock());
+        }
+        const std::vector<std::uint8_t> grown = Drawn(whole.get());
+        EXPECT_NE(Apart(grown, expected), 0);
+        EXPECT_EQ(Apart(Drawn(part.get()), grown), 0);
+    }
+}
+
+// A render target stored as far as it is drawn: what is drawn from it and what a lock
+// reads are those of the whole target, whose undrawn part is transparent black.
+TEST_F(GpuStoredPart, RenderTargetGrowsWithWhatIsDrawnIntoIt) {
+    const PaddedCase target{"target", 64, 64, 40, 24, 0, plat::GPU_FMT_A8R8G8B8};
+    current = &target;
+    std::vector<std::uint8_t> results[2];
+    std::vector<std::uint32_t> reads[2];
+    for (int whole = 1; whole >= 0; --whole) {
+        plat::GpuFaultInjection().storeWhole = whole != 0;
+        std::unique_ptr<plat::GpuTexture> rt;
+        ASSERT_EQ(device->CreateTexture(64, 64, plat::GPU_USAGE_RENDERTARGET, plat::GPU_FMT_A8R8G8B8,
+                                        plat::GPU_POOL_DEFAULT, &rt),
+                  plat::GPU_OK);
+        auto picture = MakeTexture(PaddedCase{"", 64, 64, 64, 64, 0, plat::GPU_FMT_A8R8G8B8});
+        device->SetRenderTarget(rt.get());
+        device->SetViewport(plat::GpuViewport{0, 0, 40, 24, 0.0f, 1.0f});
+        device->Clear(0x80402010u);
+        plat::Matrix m;
+        plat::MatrixTranslation(&m, 5.5f, 3.25f, 0.0f);
+        device->SetBlend(false, plat::GPU_BLEND_ONE, plat::GPU_BLEND_ZERO);
+        device->DrawSprite(picture.get(), plat::GpuRect{0, 0, 20, 12}, m, 0xFFFFFFFFu);
+        // Later a draw reaches further: the storage grows and keeps the first draws.
+        device->SetViewport(plat::GpuViewport{0, 0, 64, 64, 0.0f, 1.0f});
+        plat::MatrixTranslation(&m, 44.0f, 30.0f, 0.0f);
+        device->DrawSprite(picture.get(), plat::GpuRect{0, 0, 8, 8}, m, 0xFFFFFFFFu);
+        results[whole] = Drawn(rt.get());
+        std::uint8_t* bits = nullptr;
+        std::uint32_t pitch = 0;
+        ASSERT_TRUE(rt->Lock(&bits, &pitch, true));
+        const auto* p = reinterpret_cast<const std::uint32_t*>(bits);
+        reads[whole].assign(p, p + 64 * 64);
+        ASSERT_TRUE(rt->Unlock());
+        if (!whole) {
+            EXPECT_LT(plat::GpuTextureBytes(), 64u * 64 * 4 * 2);
+        }
+    }
+    EXPECT_EQ(Apart(results[0], results[1]), 0);
+    EXPECT_EQ(reads[0], reads[1]);
+    EXPECT_EQ(reads[0][0], 0x80402010u);
+    EXPECT_EQ(reads[0][50 * 64 + 20], 0u);
 }
 
 plat::LResult Procedure(plat::WindowHandle, std::uint32_t, plat::WParam, plat::LParam) { return 0; }
