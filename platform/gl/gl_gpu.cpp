@@ -639,6 +639,50 @@ bool RunsTheSameTwice(const std::vector<Command>& frame) {
     return true;
 }
 
+// What differs between two frames: the rectangle of the back buffer that holds every
+// difference, or whole where a difference cannot be drawn again within a rectangle (it
+// touches a render target, or a copy of the back buffer comes after it).
+struct Difference {
+    Area damage;
+    bool whole = false;
+    bool changed = false;
+};
+
+Difference Compare(const std::vector<Command>& now, const std::vector<Command>& was) {
+    Difference d;
+    auto differs = [&](const Command& c) {
+        if (c.key.targetId || c.kind == Command::kStretch) d.whole = true;
+        d.changed = true;
+        d.damage.Add(Footprint(c));
+    };
+    // A copy of the back buffer after a change would copy the change.
+    auto same = [&](const Command& c) {
+        if (c.kind == Command::kStretch && d.changed) d.whole = true;
+    };
+    if (now.size() == was.size()) {
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (SameKey(now[i], was[i])) {
+                same(now[i]);
+            } else {
+                differs(now[i]);
+                differs(was[i]);
+            }
+        }
+        return d;
+    }
+    // Draws added or taken away (a page's text, the click-wait icon): what lies between
+    // the commands that agree at the start and those that agree at the end.
+    std::size_t head = 0, tail = 0;
+    while (head < now.size() && head < was.size() && SameKey(now[head], was[head])) ++head;
+    while (tail < now.size() - head && tail < was.size() - head &&
+           SameKey(now[now.size() - 1 - tail], was[was.size() - 1 - tail]))
+        ++tail;
+    for (std::size_t i = head; i < now.size() - tail; ++i) differs(now[i]);
+    for (std::size_t i = head; i < was.size() - tail; ++i) differs(was[i]);
+    for (std::size_t i = now.size() - tail; i < now.size(); ++i) same(now[i]);
+    return d;
+}
+
 class GlDevice : public GpuDevice {
 public:
     explicit GlDevice(std::shared_ptr<GlContext> context) : m_context(std::move(context)) {
@@ -682,7 +726,7 @@ public:
         glDisable(GL_DEPTH_TEST);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTexture);
         SDL_GL_SetSwapInterval(params.presentationInterval == 0 ? 1 : 0);
-        m_copyToWindow = !m_context->ownWindow && CanCopyToWindow(m_context->window);
+        if (!m_context->ownWindow) m_windowCopy.Open(m_context->window);
         return MakeBackBuffer(params);
     }
 
@@ -728,34 +772,17 @@ public:
             dw == m_shownWidth && dh == m_shownHeight && WindowExposures() == m_shownExposures;
         bool show = true, partial = false;
         Area shown;
-        if (windowSame && m_run == 0 && m_havePrevious && m_frame.size() == m_previous.size() &&
-            RunsTheSameTwice(m_frame)) {
-            Area damage;
-            bool whole = false, changedBefore = false;
-            for (std::size_t i = 0; i < m_frame.size() && !whole; ++i) {
-                const Command& now = m_frame[i];
-                const Command& was = m_previous[i];
-                const bool same = SameKey(now, was);
-                if (!same && (now.key.targetId || was.key.targetId || now.kind == Command::kStretch ||
-                              was.kind == Command::kStretch))
-                    whole = true;
-                // A copy of the back buffer after a change would copy the change.
-                if (same && now.kind == Command::kStretch && changedBefore) whole = true;
-                if (!same) {
-                    changedBefore = true;
-                    damage.Add(Footprint(now));
-                    damage.Add(Footprint(was));
-                }
-            }
+        if (windowSame && m_run == 0 && m_havePrevious && RunsTheSameTwice(m_frame)) {
+            const Difference d = Compare(m_frame, m_previous);
             const std::int64_t area =
-                static_cast<std::int64_t>(damage.x1 - damage.x0) * (damage.y1 - damage.y0);
-            if (!whole && !changedBefore) {
+                static_cast<std::int64_t>(d.damage.x1 - d.damage.x0) * (d.damage.y1 - d.damage.y0);
+            if (!d.whole && !d.changed) {
                 show = false;
                 m_run = m_frame.size();
-            } else if (!whole && area * 2 <= static_cast<std::int64_t>(m_width) * m_height) {
-                RunWithin(damage);
+            } else if (!d.whole && area * 2 <= static_cast<std::int64_t>(m_width) * m_height) {
+                RunWithin(d.damage);
                 partial = true;
-                shown = damage;
+                shown = d.damage;
             }
         }
         Run();
@@ -770,8 +797,15 @@ public:
             shown.x1 = std::min(shown.x1, static_cast<std::int32_t>(m_width));
             shown.y1 = std::min(shown.y1, static_cast<std::int32_t>(m_height));
             std::uint32_t colour = 0;
-            if (partial && oneToOne && m_copyToWindow && !shown.Empty() && DrawBackToWindow(dw, dh, &shown)) {
-                CopyToWindow(m_context->window, shown.x0, dh - shown.y1, shown.x1 - shown.x0, shown.y1 - shown.y0);
+            if (partial && oneToOne && m_windowCopy.IsOpen() && !shown.Empty()) {
+                // The rectangle goes from the frame to the window as it is: rows top
+                // first on both. The window's GL back buffer gets it at the next whole
+                // present, which copies the whole frame.
+                const int w = shown.x1 - shown.x0, h = shown.y1 - shown.y0;
+                m_shownPixels.resize(static_cast<std::size_t>(w) * h * 4);
+                glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                glReadPixels(shown.x0, shown.y0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_shownPixels.data());
+                m_windowCopy.Put(shown.x0, shown.y0, w, h, m_shownPixels.data(), w * 4);
             } else if (!partial && OneColour(&colour)) {
                 // The window is cleared to the colour, which needs no draw.
                 ClearBound(colour, true);
@@ -1392,7 +1426,8 @@ private:
     bool m_havePrevious = false;
     std::uint64_t m_serial = 0;
     int m_shownWidth = -1, m_shownHeight = -1;
-    bool m_copyToWindow = false;
+    WindowCopy m_windowCopy;
+    std::vector<std::uint8_t> m_shownPixels;
     std::uint32_t m_shownExposures = 0;
 };
 

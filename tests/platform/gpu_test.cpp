@@ -144,6 +144,61 @@ TEST_F(Gpu, LostDeviceAndReset) {
     EXPECT_EQ(device->Present(), plat::GPU_OK);
 }
 
+// A frame is drawn again only where it differs from the last one; frames that add or
+// take away draws still show exactly what they ask for.
+TEST_F(Gpu, FramesWithDrawsAddedOrTakenAwayShowWhatTheyAskFor) {
+    plat::GpuPresentParameters params;
+    params.backBufferWidth = 64;
+    params.backBufferHeight = 32;
+    ASSERT_EQ(device->Reset(params), plat::GPU_OK);
+    plat::Matrix ortho;
+    plat::MatrixIdentity(&ortho);
+    ortho.m[0][0] = 2.0f / 64;
+    ortho.m[1][1] = -2.0f / 32;
+    ortho.m[3][0] = -1;
+    ortho.m[3][1] = 1;
+    device->SetTransform(plat::GPU_TS_PROJECTION, ortho);
+    device->SetCullMode(plat::GPU_CULL_NONE);
+    device->SetTexture(nullptr);
+    device->SetBlend(false, plat::GPU_BLEND_ONE, plat::GPU_BLEND_ZERO);
+    // Squares of 6 x 6 on one row, each of its own colour; where none is drawn the clear shows.
+    struct Square {
+        float x;
+        std::uint32_t argb;
+    };
+    const Square red{4, 0xFFFF0000u}, blue{20, 0xFF0000FFu}, green{40, 0xFF00FF00u};
+    struct Frame {
+        const char* what;
+        std::vector<Square> squares;
+    };
+    const Frame frames[] = {
+        {"first", {red, green}},
+        {"one added between", {red, blue, green}},
+        {"the last taken away", {red, blue}},
+        {"the first taken away", {blue}},
+        {"two added after", {blue, red, green}},
+        {"the same again", {blue, red, green}},
+        {"all taken away", {}},
+    };
+    for (const Frame& f : frames) {
+        device->Clear(0xFF202020u);
+        for (const Square& q : f.squares) {
+            const plat::GpuVertex quad[4] = {{q.x, 4, 0, q.argb, 0, 0},
+                                             {q.x + 6, 4, 0, q.argb, 0, 0},
+                                             {q.x, 10, 0, q.argb, 0, 0},
+                                             {q.x + 6, 10, 0, q.argb, 0, 0}};
+            ASSERT_EQ(device->DrawTriangleStrip(quad, 4), plat::GPU_OK);
+        }
+        ASSERT_EQ(device->Present(), plat::GPU_OK);
+        for (const Square& q : {red, blue, green}) {
+            bool drawn = false;
+            for (const Square& d : f.squares) drawn = drawn || d.x == q.x;
+            EXPECT_EQ(BackBufferPixel(static_cast<int>(q.x) + 3, 7), drawn ? q.argb : 0xFF202020u)
+                << f.what << ", square at " << q.x;
+        }
+    }
+}
+
 // A picture of w x h within its texture, the rest one pad value: drawn scaled, turned
 // and past its edges, from a texture stored in part and from one stored whole.
 struct PaddedCase {
