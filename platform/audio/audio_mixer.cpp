@@ -364,10 +364,12 @@ void AudioDevice::Mix(std::int16_t* out, std::uint32_t frames) {
     acc.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
     for (AudioBuffer* b : m->buffers)
         if (b->playing) MixBuffer(*b, acc.data(), frames, m->primaryVolume);
+    // Rounds to nearest, ties to even, as nearbyint does, without its library call per
+    // sample: adding 1.5 x 2^23 leaves no fraction bits, and the clamped range fits.
+    constexpr float kRound = 12582912.0f;
     for (std::size_t i = 0; i < acc.size(); ++i) {
-        float s = std::nearbyint(acc[i]);
-        s = std::clamp(s, -32768.0f, 32767.0f);
-        out[i] = static_cast<std::int16_t>(s);
+        const float s = std::clamp(acc[i], -32768.0f, 32767.0f);
+        out[i] = static_cast<std::int16_t>((s + kRound) - kRound);
     }
 }
 
