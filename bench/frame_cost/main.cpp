@@ -6,7 +6,9 @@
 //   click-wait icon animating), and the frames it presents per second meanwhile;
 // - peak resident memory there, beside the decoded bytes of the pictures and text slots
 //   in use (counted by the engine itself, run headless on the same game);
-// - a click to the next page on screen (the bare program: to its new clear colour).
+// - a click to the next page on screen (the bare program: to its new clear colour);
+// - the peak memory of the bare program when it also draws one picture, blended: what the
+//   driver alone asks of any program that shows a picture through GL.
 // Prints min / median / max of each figure and the goals against the anchors.
 // bench_frame_cost [ROUNDS] [IDLE_SECONDS] [GAME_PROGRAM (another build of belmoran)]
 // The engine's headers come before X11's, whose macros (None, Status) would clash.
@@ -401,6 +403,7 @@ int main(int argc, char** argv) {
     }
 
     Figures bare, game;
+    std::vector<double> pictureMemory;
     for (int round = 0; round < rounds; ++round) {
         // The anchor.
         screen.Reset();
@@ -421,6 +424,14 @@ int main(int argc, char** argv) {
             if (c >= 0) bare.click.push_back(c);
         }
         Stop(b);
+        screen.Reset();
+        Child p = Spawn(BARE_PROGRAM, {std::to_string(kWidth), std::to_string(kHeight), "picture"}, g_scratch,
+                        display);
+        if (screen.WaitFirstPresent(10)) {
+            screen.CountPresents(2.0);
+            pictureMemory.push_back(PeakResidentMb(p.pid));
+        }
+        Stop(p);
         std::fprintf(stderr, "round %d: bare program measured\n", round + 1);
 
         // The game: its opening movie plays and ends, the garden fades in and the first
@@ -464,6 +475,8 @@ int main(int argc, char** argv) {
         const std::vector<double>* rows[5] = {&f.start, &f.cpu, &f.fps, &f.memory, &f.click};
         for (int i = 0; i < 5; ++i) Print(program == 0 ? bareNames[i] : gameNames[i], units[i], *rows[i]);
     }
+    std::printf("bare SDL + GL drawing one %d x %d picture, blended, at 30 fps:\n", kWidth, kHeight);
+    Print("peak resident memory", "MB", pictureMemory);
     std::printf("  decoded pictures and text slots in use: %.1f MB\n", decoded / (1024.0 * 1024.0));
     const double cpuGoal = 0.2 * Median(bare.cpu);
     const double memoryGoal = Median(bare.memory) + 1.5 * decoded / (1024.0 * 1024.0);
