@@ -53,6 +53,8 @@ public:
 private:
     static int ReadPacket(void* opaque, std::uint8_t* buffer, int size);
     static std::int64_t SeekPacket(void* opaque, std::int64_t offset, int whence);
+    const AVInputFormat* FormatOfHeader();
+    int OpenInput(const AVInputFormat* reader);
 
     void Decode();
     void SendAndReceive(AVCodecContext* codec, const AVPacket* packet);
@@ -158,6 +160,35 @@ std::int64_t FfmpegStream::SeekPacket(void* opaque, std::int64_t offset, int whe
     return at;
 }
 
+// A header that names its container opens with that reader alone: probing asks every
+// reader FFmpeg has, which faults in a page or more of each one's code.
+const AVInputFormat* FfmpegStream::FormatOfHeader() {
+    struct Header {
+        const char* at0;
+        const char* at8;
+        const char* reader;
+    };
+    static constexpr Header kHeaders[] = {{"RIFF", "AVI ", "avi"}};
+    std::uint8_t head[12] = {};
+    if (m_size < sizeof head || !m_file->Seek(m_base) || m_file->Read(head, sizeof head) != sizeof head)
+        return nullptr;
+    for (const Header& h : kHeaders)
+        if (std::memcmp(head, h.at0, 4) == 0 && std::memcmp(head + 8, h.at8, 4) == 0)
+            return av_find_input_format(h.reader);
+    return nullptr;
+}
+
+// Opens the container with the given reader, or by probing with none; a reader that
+// refuses the file leaves no context behind, and the stream goes back to its start.
+int FfmpegStream::OpenInput(const AVInputFormat* reader) {
+    if (avio_seek(m_io, 0, SEEK_SET) < 0) return AVERROR(EIO);
+    m_format = avformat_alloc_context();
+    if (!m_format) return 0;
+    m_format->pb = m_io;
+    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return avformat_open_input(&m_format, nullptr, reader, nullptr);
+}
+
 bool FfmpegStream::Open(const MovieFile& file, std::string* why) {
     auto fail = [why](std::string reason) {
         if (why) *why = std::move(reason);
@@ -178,12 +209,11 @@ bool FfmpegStream::Open(const MovieFile& file, std::string* why) {
         av_free(buffer);
         return fail("out of memory");
     }
-    m_format = avformat_alloc_context();
-    if (!m_format) return fail("out of memory");
-    m_format->pb = m_io;
-    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    int r = avformat_open_input(&m_format, nullptr, nullptr, nullptr);
+    int r = 0;
+    if (const AVInputFormat* known = FormatOfHeader()) r = OpenInput(known);
+    if (!m_format) r = OpenInput(nullptr);
     if (r < 0) return fail("not a movie file (" + AvError(r) + ")");
+    if (!m_format) return fail("out of memory");
     r = avformat_find_stream_info(m_format, nullptr);
     if (r < 0) return fail("damaged file (" + AvError(r) + ")");
     m_start = m_format->start_time == AV_NOPTS_VALUE ? 0 : m_format->start_time * 10;
