@@ -89,7 +89,6 @@ private:
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::uint32_t m_stride = 0;
-    std::vector<std::uint8_t> m_topDown;
     std::vector<std::uint8_t> m_frame;
 
     // Sound out.
@@ -270,8 +269,7 @@ bool FfmpegStream::ConnectVideo(VideoSink* sink, std::string* why) {
     m_width = format.width;
     m_height = format.height;
     m_stride = Rgb24Stride(m_width);
-    m_topDown.assign(static_cast<std::size_t>(m_stride) * m_height, 0);
-    m_frame.assign(m_topDown.size(), 0);
+    m_frame.assign(static_cast<std::size_t>(m_stride) * m_height, 0);
     return true;
 }
 
@@ -415,12 +413,11 @@ void FfmpegStream::DeliverVideo(const AVFrame* frame) {
         sws_getCachedContext(m_scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                              m_width, m_height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scale) return;
-    std::uint8_t* planes[4] = {m_topDown.data(), nullptr, nullptr, nullptr};
-    int lines[4] = {static_cast<int>(m_stride), 0, 0, 0};
+    // Written from the last row up, the rows come out bottom-up with no second buffer.
+    std::uint8_t* planes[4] = {m_frame.data() + static_cast<std::size_t>(m_height - 1) * m_stride, nullptr,
+                               nullptr, nullptr};
+    int lines[4] = {-static_cast<int>(m_stride), 0, 0, 0};
     sws_scale(m_scale, frame->data, frame->linesize, 0, frame->height, planes, lines);
-    for (std::int32_t y = 0; y < m_height; ++y)
-        std::memcpy(m_frame.data() + static_cast<std::size_t>(m_height - 1 - y) * m_stride,
-                    m_topDown.data() + static_cast<std::size_t>(y) * m_stride, m_stride);
     m_position = at;
     m_sink->RenderFrame(m_frame.data(), m_frame.size());
 }
