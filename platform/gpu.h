@@ -225,4 +225,8 @@ GpuFaults& GpuFaultInjection();
 // Bytes the device holds for the pixels of textures and render targets. Any thread.
 std::uint64_t GpuTextureBytes();
 
+// Tests: what the device's window shows, laid out as ReadBackBuffer lays out 32-bit
+// pixels; false when it cannot be read. Main thread.
+bool ReadShownWindow(GpuDevice* device, std::vector<std::uint8_t>* pixels, std::uint32_t* pitch);
+
 }  // namespace plat

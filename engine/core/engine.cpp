@@ -225,6 +225,10 @@ std::uint32_t Engine::Init(std::uintptr_t instance) {
     // 11.
     m_window.PlaceAt(0, 1, nullptr, nullptr);
     m_window.Show(1);
+    // The window's class background is black and shows as soon as the window does;
+    // the game's first frame comes after the rest of start-up.
+    m_graphics.m_device.BeginScene(1);
+    m_graphics.m_device.EndScene(1);
     // 12.
     MessageWindow::LoadImages(*this);
     m_selectLayout.Load(*this);

@@ -232,6 +232,18 @@ int Texture::ApplyEffect(std::uint32_t effect) {
     return 1;
 }
 
+namespace {
+
+// out[i] = max(out[i], in[i]), in blocks the compiler turns into vector code.
+void MaxInto(std::uint8_t* __restrict out, const std::uint8_t* __restrict in, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (std::size_t k = 0; k < 16; ++k) out[i + k] = std::max(out[i + k], in[i + k]);
+    for (; i < n; ++i) out[i] = std::max(out[i], in[i]);
+}
+
+}  // namespace
+
 int Texture::DilateAlpha(int mode, int radius) {
     if (radius < 1) return 1;
     LockedRect rect;
@@ -241,34 +253,45 @@ int Texture::DilateAlpha(int mode, int radius) {
     const auto span = static_cast<std::uint32_t>(2 * radius);
     const auto r = static_cast<std::uint32_t>(radius);
     // The filter reads the alpha as it was before the corner pixel below is set. The
-    // maximum over a square is the maximum over its rows of the maxima along them, so
-    // each pixel takes 2 x (2 x radius + 1) reads instead of the square's.
-    std::vector<std::uint8_t> rowMax;
+    // maximum over a square is the maximum over its rows of the maxima along them. Rows
+    // without any alpha (most of a text page) give maxima of 0 without reading further.
+    std::vector<std::uint8_t> rowMax, used;
     const bool filter = mode == 100 && span < iw && span < ih;
+    const std::uint32_t cols = filter ? iw - span : 0;
     if (filter) {
-        const std::uint32_t cols = iw - span;
-        rowMax.resize(static_cast<std::size_t>(cols) * ih);
+        rowMax.assign(static_cast<std::size_t>(cols) * ih, 0);
+        used.assign(ih, 0);
+        std::vector<std::uint8_t> alpha(iw);
         for (std::uint32_t y = 0; y < ih; ++y) {
             const std::uint8_t* a = rect.bits + static_cast<std::size_t>(y) * rect.pitch + 3;
-            std::uint8_t* out = rowMax.data() + static_cast<std::size_t>(y) * cols;
-            for (std::uint32_t i = 0; i < cols; ++i) {
-                std::uint8_t best = 0;
-                for (std::uint32_t xx = 0; xx <= span; ++xx) best = std::max(best, a[(i + xx) * 4]);
-                out[i] = best;
+            std::uint8_t any = 0;
+            for (std::uint32_t x = 0; x < iw; ++x) {
+                alpha[x] = a[static_cast<std::size_t>(x) * 4];
+                any |= alpha[x];
             }
+            used[y] = any;
+            if (!any) continue;
+            std::uint8_t* out = rowMax.data() + static_cast<std::size_t>(y) * cols;
+            std::memcpy(out, alpha.data(), cols);
+            for (std::uint32_t xx = 1; xx <= span; ++xx) MaxInto(out, alpha.data() + xx, cols);
         }
     }
     if (ih > 0 && iw > 0) PixelRow(rect, ih - 1)[0] |= 0xFF000000u;
     if (filter) {
-        const std::uint32_t cols = iw - span;
+        std::vector<std::uint8_t> best(cols);
         for (std::uint32_t j = 0; j + span < ih; ++j) {
-            std::uint32_t* out = PixelRow(rect, j + r);
-            for (std::uint32_t i = 0; i < cols; ++i) {
-                std::uint8_t best = 0;
-                for (std::uint32_t yy = j; yy <= j + span; ++yy)
-                    best = std::max(best, rowMax[static_cast<std::size_t>(yy) * cols + i]);
-                out[i + r] = static_cast<std::uint32_t>(best) << 24 | 0x00FFFFFFu;
+            std::uint32_t* out = PixelRow(rect, j + r) + r;
+            std::uint8_t any = 0;
+            for (std::uint32_t yy = j; yy <= j + span; ++yy) any |= used[yy];
+            if (!any) {
+                std::fill_n(out, cols, 0x00FFFFFFu);
+                continue;
             }
+            std::memcpy(best.data(), rowMax.data() + static_cast<std::size_t>(j) * cols, cols);
+            for (std::uint32_t yy = j + 1; yy <= j + span; ++yy)
+                MaxInto(best.data(), rowMax.data() + static_cast<std::size_t>(yy) * cols, cols);
+            for (std::uint32_t i = 0; i < cols; ++i)
+                out[i] = static_cast<std::uint32_t>(best[i]) << 24 | 0x00FFFFFFu;
         }
     }
     Unlock();
@@ -369,6 +392,20 @@ int Texture::Blit(int dstX, int dstY, int srcX, int srcY, int w, int h, const st
             std::int64_t to = std::min<std::int64_t>(srcWidth, tw - dstX);
             if (to <= from) continue;
             std::memcpy(rect.bits + dy * rect.pitch + (dstX + from) * 4, pixels + (r * srcWidth + from) * 4,
+                        static_cast<std::size_t>(to - from) * 4);
+        }
+        Unlock();
+        return 1;
+    }
+    if (format == 132) {
+        // Pixels as they are: each row's part inside the texture in one copy.
+        const std::int64_t from = std::max<std::int64_t>(0, -static_cast<std::int64_t>(dstX));
+        const std::int64_t to = std::min<std::int64_t>(w, tw - dstX);
+        for (std::int64_t r = 0; r < h && to > from; ++r) {
+            std::int64_t dy = dstY + r;
+            if (dy < 0 || dy >= th) continue;
+            std::memcpy(rect.bits + dy * rect.pitch + (dstX + from) * 4,
+                        pixels + ((static_cast<std::int64_t>(srcY) + r) * srcWidth + srcX + from) * 4,
                         static_cast<std::size_t>(to - from) * 4);
         }
         Unlock();

@@ -639,6 +639,50 @@ bool RunsTheSameTwice(const std::vector<Command>& frame) {
     return true;
 }
 
+// What differs between two frames: the rectangle of the back buffer that holds every
+// difference, or whole where a difference cannot be drawn again within a rectangle (it
+// touches a render target, or a copy of the back buffer comes after it).
+struct Difference {
+    Area damage;
+    bool whole = false;
+    bool changed = false;
+};
+
+Difference Compare(const std::vector<Command>& now, const std::vector<Command>& was) {
+    Difference d;
+    auto differs = [&](const Command& c) {
+        if (c.key.targetId || c.kind == Command::kStretch) d.whole = true;
+        d.changed = true;
+        d.damage.Add(Footprint(c));
+    };
+    // A copy of the back buffer after a change would copy the change.
+    auto same = [&](const Command& c) {
+        if (c.kind == Command::kStretch && d.changed) d.whole = true;
+    };
+    if (now.size() == was.size()) {
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (SameKey(now[i], was[i])) {
+                same(now[i]);
+            } else {
+                differs(now[i]);
+                differs(was[i]);
+            }
+        }
+        return d;
+    }
+    // Draws added or taken away (a page's text, the click-wait icon): what lies between
+    // the commands that agree at the start and those that agree at the end.
+    std::size_t head = 0, tail = 0;
+    while (head < now.size() && head < was.size() && SameKey(now[head], was[head])) ++head;
+    while (tail < now.size() - head && tail < was.size() - head &&
+           SameKey(now[now.size() - 1 - tail], was[was.size() - 1 - tail]))
+        ++tail;
+    for (std::size_t i = head; i < now.size() - tail; ++i) differs(now[i]);
+    for (std::size_t i = head; i < was.size() - tail; ++i) differs(was[i]);
+    for (std::size_t i = now.size() - tail; i < now.size(); ++i) same(now[i]);
+    return d;
+}
+
 class GlDevice : public GpuDevice {
 public:
     explicit GlDevice(std::shared_ptr<GlContext> context) : m_context(std::move(context)) {
@@ -667,24 +711,6 @@ public:
     bool Init(const GpuPresentParameters& params) {
         if (!MakeCurrent(m_context.get())) return false;
         if (epoxy_gl_version() < 33) return false;
-        GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-        if (!vs || !fs) return false;
-        m_program = glCreateProgram();
-        glAttachShader(m_program, vs);
-        glAttachShader(m_program, fs);
-        glLinkProgram(m_program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
-        if (!ok) return false;
-        m_uMatrix = glGetUniformLocation(m_program, "uMatrix");
-        m_uTextured = glGetUniformLocation(m_program, "uTextured");
-        m_uUvScale = glGetUniformLocation(m_program, "uUvScale");
-        glUseProgram(m_program);
-        glUniform1i(glGetUniformLocation(m_program, "uTexture"), 0);
-
         glGenVertexArrays(1, &m_vao);
         glBindVertexArray(m_vao);
         glGenBuffers(1, &m_vbo);
@@ -700,7 +726,7 @@ public:
         glDisable(GL_DEPTH_TEST);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTexture);
         SDL_GL_SetSwapInterval(params.presentationInterval == 0 ? 1 : 0);
-        m_copyToWindow = !m_context->ownWindow && CanCopyToWindow(m_context->window);
+        if (!m_context->ownWindow) m_windowCopy.Open(m_context->window);
         return MakeBackBuffer(params);
     }
 
@@ -746,34 +772,17 @@ public:
             dw == m_shownWidth && dh == m_shownHeight && WindowExposures() == m_shownExposures;
         bool show = true, partial = false;
         Area shown;
-        if (windowSame && m_run == 0 && m_havePrevious && m_frame.size() == m_previous.size() &&
-            RunsTheSameTwice(m_frame)) {
-            Area damage;
-            bool whole = false, changedBefore = false;
-            for (std::size_t i = 0; i < m_frame.size() && !whole; ++i) {
-                const Command& now = m_frame[i];
-                const Command& was = m_previous[i];
-                const bool same = SameKey(now, was);
-                if (!same && (now.key.targetId || was.key.targetId || now.kind == Command::kStretch ||
-                              was.kind == Command::kStretch))
-                    whole = true;
-                // A copy of the back buffer after a change would copy the change.
-                if (same && now.kind == Command::kStretch && changedBefore) whole = true;
-                if (!same) {
-                    changedBefore = true;
-                    damage.Add(Footprint(now));
-                    damage.Add(Footprint(was));
-                }
-            }
+        if (windowSame && m_run == 0 && m_havePrevious && RunsTheSameTwice(m_frame)) {
+            const Difference d = Compare(m_frame, m_previous);
             const std::int64_t area =
-                static_cast<std::int64_t>(damage.x1 - damage.x0) * (damage.y1 - damage.y0);
-            if (!whole && !changedBefore) {
+                static_cast<std::int64_t>(d.damage.x1 - d.damage.x0) * (d.damage.y1 - d.damage.y0);
+            if (!d.whole && !d.changed) {
                 show = false;
                 m_run = m_frame.size();
-            } else if (!whole && area * 2 <= static_cast<std::int64_t>(m_width) * m_height) {
-                RunWithin(damage);
+            } else if (!d.whole && area * 2 <= static_cast<std::int64_t>(m_width) * m_height) {
+                RunWithin(d.damage);
                 partial = true;
-                shown = damage;
+                shown = d.damage;
             }
         }
         Run();
@@ -782,20 +791,30 @@ public:
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glDisable(GL_SCISSOR_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            // Pixel for pixel the filter makes no difference, and the plain copy is cheap.
             const bool oneToOne = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
             shown.x0 = std::max(shown.x0, 0);
             shown.y0 = std::max(shown.y0, 0);
             shown.x1 = std::min(shown.x1, static_cast<std::int32_t>(m_width));
             shown.y1 = std::min(shown.y1, static_cast<std::int32_t>(m_height));
-            if (partial && oneToOne && m_copyToWindow && !shown.Empty()) {
-                // Rows of the window count from its foot.
-                glBlitFramebuffer(shown.x0, shown.y0, shown.x1, shown.y1, shown.x0, dh - shown.y0, shown.x1,
-                                  dh - shown.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-                CopyToWindow(m_context->window, shown.x0, dh - shown.y1, shown.x1 - shown.x0, shown.y1 - shown.y0);
+            std::uint32_t colour = 0;
+            if (partial && oneToOne && m_windowCopy.IsOpen() && !shown.Empty()) {
+                // The rectangle goes from the frame to the window as it is: rows top
+                // first on both. The window's GL back buffer gets it at the next whole
+                // present, which copies the whole frame.
+                const int w = shown.x1 - shown.x0, h = shown.y1 - shown.y0;
+                m_shownPixels.resize(static_cast<std::size_t>(w) * h * 4);
+                glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                glReadPixels(shown.x0, shown.y0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_shownPixels.data());
+                m_windowCopy.Put(shown.x0, shown.y0, w, h, m_shownPixels.data(), w * 4);
+            } else if (!partial && OneColour(&colour)) {
+                // The window is cleared to the colour, which needs no draw.
+                ClearBound(colour, true);
+                SDL_GL_SwapWindow(m_context->window);
+            } else if (oneToOne && DrawBackToWindow(dw, dh, nullptr)) {
+                SDL_GL_SwapWindow(m_context->window);
             } else {
-                glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw, 0,
-                                  GL_COLOR_BUFFER_BIT, oneToOne ? GL_NEAREST : GL_LINEAR);
+                glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw,
+                                  0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
                 SDL_GL_SwapWindow(m_context->window);
             }
             m_shownWidth = dw;
@@ -902,6 +921,27 @@ public:
             return j;
         }
         return 0;
+    }
+
+    // What the window shows, rows from the top (tests).
+    bool ReadWindow(std::vector<std::uint8_t>* pixels, std::uint32_t* pitch) {
+        if (!MakeCurrent(m_context.get())) return false;
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(m_context->window, &dw, &dh);
+        if (dw <= 0 || dh <= 0) return false;
+        const std::size_t row = static_cast<std::size_t>(dw) * 4;
+        std::vector<std::uint8_t> upward(row * static_cast<std::size_t>(dh));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, dw, dh, GL_BGRA, GL_UNSIGNED_BYTE, upward.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+        if (glGetError() != GL_NO_ERROR) return false;
+        pixels->resize(upward.size());
+        for (int y = 0; y < dh; ++y)
+            std::memcpy(pixels->data() + static_cast<std::size_t>(y) * row,
+                        upward.data() + static_cast<std::size_t>(dh - 1 - y) * row, row);
+        *pitch = static_cast<std::uint32_t>(row);
+        return true;
     }
 
     // A texture is read, written or goes: the commands that still name it run first.
@@ -1201,13 +1241,7 @@ private:
                 BindFor(c, nullptr);
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
-                const bool opaque = !c.target || c.target->Format() == GPU_FMT_X8R8G8B8;
-                const std::uint32_t argb = c.key.argb;
-                const float alpha = opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f;
-                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
-                             (argb & 0xFF) / 255.0f, alpha);
-                glClear(GL_COLOR_BUFFER_BIT);
+                ClearBound(c.key.argb, !c.target || c.target->Format() == GPU_FMT_X8R8G8B8);
                 glDisable(GL_SCISSOR_TEST);
                 if (c.target) c.target->MarkRendered();
                 return;
@@ -1231,7 +1265,102 @@ private:
         }
     }
 
+    // The program is built at the first draw: the first compile of the driver's shader
+    // compiler costs milliseconds, which a window showing only its cleared background
+    // need not wait for. False (and every draw left out) when it cannot be built.
+    bool UseProgram() {
+        if (!m_program && !m_programFailed) {
+            m_programFailed = true;
+            GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+            GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+            GLuint program = vs && fs ? glCreateProgram() : 0;
+            GLint ok = 0;
+            if (program) {
+                glAttachShader(program, vs);
+                glAttachShader(program, fs);
+                glLinkProgram(program);
+                glGetProgramiv(program, GL_LINK_STATUS, &ok);
+            }
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            if (ok) {
+                m_program = program;
+                m_programFailed = false;
+                m_uMatrix = glGetUniformLocation(m_program, "uMatrix");
+                m_uTextured = glGetUniformLocation(m_program, "uTextured");
+                m_uUvScale = glGetUniformLocation(m_program, "uUvScale");
+                glUseProgram(m_program);
+                glUniform1i(glGetUniformLocation(m_program, "uTexture"), 0);
+            } else if (program) {
+                std::fprintf(stderr, "gpu: the shader program does not link\n");
+                glDeleteProgram(program);
+            }
+        }
+        if (!m_program) return false;
+        glUseProgram(m_program);
+        return true;
+    }
+
+    // Clears what is bound for drawing to the colour; an opaque target takes it whole.
+    static void ClearBound(std::uint32_t argb, bool opaque) {
+        const float alpha = opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     alpha);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // The back buffer onto the window pixel for pixel (within the area), rows turned over
+    // as the window counts them from its foot. Drawn with the frame's own program: a
+    // turning blit would cost a software rasteriser a shader compile of its own.
+    bool DrawBackToWindow(int dw, int dh, const Area* within) {
+        if (!UseProgram()) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+        if (within) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(within->x0, dh - within->y1, within->x1 - within->x0, within->y1 - within->y0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_backTexture);
+        glBindVertexArray(m_vao);
+        Matrix identity;
+        MatrixIdentity(&identity);
+        glUniformMatrix4fv(m_uMatrix, 1, GL_FALSE, &identity.m[0][0]);
+        glUniform1i(m_uTextured, 1);
+        glUniform2f(m_uUvScale, 1.0f, 1.0f);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // The shader turns y: -1 is the window's top, where row 0 of the back buffer goes.
+        const GpuVertex quad[4] = {{-1.0f, -1.0f, 0.5f, 0xFFFFFFFFu, 0.0f, 0.0f},
+                                   {1.0f, -1.0f, 0.5f, 0xFFFFFFFFu, 1.0f, 0.0f},
+                                   {-1.0f, 1.0f, 0.5f, 0xFFFFFFFFu, 0.0f, 1.0f},
+                                   {1.0f, 1.0f, 0.5f, 0xFFFFFFFFu, 1.0f, 1.0f}};
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisable(GL_SCISSOR_TEST);
+        return true;
+    }
+
+    // A frame that only clears, the back buffer whole, leaves it one colour: the last
+    // clear's (clears of render targets do not reach it).
+    bool OneColour(std::uint32_t* argb) const {
+        const Area whole{0, 0, static_cast<std::int32_t>(m_width), static_cast<std::int32_t>(m_height)};
+        bool cleared = false;
+        for (const Command& c : m_frame) {
+            if (c.kind != Command::kClear) return false;
+            if (c.key.targetId != 0) continue;
+            if (!Inside(whole, ViewportArea(c.key.viewport))) return false;
+            *argb = c.key.argb;
+            cleared = true;
+        }
+        return cleared;
+    }
+
     void DrawNow(const Command& c, const GpuVertex* vertices, std::uint32_t count, const Area* within) {
+        if (!UseProgram()) return;
         GlTexture* texture = c.texture;
         glActiveTexture(GL_TEXTURE0);
         // Binding uploads a dirty copy; a texture is bound before its target so a
@@ -1244,7 +1373,6 @@ private:
         }
         BindFor(c, within);
         if (texture) glBindTexture(GL_TEXTURE_2D, texture->Bind());
-        glUseProgram(m_program);
         glBindVertexArray(m_vao);
         glUniformMatrix4fv(m_uMatrix, 1, GL_FALSE, &c.key.matrix.m[0][0]);
         glUniform1i(m_uTextured, texture ? 1 : 0);
@@ -1278,6 +1406,7 @@ private:
     std::shared_ptr<GlContext> m_context;
     GLuint m_program = 0, m_vao = 0, m_vbo = 0, m_backTexture = 0, m_backFbo = 0;
     GLint m_uMatrix = -1, m_uTextured = -1, m_uUvScale = -1;
+    bool m_programFailed = false;
     GLint m_maxTexture = 2048;
     GpuPresentParameters m_params;
     std::uint32_t m_width = 0, m_height = 0;
@@ -1297,7 +1426,8 @@ private:
     bool m_havePrevious = false;
     std::uint64_t m_serial = 0;
     int m_shownWidth = -1, m_shownHeight = -1;
-    bool m_copyToWindow = false;
+    WindowCopy m_windowCopy;
+    std::vector<std::uint8_t> m_shownPixels;
     std::uint32_t m_shownExposures = 0;
 };
 
@@ -1367,5 +1497,10 @@ std::unique_ptr<GpuObject> CreateGpuObject() {
 GpuFaults& GpuFaultInjection() { return g_faults; }
 
 std::uint64_t GpuTextureBytes() { return g_textureBytes.load(); }
+
+bool ReadShownWindow(GpuDevice* device, std::vector<std::uint8_t>* pixels, std::uint32_t* pitch) {
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    return gl && pixels && pitch && gl->ReadWindow(pixels, pitch);
+}
 
 }  // namespace plat

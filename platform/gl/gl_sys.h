@@ -2,14 +2,25 @@
 // The one place that includes the GL loader.
 #include <epoxy/gl.h>
 
+#include <cstdint>
+
 struct SDL_Window;
 
 namespace plat {
 
-// Whether the window can take a rectangle of its GL back buffer without a swap
-// (gl_window_copy.cpp). Main thread, the window's context current.
-bool CanCopyToWindow(SDL_Window* window);
-// The rectangle, in GL window coordinates (rows from the bottom), to the front buffer.
-void CopyToWindow(SDL_Window* window, int x, int y, int width, int height);
+// Puts rectangles of pixels straight onto a window's screen, without a swap
+// (gl_window_copy.cpp). Main thread.
+class WindowCopy {
+public:
+    // False where the window cannot take them (then Put does nothing).
+    bool Open(SDL_Window* window);
+    bool IsOpen() const { return m_window != nullptr; }
+    // Rows top first, 32-bit BGRX, at (x, y) of the window counted from its top left.
+    void Put(int x, int y, int width, int height, const std::uint8_t* rows, int pitch);
+
+private:
+    SDL_Window* m_window = nullptr;
+    void* m_visual = nullptr;
+};
 
 }  // namespace plat

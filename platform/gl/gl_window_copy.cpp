@@ -1,34 +1,82 @@
-// Showing part of a frame: where the window is an X11 one and GL can copy a rectangle of
-// its back buffer to the front (GLX_MESA_copy_sub_buffer), only that rectangle goes to
-// the server, instead of the whole window at every swap.
+// Showing part of a frame: where the window is an X11 one whose pixels are 32-bit BGRX,
+// the changed rectangle, read back from the frame, goes to the window as an image. The
+// window's own GL back buffer is not drawn at all for it, so a small change costs the
+// rasteriser one pass (the frame's draws) and the server a small image.
 #include "platform/gl/gl_sys.h"
 #include "platform/sdl/sdl_video.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <SDL_syswm.h>
-#include <epoxy/glx.h>
+#include <X11/Xutil.h>
 #endif
 
 namespace plat {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-bool CanCopyToWindow(SDL_Window* window) {
+namespace {
+
+bool X11Of(SDL_Window* window, Display** display, Window* x11) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    Display* display = info.info.x11.display;
-    return epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_MESA_copy_sub_buffer");
+    *display = info.info.x11.display;
+    *x11 = info.info.x11.window;
+    return *display && *x11;
 }
 
-void CopyToWindow(SDL_Window* window, int x, int y, int width, int height) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    glXCopySubBufferMESA(info.info.x11.display, info.info.x11.window, x, y, width, height);
+XImage* ImageOf(Display* display, Visual* visual, int width, int height, const std::uint8_t* rows,
+                int pitch) {
+    return XCreateImage(display, visual, 24, ZPixmap, 0,
+                        reinterpret_cast<char*>(const_cast<std::uint8_t*>(rows)),
+                        static_cast<unsigned>(width), static_cast<unsigned>(height), 32, pitch);
+}
+
+void Free(XImage* image) {
+    // The pixels belong to the caller.
+    image->data = nullptr;
+    XDestroyImage(image);
+}
+
+}  // namespace
+
+bool WindowCopy::Open(SDL_Window* window) {
+    m_window = nullptr;
+    Display* display = nullptr;
+    Window x11 = 0;
+    if (!X11Of(window, &display, &x11)) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, x11, &attributes) || attributes.depth != 24 || !attributes.visual ||
+        attributes.visual->red_mask != 0xFF0000 || attributes.visual->green_mask != 0xFF00 ||
+        attributes.visual->blue_mask != 0xFF)
+        return false;
+    // The server must take the bytes as they lie: 32 bits a pixel, lowest byte first.
+    std::uint8_t pixel[4] = {};
+    XImage* probe = ImageOf(display, attributes.visual, 1, 1, pixel, 4);
+    if (!probe) return false;
+    const bool same = probe->bits_per_pixel == 32 && probe->byte_order == LSBFirst;
+    Free(probe);
+    if (!same) return false;
+    m_window = window;
+    m_visual = attributes.visual;
+    return true;
+}
+
+void WindowCopy::Put(int x, int y, int width, int height, const std::uint8_t* rows, int pitch) {
+    Display* display = nullptr;
+    Window x11 = 0;
+    if (!m_window || width <= 0 || height <= 0 || !X11Of(m_window, &display, &x11)) return;
+    XImage* image = ImageOf(display, static_cast<Visual*>(m_visual), width, height, rows, pitch);
+    if (!image) return;
+    GC gc = XCreateGC(display, x11, 0, nullptr);
+    XPutImage(display, x11, gc, image, 0, 0, x, y, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    XFreeGC(display, gc);
+    Free(image);
+    XFlush(display);
 }
 #else
-bool CanCopyToWindow(SDL_Window*) { return false; }
-void CopyToWindow(SDL_Window*, int, int, int, int) {}
+bool WindowCopy::Open(SDL_Window*) { return false; }
+void WindowCopy::Put(int, int, int, int, const std::uint8_t*, int) {}
 #endif
 
 }  // namespace plat

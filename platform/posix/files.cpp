@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -64,9 +68,66 @@ std::string Cwd() {
     return ".";
 }
 
+// The names of a folder, as read while it stood as its stat says. A name asked for again
+// and again that is not there (a save slot never written, looked for every frame) then
+// costs a stat of the folder instead of a listing.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{}, changed{};
+    off_t size = 0;
+    bool settled = false;
+    std::vector<std::string> names;
+};
+
+std::mutex g_listingGuard;
+std::map<std::string, Listing> g_listings;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The name in the folder that matches part without regard to case, the first in the
+// folder's own order.
+bool MatchNoCase(const std::string& folder, const std::string& part, std::string* found) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    std::lock_guard<std::mutex> hold(g_listingGuard);
+    auto it = g_listings.find(folder);
+    const bool same = it != g_listings.end() && it->second.settled && it->second.device == st.st_dev &&
+                      it->second.inode == st.st_ino && SameTime(it->second.modified, st.st_mtim) &&
+                      SameTime(it->second.changed, st.st_ctim) && it->second.size == st.st_size;
+    if (!same) {
+        Listing l;
+        DIR* d = ::opendir(folder.c_str());
+        if (!d) return false;
+        while (dirent* e = ::readdir(d)) l.names.push_back(e->d_name);
+        ::closedir(d);
+        l.device = st.st_dev;
+        l.inode = st.st_ino;
+        l.modified = st.st_mtim;
+        l.changed = st.st_ctim;
+        l.size = st.st_size;
+        // Folder times may be as coarse as seconds: a listing read within two seconds of
+        // the folder's last change of entries could miss a later change stamped with the
+        // same time, so it is read again next time.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        l.settled = now.tv_sec - st.st_mtim.tv_sec >= 2;
+        if (g_listings.size() >= 64) g_listings.clear();
+        it = g_listings.insert_or_assign(folder, std::move(l)).first;
+    }
+    for (const std::string& name : it->second.names) {
+        if (EqualNoCase(name, part)) {
+            *found = name;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Walks the components below base, taking the exact name when it exists and else the
 // one name of the folder that matches without regard to case.
-std::string ResolveBelow(std::string base, const std::string& rest) {
+std::string ResolveBelow(std::string base, const std::string& rest, bool* exact = nullptr) {
+    if (exact) *exact = true;
     std::size_t i = 0;
     while (i <= rest.size()) {
         std::size_t j = rest.find('/', i);
@@ -75,17 +136,12 @@ std::string ResolveBelow(std::string base, const std::string& rest) {
         i = j + 1;
         if (part.empty() || part == ".") continue;
         std::string candidate = base + (base.empty() || base.back() == '/' ? "" : "/") + part;
-        if (part != ".." && !PathExists(candidate)) {
-            if (DIR* d = ::opendir(base.empty() ? "/" : base.c_str())) {
-                while (dirent* e = ::readdir(d)) {
-                    if (EqualNoCase(e->d_name, part)) {
-                        candidate = base + (base.empty() || base.back() == '/' ? "" : "/") + e->d_name;
-                        break;
-                    }
-                }
-                ::closedir(d);
-            }
+        std::string name;
+        if (part != ".." && !PathExists(candidate) && MatchNoCase(base.empty() ? "/" : base, part, &name)) {
+            candidate = base + (base.empty() || base.back() == '/' ? "" : "/") + name;
+            if (exact) *exact = false;
         }
+        if (part == ".." && exact) *exact = false;
         base = candidate;
     }
     return base;
@@ -163,9 +219,16 @@ public:
 
     bool Exists(const char* path) override {
         if (!path || !*path) return false;
-        std::string native = NativePath(path);
+        const std::string key = m_gameFolder + '\n' + path;
+        if (StillMissing(key)) return false;
+        bool exact = false;
+        std::string native = NativePathOf(path, &exact);
         struct stat st;
-        if (::stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+        if (::stat(native.c_str(), &st) != 0) {
+            if (errno == ENOENT && exact) RememberMissing(key, native);
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) return false;
         return ::access(native.c_str(), R_OK) == 0;
     }
 
@@ -212,7 +275,11 @@ public:
 
     std::string FullPath(const char* path) override { return FromNative(NativePath(path ? path : "")); }
 
-    std::string NativePath(const char* path) override {
+    std::string NativePath(const char* path) override { return NativePathOf(path, nullptr); }
+
+    // exact: every name was found as written (no other case, no "..", no drive).
+    std::string NativePathOf(const char* path, bool* exact) {
+        if (exact) *exact = false;
         std::string p = ToNative(Slashes(path ? path : ""));
         // Drive roots: "d:/..." lies below that drive's mount folder.
         if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'))) {
@@ -224,7 +291,7 @@ public:
             return "/nonexistent-drive-" + std::string(1, letter) + "/" + rest;
         }
         if (!p.empty() && p[0] == '/') return p;
-        return ResolveBelow(Base(), p);
+        return ResolveBelow(Base(), p, exact);
     }
 
     bool SpecialFolder(int folderId, std::string* out) override {
@@ -264,6 +331,48 @@ public:
 private:
     std::string Base() const { return m_gameFolder.empty() ? Cwd() : m_gameFolder; }
 
+    // A file found missing is known to be missing while its folder stands as its stat
+    // said, the folder settled as for the listings above: the return button asks every
+    // frame whether the temporary save is there, and that then costs one stat.
+    struct Missing {
+        std::string folder;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{}, changed{};
+    };
+
+    bool StillMissing(const std::string& key) {
+        std::lock_guard<std::mutex> hold(m_missingGuard);
+        auto it = m_missing.find(key);
+        if (it == m_missing.end()) return false;
+        struct stat st;
+        const Missing& m = it->second;
+        if (::stat(m.folder.c_str(), &st) == 0 && st.st_dev == m.device && st.st_ino == m.inode &&
+            SameTime(st.st_mtim, m.modified) && SameTime(st.st_ctim, m.changed))
+            return true;
+        m_missing.erase(it);
+        return false;
+    }
+
+    void RememberMissing(const std::string& key, const std::string& native) {
+        const std::size_t slash = native.rfind('/');
+        if (slash == std::string::npos) return;
+        Missing m;
+        m.folder = slash == 0 ? "/" : native.substr(0, slash);
+        struct stat st;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (::stat(m.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || now.tv_sec - st.st_mtim.tv_sec < 2)
+            return;
+        m.device = st.st_dev;
+        m.inode = st.st_ino;
+        m.modified = st.st_mtim;
+        m.changed = st.st_ctim;
+        std::lock_guard<std::mutex> hold(m_missingGuard);
+        if (m_missing.size() >= 64) m_missing.clear();
+        m_missing.insert_or_assign(key, std::move(m));
+    }
+
     static void MakeParents(const std::string& folder, mode_t mode) {
         for (std::size_t i = 1; i <= folder.size(); ++i) {
             if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), mode);
@@ -291,6 +400,8 @@ private:
     }
 
     std::string m_gameFolder;
+    std::mutex m_missingGuard;
+    std::map<std::string, Missing> m_missing;
 };
 
 FileSystem* g_files = nullptr;

@@ -152,7 +152,10 @@ public:
     }
 
     bool PeekMessage(Message* out) override {
-        if (m_queue.empty()) Pump();
+        // A wait that ended with nothing to read has just looked; the window system is
+        // asked again on the next call.
+        if (m_queue.empty() && !m_waitedOut) Pump();
+        m_waitedOut = false;
         if (m_queue.empty()) return false;
         *out = m_queue.front();
         m_queue.pop_front();
@@ -168,7 +171,10 @@ public:
         // An event of no interest to the game (a window event it does not take) ends the
         // wait early; the caller just asks again.
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs))) Translate(e);
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs)))
+            Translate(e);
+        else
+            m_waitedOut = timeoutMs > 0;
     }
 
     void PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) override {
@@ -413,6 +419,7 @@ private:
     std::map<std::string, ClassRecord> m_classes;
     std::map<WindowHandle, WindowRecord> m_windows;
     std::deque<Message> m_queue;
+    bool m_waitedOut = false;
     WindowHandle m_next = 1;
     int m_cursorCount = 0;
     KeyTaps m_taps;

@@ -1,5 +1,6 @@
 #include "scenario/message/message_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -493,11 +494,15 @@ std::uint32_t PrepareTextLayer(Engine& e) {
     GraphicsSystem& g = e.m_graphics;
     TextTexture& text = g.m_textSlots[MESSAGE_TEXT_SLOT];
     TextTexture& outline = g.m_textSlots[MESSAGE_OUTLINE_SLOT];
-    std::unique_ptr<std::uint8_t[]> pixels;
-    if (!text.CopyPixels(&pixels)) return 0;
-    const int w = static_cast<int>(text.m_imageWidth), h = static_cast<int>(text.m_imageHeight);
-    // Format 132 copies the pixels as they are, alpha included.
-    if (!outline.Blit(0, 0, 0, 0, w, h, pixels.get(), w, 132)) return 0;
+    // Format 132 copies the pixels as they are, alpha included: straight from the text
+    // slot's rows (a texture's width apart), without a packed copy between.
+    LockedRect rect;
+    if (!text.Lock(&rect)) return 0;
+    const int w = static_cast<int>(std::min(text.m_imageWidth, text.m_textureWidth)),
+              h = static_cast<int>(std::min(text.m_imageHeight, text.m_textureHeight));
+    const int copied = outline.Blit(0, 0, 0, 0, w, h, rect.bits, rect.pitch / 4, 132);
+    text.Unlock();
+    if (!copied) return 0;
     return outline.DilateAlpha(100, 1) ? 1 : 0;
 }
 

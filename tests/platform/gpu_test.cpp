@@ -144,6 +144,61 @@ TEST_F(Gpu, LostDeviceAndReset) {
     EXPECT_EQ(device->Present(), plat::GPU_OK);
 }
 
+// A frame is drawn again only where it differs from the last one; frames that add or
+// take away draws still show exactly what they ask for.
+TEST_F(Gpu, FramesWithDrawsAddedOrTakenAwayShowWhatTheyAskFor) {
+    plat::GpuPresentParameters params;
+    params.backBufferWidth = 64;
+    params.backBufferHeight = 32;
+    ASSERT_EQ(device->Reset(params), plat::GPU_OK);
+    plat::Matrix ortho;
+    plat::MatrixIdentity(&ortho);
+    ortho.m[0][0] = 2.0f / 64;
+    ortho.m[1][1] = -2.0f / 32;
+    ortho.m[3][0] = -1;
+    ortho.m[3][1] = 1;
+    device->SetTransform(plat::GPU_TS_PROJECTION, ortho);
+    device->SetCullMode(plat::GPU_CULL_NONE);
+    device->SetTexture(nullptr);
+    device->SetBlend(false, plat::GPU_BLEND_ONE, plat::GPU_BLEND_ZERO);
+    // Squares of 6 x 6 on one row, each of its own colour; where none is drawn the clear shows.
+    struct Square {
+        float x;
+        std::uint32_t argb;
+    };
+    const Square red{4, 0xFFFF0000u}, blue{20, 0xFF0000FFu}, green{40, 0xFF00FF00u};
+    struct Frame {
+        const char* what;
+        std::vector<Square> squares;
+    };
+    const Frame frames[] = {
+        {"first", {red, green}},
+        {"one added between", {red, blue, green}},
+        {"the last taken away", {red, blue}},
+        {"the first taken away", {blue}},
+        {"two added after", {blue, red, green}},
+        {"the same again", {blue, red, green}},
+        {"all taken away", {}},
+    };
+    for (const Frame& f : frames) {
+        device->Clear(0xFF202020u);
+        for (const Square& q : f.squares) {
+            const plat::GpuVertex quad[4] = {{q.x, 4, 0, q.argb, 0, 0},
+                                             {q.x + 6, 4, 0, q.argb, 0, 0},
+                                             {q.x, 10, 0, q.argb, 0, 0},
+                                             {q.x + 6, 10, 0, q.argb, 0, 0}};
+            ASSERT_EQ(device->DrawTriangleStrip(quad, 4), plat::GPU_OK);
+        }
+        ASSERT_EQ(device->Present(), plat::GPU_OK);
+        for (const Square& q : {red, blue, green}) {
+            bool drawn = false;
+            for (const Square& d : f.squares) drawn = drawn || d.x == q.x;
+            EXPECT_EQ(BackBufferPixel(static_cast<int>(q.x) + 3, 7), drawn ? q.argb : 0xFF202020u)
+                << f.what << ", square at " << q.x;
+        }
+    }
+}
+
 // A picture of w x h within its texture, the rest one pad value: drawn scaled, turned
 // and past its edges, from a texture stored in part and from one stored whole.
 struct PaddedCase {
@@ -335,26 +390,96 @@ TEST_F(GpuStoredPart, RenderTargetGrowsWithWhatIsDrawnIntoIt) {
 
 plat::LResult Procedure(plat::WindowHandle, std::uint32_t, plat::WParam, plat::LParam) { return 0; }
 
-TEST(GpuOnWindow, PresentsIntoARealSdlWindow) {
-    testing_support::TempDir dir;
-    plat::SetInstanceLockFolder(dir.Path());
-    plat::WindowSystem& windows = plat::Windows();
-    ASSERT_TRUE(windows.RegisterClass("gpu-test", Procedure, 0));
-    plat::WindowHandle window = windows.CreateWindow("gpu-test", "gpu", 0, 0, 0, 64, 48);
-    ASSERT_NE(window, plat::kNoWindow);
-    {
-        auto object = plat::CreateGpuObject();
+// A device on a real SDL window, destroyed before its window.
+class GpuOnWindow : public ::testing::Test {
+protected:
+    void Open(int width, int height, std::uint32_t backWidth, std::uint32_t backHeight) {
+        plat::SetInstanceLockFolder(dir.Path());
+        ASSERT_TRUE(plat::Windows().RegisterClass("gpu-test", Procedure, 0));
+        window = plat::Windows().CreateWindow("gpu-test", "gpu", 0, 0, 0, width, height);
+        ASSERT_NE(window, plat::kNoWindow);
+        object = plat::CreateGpuObject();
         ASSERT_NE(object, nullptr);
         plat::GpuPresentParameters params;
-        params.backBufferWidth = 32;
-        params.backBufferHeight = 24;
-        std::unique_ptr<plat::GpuDevice> device;
+        params.backBufferWidth = backWidth;
+        params.backBufferHeight = backHeight;
         ASSERT_EQ(object->CreateDevice(plat::GPU_DEVTYPE_HAL, window, 0, &params, &device), plat::GPU_OK);
-        device->Clear(0xFF00FF00u);
-        EXPECT_EQ(device->Present(), plat::GPU_OK);
     }
-    EXPECT_TRUE(windows.DestroyWindow(window));
-    plat::SetInstanceLockFolder("");
+    void TearDown() override {
+        device.reset();
+        object.reset();
+        if (window != plat::kNoWindow) {
+            EXPECT_TRUE(plat::Windows().DestroyWindow(window));
+        }
+        plat::SetInstanceLockFolder("");
+    }
+
+    testing_support::TempDir dir;
+    plat::WindowHandle window = plat::kNoWindow;
+    std::unique_ptr<plat::GpuObject> object;
+    std::unique_ptr<plat::GpuDevice> device;
+};
+
+TEST_F(GpuOnWindow, PresentsIntoARealSdlWindow) {
+    Open(64, 48, 32, 24);
+    device->Clear(0xFF00FF00u);
+    EXPECT_EQ(device->Present(), plat::GPU_OK);
+}
+
+// The window is read back after each present and must match the back buffer pixel for
+// pixel, the right way up: a frame of one colour and one with a picture and clears.
+TEST_F(GpuOnWindow, TheWindowShowsTheBackBufferPixelForPixel) {
+    Open(32, 24, 32, 24);
+    // A picture whose every pixel differs, so that a turn or a shift shows.
+    std::unique_ptr<plat::GpuTexture> picture;
+    ASSERT_EQ(device->CreateTexture(8, 8, 0, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED, &picture),
+              plat::GPU_OK);
+    std::uint8_t* bits = nullptr;
+    std::uint32_t pitch = 0;
+    ASSERT_TRUE(picture->Lock(&bits, &pitch));
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+            reinterpret_cast<std::uint32_t*>(bits + y * pitch)[x] =
+                0xFF000000u | (x * 30) << 16 | (y * 30) << 8 | 0x40;
+    ASSERT_TRUE(picture->Unlock());
+
+    struct Frame {
+        const char* name;
+        bool picture;
+        std::uint32_t topLeft;  // the window's top left pixel
+    };
+    const Frame frames[] = {
+        {"one colour", false, 0xFF2040C0u},
+        {"a picture and clears", true, 0xFF000040u},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        device->SetViewport(plat::GpuViewport{0, 0, 32, 24});
+        device->Clear(0xFF2040C0u);
+        if (f.picture) {
+            plat::Matrix identity;
+            plat::MatrixIdentity(&identity);
+            device->SetBlend(false, plat::GPU_BLEND_ONE, plat::GPU_BLEND_ZERO);
+            ASSERT_EQ(device->DrawSprite(picture.get(), plat::GpuRect{0, 0, 8, 8}, identity, 0xFFFFFFFFu),
+                      plat::GPU_OK);
+            device->SetViewport(plat::GpuViewport{20, 10, 5, 7});
+            device->Clear(0xFFE0E000u);
+        }
+        ASSERT_EQ(device->Present(), plat::GPU_OK);
+        std::vector<std::uint8_t> back, shown;
+        std::uint32_t backPitch = 0, shownPitch = 0;
+        ASSERT_EQ(device->ReadBackBuffer(&back, &backPitch), plat::GPU_OK);
+        ASSERT_TRUE(plat::ReadShownWindow(device.get(), &shown, &shownPitch));
+        ASSERT_EQ(shownPitch, backPitch);
+        ASSERT_EQ(shown.size(), back.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < back.size(); i += 4)
+            if ((reinterpret_cast<const std::uint32_t*>(&back[i])[0] & 0xFFFFFF) !=
+                (reinterpret_cast<const std::uint32_t*>(&shown[i])[0] & 0xFFFFFF))
+                ++differing;
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(shown.data())[0] & 0xFFFFFF, f.topLeft & 0xFFFFFF);
+    }
 }
 
 }  // namespace

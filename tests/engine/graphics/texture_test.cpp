@@ -169,12 +169,14 @@ TEST_F(TextureTest, DilateAlphaSpreadsTheLargestAlpha) {
 }
 
 // Every inner pixel takes the largest alpha of the square around it, on pictures of
-// scattered alphas where the square's maximum lies anywhere in it.
+// scattered alphas where the square's maximum lies anywhere in it, and on pictures whose
+// alphas lie on a few rows only (a text page), with bare rows between.
 TEST_F(TextureTest, DilateAlphaTakesTheMaximumOfTheWholeSquare) {
     struct Case {
         std::uint32_t width, height;
         int radius;
-    } cases[] = {{13, 9, 1}, {13, 9, 2}, {40, 6, 2}, {5, 5, 2}};
+        std::uint32_t rowStep;  // alphas on every rowStep-th row
+    } cases[] = {{13, 9, 1, 1}, {13, 9, 2, 1}, {40, 6, 2, 1}, {5, 5, 2, 1}, {37, 20, 1, 5}, {37, 21, 2, 7}};
     for (const Case& c : cases) {
         Texture t;
         ASSERT_EQ(t.Create(Gpu(), c.width, c.height, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED), 1);
@@ -183,7 +185,9 @@ TEST_F(TextureTest, DilateAlphaTakesTheMaximumOfTheWholeSquare) {
         for (std::uint32_t y = 0; y < c.height; ++y)
             for (std::uint32_t x = 0; x < c.width; ++x) {
                 seed = seed * 1103515245u + 12345u;
-                const std::uint8_t a = (seed >> 16) % 5 == 0 ? static_cast<std::uint8_t>(seed >> 8) : 0;
+                const bool row = y % c.rowStep == 0;
+                const std::uint8_t a =
+                    row && (seed >> 16) % 5 == 0 ? static_cast<std::uint8_t>(seed >> 8) : 0;
                 alpha[y * c.width + x] = a;
                 Set(t, x, y, static_cast<std::uint32_t>(a) << 24 | 0x123456u);
             }
