@@ -53,6 +53,8 @@ public:
 private:
     static int ReadPacket(void* opaque, std::uint8_t* buffer, int size);
     static std::int64_t SeekPacket(void* opaque, std::int64_t offset, int whence);
+    const AVInputFormat* FormatOfHeader();
+    int OpenInput(const AVInputFormat* reader);
 
     void Decode();
     void SendAndReceive(AVCodecContext* codec, const AVPacket* packet);
@@ -87,7 +89,6 @@ private:
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::uint32_t m_stride = 0;
-    std::vector<std::uint8_t> m_topDown;
     std::vector<std::uint8_t> m_frame;
 
     // Sound out.
@@ -158,6 +159,35 @@ std::int64_t FfmpegStream::SeekPacket(void* opaque, std::int64_t offset, int whe
     return at;
 }
 
+// A header that names its container opens with that reader alone: probing asks every
+// reader FFmpeg has, which faults in a page or more of each one's code.
+const AVInputFormat* FfmpegStream::FormatOfHeader() {
+    struct Header {
+        const char* at0;
+        const char* at8;
+        const char* reader;
+    };
+    static constexpr Header kHeaders[] = {{"RIFF", "AVI ", "avi"}};
+    std::uint8_t head[12] = {};
+    if (m_size < sizeof head || !m_file->Seek(m_base) || m_file->Read(head, sizeof head) != sizeof head)
+        return nullptr;
+    for (const Header& h : kHeaders)
+        if (std::memcmp(head, h.at0, 4) == 0 && std::memcmp(head + 8, h.at8, 4) == 0)
+            return av_find_input_format(h.reader);
+    return nullptr;
+}
+
+// Opens the container with the given reader, or by probing with none; a reader that
+// refuses the file leaves no context behind, and the stream goes back to its start.
+int FfmpegStream::OpenInput(const AVInputFormat* reader) {
+    if (avio_seek(m_io, 0, SEEK_SET) < 0) return AVERROR(EIO);
+    m_format = avformat_alloc_context();
+    if (!m_format) return 0;
+    m_format->pb = m_io;
+    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return avformat_open_input(&m_format, nullptr, reader, nullptr);
+}
+
 bool FfmpegStream::Open(const MovieFile& file, std::string* why) {
     auto fail = [why](std::string reason) {
         if (why) *why = std::move(reason);
@@ -178,12 +208,11 @@ bool FfmpegStream::Open(const MovieFile& file, std::string* why) {
         av_free(buffer);
         return fail("out of memory");
     }
-    m_format = avformat_alloc_context();
-    if (!m_format) return fail("out of memory");
-    m_format->pb = m_io;
-    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    int r = avformat_open_input(&m_format, nullptr, nullptr, nullptr);
+    int r = 0;
+    if (const AVInputFormat* known = FormatOfHeader()) r = OpenInput(known);
+    if (!m_format) r = OpenInput(nullptr);
     if (r < 0) return fail("not a movie file (" + AvError(r) + ")");
+    if (!m_format) return fail("out of memory");
     r = avformat_find_stream_info(m_format, nullptr);
     if (r < 0) return fail("damaged file (" + AvError(r) + ")");
     m_start = m_format->start_time == AV_NOPTS_VALUE ? 0 : m_format->start_time * 10;
@@ -240,8 +269,7 @@ bool FfmpegStream::ConnectVideo(VideoSink* sink, std::string* why) {
     m_width = format.width;
     m_height = format.height;
     m_stride = Rgb24Stride(m_width);
-    m_topDown.assign(static_cast<std::size_t>(m_stride) * m_height, 0);
-    m_frame.assign(m_topDown.size(), 0);
+    m_frame.assign(static_cast<std::size_t>(m_stride) * m_height, 0);
     return true;
 }
 
@@ -385,12 +413,11 @@ void FfmpegStream::DeliverVideo(const AVFrame* frame) {
         sws_getCachedContext(m_scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                              m_width, m_height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scale) return;
-    std::uint8_t* planes[4] = {m_topDown.data(), nullptr, nullptr, nullptr};
-    int lines[4] = {static_cast<int>(m_stride), 0, 0, 0};
+    // Written from the last row up, the rows come out bottom-up with no second buffer.
+    std::uint8_t* planes[4] = {m_frame.data() + static_cast<std::size_t>(m_height - 1) * m_stride, nullptr,
+                               nullptr, nullptr};
+    int lines[4] = {-static_cast<int>(m_stride), 0, 0, 0};
     sws_scale(m_scale, frame->data, frame->linesize, 0, frame->height, planes, lines);
-    for (std::int32_t y = 0; y < m_height; ++y)
-        std::memcpy(m_frame.data() + static_cast<std::size_t>(m_height - 1 - y) * m_stride,
-                    m_topDown.data() + static_cast<std::size_t>(y) * m_stride, m_stride);
     m_position = at;
     m_sink->RenderFrame(m_frame.data(), m_frame.size());
 }

@@ -214,6 +214,28 @@ TEST_F(MovieServiceTest, SoundGoesIntoTheMixer) {
     EXPECT_FALSE(s->ConnectAudio(nullptr));
 }
 
+// A header the service knows opens with its reader at once; any other goes through
+// FFmpeg's probe. Both play the same frames.
+TEST_F(MovieServiceTest, KnownAndProbedHeadersPlayAlike) {
+    const std::string movie = Read(Make("known.avi", 4));
+    ASSERT_EQ(movie.substr(8, 4), "AVI ");
+    const struct {
+        const char* name;
+        const char* form;
+    } cases[] = {{"known", "AVI "}, {"probed", "AVIX"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = temp->File(std::string(c.name) + "_form.avi");
+        WriteFile(path, movie.substr(0, 8) + c.form + movie.substr(12));
+        Recorder sink;
+        ASSERT_TRUE(PlayToEnd({path, 0, 0}, &sink));
+        ASSERT_EQ(sink.Count(), 4u);
+        ExpectColour(sink.Pixel(0, 5, 2), kRed);
+        ExpectColour(sink.Pixel(0, 5, 30), kBlue);
+        ExpectColour(sink.Pixel(1, 60, 16), kGreen);
+    }
+}
+
 // A file cut short plays what it holds and then ends, as a whole one does.
 TEST_F(MovieServiceTest, AMovieCutShortEndsEarly) {
     const std::string whole = Read(Make("whole.avi", 20));
