@@ -36,6 +36,10 @@ struct AudioBuffer {
     std::uint32_t frequency = 0;  // 0: the format's own rate
     std::vector<Note> notes;      // sorted by frame
     std::vector<Note> stopNotes;
+    // The gain of each side and the level it was worked out for: the power is dear at
+    // every block, and levels seldom change.
+    std::int32_t gainLevel[2] = {INT32_MIN, INT32_MIN};
+    float gain[2] = {};
 };
 
 struct AudioDevice::State {
@@ -51,6 +55,14 @@ float Gain(std::int32_t hundredthsDb) {
     if (hundredthsDb <= kAudioVolumeMin) return 0.0f;
     if (hundredthsDb >= 0) return 1.0f;
     return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
+}
+
+float CachedGain(AudioBuffer& b, int side, std::int32_t level) {
+    if (b.gainLevel[side] != level) {
+        b.gainLevel[side] = level;
+        b.gain[side] = Gain(level);
+    }
+    return b.gain[side];
 }
 
 void Fire(const Note& n) {
@@ -115,8 +127,8 @@ std::uint64_t StepOf(const AudioBuffer& b) {
 void MixBuffer(AudioBuffer& b, float* out, std::uint32_t n, std::int32_t master) {
     const std::uint64_t step = StepOf(b);
     const std::int32_t v = b.volume + master;
-    const float gl = Gain(v - std::max(b.pan, 0));
-    const float gr = Gain(v + std::min(b.pan, 0));
+    const float gl = CachedGain(b, 0, v - std::max(b.pan, 0));
+    const float gr = CachedGain(b, 1, v + std::min(b.pan, 0));
     const bool audible = gl > 0.0f || gr > 0.0f;
     while (n > 0 && b.playing) {
         const std::uint32_t c = static_cast<std::uint32_t>(b.pos >> 32);
@@ -364,10 +376,12 @@ void AudioDevice::Mix(std::int16_t* out, std::uint32_t frames) {
     acc.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
     for (AudioBuffer* b : m->buffers)
         if (b->playing) MixBuffer(*b, acc.data(), frames, m->primaryVolume);
+    // Rounds to nearest, ties to even, as nearbyint does, without its library call per
+    // sample: adding 1.5 x 2^23 leaves no fraction bits, and the clamped range fits.
+    constexpr float kRound = 12582912.0f;
     for (std::size_t i = 0; i < acc.size(); ++i) {
-        float s = std::nearbyint(acc[i]);
-        s = std::clamp(s, -32768.0f, 32767.0f);
-        out[i] = static_cast<std::int16_t>(s);
+        const float s = std::clamp(acc[i], -32768.0f, 32767.0f);
+        out[i] = static_cast<std::int16_t>((s + kRound) - kRound);
     }
 }
 

@@ -168,6 +168,20 @@ public:
             if (timeoutMs) SDL_Delay(timeoutMs);
             return;
         }
+        // Nothing in SDL's queue either (a window call of this frame may have put events
+        // there): then only the X connection can bring anything.
+        if (timeoutMs > 0 && !m_windows.empty() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+            switch (WaitForX11Input(m_windows.begin()->second.sdl, timeoutMs)) {
+                case X11Wait::kTimedOut:
+                    m_waitedOut = true;
+                    return;
+                case X11Wait::kReady:
+                    Pump();
+                    return;
+                case X11Wait::kUnavailable:
+                    break;
+            }
+        }
         // An event of no interest to the game (a window event it does not take) ends the
         // wait early; the caller just asks again.
         SDL_Event e;

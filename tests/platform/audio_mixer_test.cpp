@@ -157,6 +157,39 @@ TEST_F(MixerTest, ResamplesByFrequencyWithLinearInterpolation) {
     EXPECT_EQ(device->SetFrequency(b, 200001), plat::AudioResult::kFailed);
 }
 
+TEST_F(MixerTest, HalfwaySamplesRoundToEven) {
+    // At half the output rate every second output frame lies exactly between two source
+    // frames, so its value is their mean.
+    const struct {
+        std::int16_t a, b, mean;
+    } cases[] = {
+        {0, 1, 0},
+        {1, 2, 2},
+        {2, 3, 2},
+        {0, -1, 0},
+        {-1, -2, -2},
+        {-2, -3, -2},
+        {100, 200, 150},
+        {32766, 32767, 32766},
+        {-32768, -32767, -32768},
+        {-32767, -32766, -32766},
+    };
+    std::vector<std::int16_t> frames;
+    for (const auto& c : cases) {
+        frames.push_back(c.a);
+        frames.push_back(c.b);
+    }
+    plat::AudioBuffer* b = Make(1, 16, 22050, static_cast<std::uint32_t>(frames.size() * 2));
+    Fill16(b, frames);
+    device->Play(b, false);
+    audio.Advance(static_cast<std::uint32_t>(frames.size() * 2));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(Out(4 * i, 0), cases[i].a) << i;
+        EXPECT_EQ(Out(4 * i + 1, 0), cases[i].mean) << i;
+        EXPECT_EQ(Out(4 * i + 2, 0), cases[i].b) << i;
+    }
+}
+
 TEST_F(MixerTest, OneShotStopsAtItsEndWithTheCursorBackAtZero) {
     plat::AudioBuffer* b = Make(1, 16, 44100, 200);
     plat::EventGroup events;
