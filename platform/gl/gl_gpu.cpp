@@ -99,6 +99,15 @@ private:
     std::size_t m_size = 0;
 };
 
+// Clears what is bound for drawing to the colour; an opaque target takes it whole.
+void ClearBound(std::uint32_t argb, bool opaque) {
+    const float alpha = opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                 alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 // The smallest top-left area of a w x h picture outside which every pixel is the pad
 // value, with one pad texel beyond it on each side that is not the picture's own edge:
 // clamped sampling past that texel then reads the pad, as the whole picture would.
@@ -336,10 +345,7 @@ private:
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_name, 0);
         glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(((m_pad >> 16) & 0xFF) / 255.0f, ((m_pad >> 8) & 0xFF) / 255.0f, (m_pad & 0xFF) / 255.0f,
-                     (m_pad >> 24) / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        ClearBound(m_pad, false);
         if (oldName) {
             GLuint from = oldFbo;
             if (!from) {
@@ -366,12 +372,7 @@ private:
         glEnable(GL_SCISSOR_TEST);
         glScissor(m_clearArea[0], m_clearArea[1], m_clearArea[2] - m_clearArea[0],
                   m_clearArea[3] - m_clearArea[1]);
-        const bool opaque = m_format == GPU_FMT_X8R8G8B8;
-        const std::uint32_t argb = m_clearArgb;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                     opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        ClearBound(m_clearArgb, m_format == GPU_FMT_X8R8G8B8);
         glDisable(GL_SCISSOR_TEST);
         m_gpuNewer = true;
     }
@@ -810,7 +811,7 @@ public:
                 // The window is cleared to the colour, which needs no draw.
                 ClearBound(colour, true);
                 SDL_GL_SwapWindow(m_context->window);
-            } else if (oneToOne && DrawBackToWindow(dw, dh, nullptr)) {
+            } else if (oneToOne && DrawBackToWindow(dw, dh)) {
                 SDL_GL_SwapWindow(m_context->window);
             } else {
                 glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw,
@@ -1301,26 +1302,13 @@ private:
         return true;
     }
 
-    // Clears what is bound for drawing to the colour; an opaque target takes it whole.
-    static void ClearBound(std::uint32_t argb, bool opaque) {
-        const float alpha = opaque ? 1.0f : ((argb >> 24) & 0xFF) / 255.0f;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                     alpha);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-    // The back buffer onto the window pixel for pixel (within the area), rows turned over
-    // as the window counts them from its foot. Drawn with the frame's own program: a
-    // turning blit would cost a software rasteriser a shader compile of its own.
-    bool DrawBackToWindow(int dw, int dh, const Area* within) {
+    // The back buffer onto the window pixel for pixel, rows turned over as the window
+    // counts them from its foot. Drawn with the frame's own program: a turning blit would
+    // cost a software rasteriser a shader compile of its own.
+    bool DrawBackToWindow(int dw, int dh) {
         if (!UseProgram()) return false;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, dw, dh);
-        if (within) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(within->x0, dh - within->y1, within->x1 - within->x0, within->y1 - within->y0);
-        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_backTexture);
         glBindVertexArray(m_vao);
@@ -1340,7 +1328,6 @@ private:
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glDisable(GL_SCISSOR_TEST);
         return true;
     }
 

@@ -40,7 +40,7 @@ void Free(XImage* image) {
 }  // namespace
 
 bool WindowCopy::Open(SDL_Window* window) {
-    m_window = nullptr;
+    m_display = nullptr;
     Display* display = nullptr;
     Window x11 = 0;
     if (!X11Of(window, &display, &x11)) return false;
@@ -56,15 +56,16 @@ bool WindowCopy::Open(SDL_Window* window) {
     const bool same = probe->bits_per_pixel == 32 && probe->byte_order == LSBFirst;
     Free(probe);
     if (!same) return false;
-    m_window = window;
+    m_display = display;
+    m_window = x11;
     m_visual = attributes.visual;
     return true;
 }
 
 void WindowCopy::Put(int x, int y, int width, int height, const std::uint8_t* rows, int pitch) {
-    Display* display = nullptr;
-    Window x11 = 0;
-    if (!m_window || width <= 0 || height <= 0 || !X11Of(m_window, &display, &x11)) return;
+    auto* display = static_cast<Display*>(m_display);
+    const Window x11 = m_window;
+    if (!display || width <= 0 || height <= 0) return;
     XImage* image = ImageOf(display, static_cast<Visual*>(m_visual), width, height, rows, pitch);
     if (!image) return;
     GC gc = XCreateGC(display, x11, 0, nullptr);

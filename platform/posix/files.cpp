@@ -68,22 +68,42 @@ std::string Cwd() {
     return ".";
 }
 
-// The names of a folder, as read while it stood as its stat says. A name asked for again
-// and again that is not there (a save slot never written, looked for every frame) then
-// costs a stat of the folder instead of a listing.
-struct Listing {
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A folder as its stat saw it: what is known of its entries holds while it stands so.
+struct FolderStamp {
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified{}, changed{};
     off_t size = 0;
+
+    explicit FolderStamp(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), modified(st.st_mtim), changed(st.st_ctim), size(st.st_size) {}
+    bool Same(const struct stat& st) const {
+        return device == st.st_dev && inode == st.st_ino && SameTime(modified, st.st_mtim) &&
+               SameTime(changed, st.st_ctim) && size == st.st_size;
+    }
+    // Folder times may be as coarse as seconds: what is read within two seconds of the
+    // folder's last change of entries could miss a later change stamped with the same
+    // time, so it is not kept.
+    bool Settled() const {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return now.tv_sec - modified.tv_sec >= 2;
+    }
+};
+
+// The names of a folder, as read while it stood as its stamp says. A name asked for
+// again and again that is not there (a save slot never written, looked for every frame)
+// then costs a stat of the folder instead of a listing.
+struct Listing {
+    FolderStamp stamp;
     bool settled = false;
     std::vector<std::string> names;
 };
 
 std::mutex g_listingGuard;
 std::map<std::string, Listing> g_listings;
-
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // The name in the folder that matches part without regard to case, the first in the
 // folder's own order.
@@ -92,26 +112,14 @@ bool MatchNoCase(const std::string& folder, const std::string& part, std::string
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     std::lock_guard<std::mutex> hold(g_listingGuard);
     auto it = g_listings.find(folder);
-    const bool same = it != g_listings.end() && it->second.settled && it->second.device == st.st_dev &&
-                      it->second.inode == st.st_ino && SameTime(it->second.modified, st.st_mtim) &&
-                      SameTime(it->second.changed, st.st_ctim) && it->second.size == st.st_size;
+    const bool same = it != g_listings.end() && it->second.settled && it->second.stamp.Same(st);
     if (!same) {
-        Listing l;
+        Listing l{FolderStamp(st), false, {}};
         DIR* d = ::opendir(folder.c_str());
         if (!d) return false;
         while (dirent* e = ::readdir(d)) l.names.push_back(e->d_name);
         ::closedir(d);
-        l.device = st.st_dev;
-        l.inode = st.st_ino;
-        l.modified = st.st_mtim;
-        l.changed = st.st_ctim;
-        l.size = st.st_size;
-        // Folder times may be as coarse as seconds: a listing read within two seconds of
-        // the folder's last change of entries could miss a later change stamped with the
-        // same time, so it is read again next time.
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        l.settled = now.tv_sec - st.st_mtim.tv_sec >= 2;
+        l.settled = l.stamp.Settled();
         if (g_listings.size() >= 64) g_listings.clear();
         it = g_listings.insert_or_assign(folder, std::move(l)).first;
     }
@@ -336,9 +344,7 @@ private:
     // frame whether the temporary save is there, and that then costs one stat.
     struct Missing {
         std::string folder;
-        dev_t device = 0;
-        ino_t inode = 0;
-        timespec modified{}, changed{};
+        FolderStamp stamp;
     };
 
     bool StillMissing(const std::string& key) {
@@ -347,9 +353,7 @@ private:
         if (it == m_missing.end()) return false;
         struct stat st;
         const Missing& m = it->second;
-        if (::stat(m.folder.c_str(), &st) == 0 && st.st_dev == m.device && st.st_ino == m.inode &&
-            SameTime(st.st_mtim, m.modified) && SameTime(st.st_ctim, m.changed))
-            return true;
+        if (::stat(m.folder.c_str(), &st) == 0 && m.stamp.Same(st)) return true;
         m_missing.erase(it);
         return false;
     }
@@ -357,17 +361,11 @@ private:
     void RememberMissing(const std::string& key, const std::string& native) {
         const std::size_t slash = native.rfind('/');
         if (slash == std::string::npos) return;
-        Missing m;
-        m.folder = slash == 0 ? "/" : native.substr(0, slash);
+        const std::string folder = slash == 0 ? "/" : native.substr(0, slash);
         struct stat st;
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        if (::stat(m.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || now.tv_sec - st.st_mtim.tv_sec < 2)
-            return;
-        m.device = st.st_dev;
-        m.inode = st.st_ino;
-        m.modified = st.st_mtim;
-        m.changed = st.st_ctim;
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+        Missing m{folder, FolderStamp(st)};
+        if (!m.stamp.Settled()) return;
         std::lock_guard<std::mutex> hold(m_missingGuard);
         if (m_missing.size() >= 64) m_missing.clear();
         m_missing.insert_or_assign(key, std::move(m));
