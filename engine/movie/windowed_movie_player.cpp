@@ -25,6 +25,7 @@ int WindowedMoviePlayer::Create(plat::WindowHandle owner) {
     m_created = 1;
     m_owner = owner;
     m_repaints = 0;
+    m_framesShown = 0;
     return 1;
 }
 
@@ -96,7 +97,10 @@ int WindowedMoviePlayer::Poll(std::uint32_t skipRequest) {
     }
     // 3. A new frame is shown at once; the tick shows the last one again.
     FollowDevice();
-    if (m_renderer && m_renderer->UploadFrame()) Show();
+    if (m_renderer && m_renderer->UploadFrame()) {
+        Show();
+        ++m_framesShown;
+    }
     const std::uint32_t now = plat::TimeGetTime();
     if (m_playing && m_owner != plat::kNoWindow && now - m_lastRepaint > kRepaintMs) {
         Show();

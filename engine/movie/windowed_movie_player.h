@@ -4,6 +4,7 @@
 // and are drawn over the back buffer when they arrive, and again at least every 500 ms
 // (the repaint tick), so a covered or resized window shows the picture again. Mouse and
 // keyboard stay with the game window. Main thread. Results: 1 success, 0 failure.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -49,6 +50,8 @@ public:
     std::uint32_t m_lastRepaint = 0;
     // Forced repaints since Create.
     std::uint32_t m_repaints = 0;
+    // New frames put on the screen since Create; read by the benchmark's watcher thread.
+    std::atomic<std::uint32_t> m_framesShown{0};
 
 private:
     void FollowDevice();
