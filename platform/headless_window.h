@@ -24,6 +24,7 @@ public:
         int paints = 0;
     };
 
+    HeadlessWindows();
     ~HeadlessWindows() override;
 
     bool RegisterClass(const char* className, WindowProcedure procedure, std::uint32_t classStyle) override;

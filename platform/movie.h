@@ -59,6 +59,9 @@ public:
 class MovieStream {
 public:
     virtual ~MovieStream() = default;
+    // True when the file has a video stream that can be decoded; a file of sound alone
+    // has none.
+    virtual bool HasVideo() = 0;
     // Offers the video as 24-bit frames of the movie's size; false (and why) without a
     // video stream or when the sink refuses.
     virtual bool ConnectVideo(VideoSink* sink, std::string* why) = 0;
@@ -104,6 +107,7 @@ public:
     public:
         Stream(TestMovies* owner, const Clip& clip, const MovieFile& file);
         ~Stream() override;
+        bool HasVideo() override { return m_clip.video; }
         bool ConnectVideo(VideoSink* sink, std::string* why) override;
         bool ConnectAudio(AudioDevice* device) override;
         bool Run() override;

@@ -46,6 +46,7 @@ public:
         : m_inner(std::move(inner)), m_owner(owner) {}
     ~ModuleStream() override;
 
+    bool HasVideo() override { return m_inner->HasVideo(); }
     bool ConnectVideo(VideoSink* sink, std::string* why) override { return m_inner->ConnectVideo(sink, why); }
     bool ConnectAudio(AudioDevice* device) override { return m_inner->ConnectAudio(device); }
     bool Run() override { return m_inner->Run(); }

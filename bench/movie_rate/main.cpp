@@ -45,6 +45,9 @@ struct Record {
     double runAt = 0;
     int decoded = 0;
     std::vector<double> takenDue;
+    // When each taken frame reached the renderer, and when the renderer had it ready.
+    std::vector<double> takenAt;
+    std::vector<double> readyAt;
     std::vector<double> shownAt;
 };
 
@@ -60,12 +63,18 @@ public:
     bool CheckFormat(const plat::VideoFormat& f) override { return m_inner->CheckFormat(f); }
     bool SetFormat(const plat::VideoFormat& f) override { return m_inner->SetFormat(f); }
     bool RenderFrame(const std::uint8_t* data, std::size_t bytes) override {
+        const double at = Seconds(Clock::now());
         const double due = static_cast<double>(m_stream->Position()) / plat::kMovieUnitsPerSecond;
         const std::uint32_t dropped = m_renderer ? m_renderer->m_dropped : 0;
         const bool ok = m_inner->RenderFrame(data, bytes);
+        const double ready = Seconds(Clock::now());
         std::lock_guard<std::mutex> guard(m_record->lock);
         ++m_record->decoded;
-        if (ok && (!m_renderer || m_renderer->m_dropped == dropped)) m_record->takenDue.push_back(due);
+        if (ok && (!m_renderer || m_renderer->m_dropped == dropped)) {
+            m_record->takenDue.push_back(due);
+            m_record->takenAt.push_back(at);
+            m_record->readyAt.push_back(ready);
+        }
         return ok;
     }
 
@@ -80,6 +89,7 @@ class RecordingStream : public plat::MovieStream {
 public:
     RecordingStream(std::unique_ptr<plat::MovieStream> inner, Record* record)
         : m_inner(std::move(inner)), m_record(record) {}
+    bool HasVideo() override { return m_inner->HasVideo(); }
     bool ConnectVideo(plat::VideoSink* sink, std::string* why) override {
         m_sink = std::make_unique<RecordingSink>(sink, m_inner.get(), m_record);
         return m_inner->ConnectVideo(m_sink.get(), why);
@@ -153,6 +163,9 @@ struct Round {
     int decoded = 0;
     int shown = 0;
     std::vector<double> lateMs;
+    std::vector<double> handOverMs;
+    std::vector<double> copyMs;
+    std::vector<double> mainThreadMs;
 };
 
 bool PlayOnce(double timeoutSeconds, Round* out) {
@@ -204,8 +217,13 @@ bool PlayOnce(double timeoutSeconds, Round* out) {
     out->decoded = record.decoded;
     out->shown = static_cast<int>(record.shownAt.size());
     const std::size_t n = std::min(record.shownAt.size(), record.takenDue.size());
-    for (std::size_t i = 0; i < n; ++i)
-        out->lateMs.push_back((record.shownAt[i] - (record.runAt + record.takenDue[i])) * 1000.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double due = record.runAt + record.takenDue[i];
+        out->lateMs.push_back((record.shownAt[i] - due) * 1000.0);
+        out->handOverMs.push_back((record.takenAt[i] - due) * 1000.0);
+        out->copyMs.push_back((record.readyAt[i] - record.takenAt[i]) * 1000.0);
+        out->mainThreadMs.push_back((record.shownAt[i] - record.readyAt[i]) * 1000.0);
+    }
     return started;
 }
 
@@ -237,7 +255,7 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 2);
-    std::vector<double> shownShare, shownCount, decodedCount, late;
+    std::vector<double> shownShare, shownCount, decodedCount, late, handOver, copy, mainThread;
     for (int r = 0; r < rounds; ++r) {
         Round round;
         if (!PlayOnce(seconds + 20.0, &round)) {
@@ -249,6 +267,9 @@ int main(int argc, char** argv) {
         shownCount.push_back(round.shown);
         if (round.decoded > 0) shownShare.push_back(100.0 * round.shown / round.decoded);
         late.insert(late.end(), round.lateMs.begin(), round.lateMs.end());
+        handOver.insert(handOver.end(), round.handOverMs.begin(), round.handOverMs.end());
+        copy.insert(copy.end(), round.copyMs.begin(), round.copyMs.end());
+        mainThread.insert(mainThread.end(), round.mainThreadMs.begin(), round.mainThreadMs.end());
     }
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
@@ -260,5 +281,8 @@ int main(int argc, char** argv) {
     Print("frames shown", "", shownCount);
     Print("frames shown of frames decoded", "%", shownShare);
     Print("shown frame late after its time (all)", "ms", late);
+    Print("  of it: to the renderer (decode thread)", "ms", handOver);
+    Print("  of it: into the renderer's texture", "ms", copy);
+    Print("  of it: to the screen (main thread)", "ms", mainThread);
     return 0;
 }

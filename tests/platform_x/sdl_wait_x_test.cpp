@@ -7,7 +7,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/messages.h"
 #include "platform/sdl/sdl_video.h"
@@ -87,6 +89,46 @@ TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
         EXPECT_TRUE(painted);
     }
     XCloseDisplay(other);
+    windows.DestroyWindow(handle);
+}
+
+// A movie frame wakes the loop from the decode thread: the wait ends at once, whether the
+// wake came before it or during it, and a wake once taken does not end the next wait.
+TEST(SdlWaitOnXServer, AWakeFromAnotherThreadEndsTheWaitOnce) {
+    ASSERT_EQ(SDL_setenv("SDL_VIDEODRIVER", "x11", 1), 0);
+    plat::WindowSystem& windows = plat::Windows();
+    ASSERT_TRUE(windows.RegisterClass("wake-test", Procedure, 0));
+    plat::WindowHandle handle = windows.CreateWindow("wake-test", "wake", 0, 0, 0, 64, 64);
+    ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
+    windows.ShowWindow(handle, SW_SHOW);
+    plat::Message msg;
+    for (int turns = 0; turns < 100; ++turns) {
+        windows.WaitMessage(200);
+        bool any = false;
+        while (windows.PeekMessage(&msg)) any = true;
+        if (!any) break;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    for (bool during : {false, true}) {
+        SCOPED_TRACE(during ? "during the wait" : "before the wait");
+        std::thread waker;
+        const Clock::time_point t0 = Clock::now();
+        if (during)
+            waker = std::thread([] { plat::WakeMessageWait(); });
+        else
+            plat::WakeMessageWait();
+        windows.WaitMessage(kLongWait);
+        if (waker.joinable()) waker.join();
+        EXPECT_LT(ms(Clock::now() - t0), kLongWait / 2);
+        while (windows.PeekMessage(&msg)) {
+        }
+    }
+    const Clock::time_point t0 = Clock::now();
+    windows.WaitMessage(200);
+    EXPECT_GE(ms(Clock::now() - t0), 150);
     windows.DestroyWindow(handle);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -13,10 +14,13 @@
 
 #include "engine/core/engine.h"
 #include "engine/resource/file_locator.h"
+#include "engine/shell/program.h"
 #include "platform/debug.h"
 #include "platform/movie.h"
 #include "platform/thread.h"
+#include "scenario/save/save_data.h"
 #include "scenario/scene/game_screen.h"
+#include "scenario/script/script_interpreter.h"
 #include "tests/scenario/script_run_fixture.h"
 #include "tools/moviegen/movie_fixture.h"
 
@@ -66,6 +70,10 @@ protected:
         return {p[2], p[1], p[0]};
     }
     std::string Text() const { return engine->m_textBox.m_page.m_text[0]; }
+    static void ExpectColour(const std::vector<int>& pixel, std::vector<int> rgb) {
+        ASSERT_EQ(pixel.size(), 3u);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel[c], rgb[c], 3) << c;
+    }
 
     TestMovies movies;
     std::uint32_t openingOffset = 0, openingSize = 0;
@@ -214,6 +222,106 @@ TEST_F(MovieEndToEndTest, ARealOpeningFromTheArchivePlaysToItsEnd) {
     Frames(2);
     EXPECT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
     EXPECT_EQ(Text(), Sjis("　終わり"));
+}
+
+// A 60 frames-per-second film on the test clock, its frames handed over by the test as
+// the decode thread would at their times: every frame reaches the screen in the main-loop
+// turn in which it arrives, not at the game's next 30 frames-per-second frame, and none
+// is dropped.
+TEST_F(MovieEndToEndTest, ASixtyFramesPerSecondFilmShowsEveryFrameWhenItArrives) {
+    Start(
+        "32:300 u8 0 u16 0 z\"opening\"\n"
+        "0:0 z\"映画のあと\"\n");
+    Frames(2);
+    ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
+    TestMovies::Stream* s = movies.Last();
+    ASSERT_NE(s, nullptr);
+    const WindowedMoviePlayer& player = engine->m_moviePlayer;
+    const std::uint32_t start = clock.NowMs();
+    for (std::uint32_t k = 0; k < 60; ++k) {
+        SCOPED_TRACE(k);
+        const std::uint32_t due = start + k * 1000 / 60;
+        ASSERT_LE(clock.NowMs(), due);
+        clock.Advance(due - clock.NowMs());
+        const auto red = static_cast<std::uint8_t>(k * 4);
+        ASSERT_TRUE(s->FeedColour(red, static_cast<std::uint8_t>(255 - red), 60));
+        ASSERT_TRUE(MainLoopTurn(*engine));
+        EXPECT_EQ(player.m_framesShown, k + 1);
+        EXPECT_EQ(clock.NowMs(), due) << "shown late";
+        ExpectColour(Pixel(400, 300), {red, 255 - red, 60});
+    }
+    EXPECT_EQ(player.m_renderer->m_dropped, 0u);
+    EXPECT_EQ(player.m_playing, 1u);
+}
+
+// A file of sound alone plays as a film: the screen goes black over the scene, the script
+// waits for its end, and a click ends it.
+TEST_F(MovieEndToEndTest, SoundAloneHoldsTheScriptOverABlackScreenUntilItEndsOrAClick) {
+    TestMovies::Clip song;
+    song.video = false;
+    song.audio = true;
+    Write("movie/song", "s");
+    movies.Add("movie/song", song);
+    Start(
+        "32:0 u16 0 z\"wh\"\n"
+        "0:0 z\"前\"\n"
+        "32:300 u8 0 u16 0 z\"song\"\n"
+        "32:300 u8 0 u16 0 z\"song\"\n"
+        "0:0 z\"歌のあと\"\n");
+    Frames(4);
+    ExpectColour(Pixel(400, 150), {255, 255, 255});
+    for (int i = 0; i < 6 && engine->m_uiSubMode != UI_SUBMODE_MOVIE; ++i) ClickOn();
+    ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
+    const WindowedMoviePlayer& player = engine->m_moviePlayer;
+    ASSERT_EQ(player.m_playing, 1u);
+    TestMovies::Stream* s = movies.Last();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->m_running);
+    EXPECT_NE(s->m_audio, nullptr);
+    EXPECT_EQ(s->m_sink, nullptr);
+    ExpectColour(Pixel(400, 150), {0, 0, 0});
+    Frames(10);
+    EXPECT_EQ(player.m_playing, 1u);
+    EXPECT_NE(Text(), Sjis("　歌のあと"));
+    // Its end resumes the script, which plays it again; a click ends that one.
+    s->Post(plat::MOVIE_EVENT_COMPLETE);
+    Frames(2);
+    ASSERT_EQ(player.m_playing, 1u);
+    ASSERT_NE(movies.Last(), nullptr);
+    EXPECT_TRUE(movies.Last()->m_running);
+    EXPECT_EQ(movies.m_opened.size(), 2u);
+    EXPECT_NE(Text(), Sjis("　歌のあと"));
+    Click();
+    Frames(2);
+    EXPECT_EQ(player.m_playing, 0u);
+    EXPECT_TRUE(movies.Streams().empty());
+    EXPECT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
+    EXPECT_EQ(Text(), Sjis("　歌のあと"));
+}
+
+// The real movie service with a file that holds only sound: it plays, and the script goes
+// on once the sound has played to its end (its sound is written ahead of its time).
+TEST_F(MovieEndToEndTest, ARealFileOfSoundAloneIsWaitedForToItsEnd) {
+    plat::SetMovies(nullptr);
+    moviegen::MovieSpec spec = moviegen::SolidMovie(16, 16, 5, 0, 440.0);
+    spec.video = false;
+    std::string error;
+    ASSERT_TRUE(moviegen::WriteMovie(Game("movie/song.avi"), spec, &error)) << error;
+    Start(
+        "32:300 u8 0 u16 0 z\"song.avi\"\n"
+        "0:0 z\"歌のあと\"\n");
+    Frame();
+    ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
+    ASSERT_EQ(engine->m_moviePlayer.m_playing, 1u);
+    const std::uint32_t start = clock.NowMs();
+    for (int i = 0; i < 400 && engine->m_moviePlayer.m_playing; ++i) {
+        Frame(10);
+        plat::ThreadSleep(1);
+    }
+    EXPECT_EQ(engine->m_moviePlayer.m_playing, 0u);
+    EXPECT_GE(clock.NowMs() - start, 500u) << "the script went on before the sound was over";
+    Frames(2);
+    EXPECT_EQ(Text(), Sjis("　歌のあと"));
 }
 
 }  // namespace
