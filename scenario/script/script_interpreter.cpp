@@ -96,7 +96,8 @@ std::uint32_t RestartFromBeginning(Engine& e) {
     Release(e);
     Start(e);
     e.m_gallery.ForgetReplay();
-    // 3.
+    // 3. The title's black replaces the scene, with the movie that played on it.
+    e.StopLayerMovie(0);
     SceneLayer::SetObjectImage(e, "bl", 0, 0, 0, RES_PICTURE, 0, 0, 1, 0);
     // 4.
     e.m_uiSubMode = 0;
