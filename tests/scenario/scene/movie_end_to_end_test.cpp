@@ -382,4 +382,62 @@ TEST_F(MovieEndToEndTest, BackToTheTitleStopsTheLayerMovie) {
     EXPECT_EQ(engine->m_layers[0].m_movieEntry.name[0], 0);
 }
 
+// A movie that is missing or damaged, or a movie archive that is damaged, is named on
+// stderr with the reason; the command fails as before (a damaged patch archive is named
+// while the movie comes from the base archive).
+TEST_F(MovieEndToEndTest, MissingAndDamagedMoviesAndArchivesAreNamedOnStderr) {
+    Start("0:0 z\"本編\"\n");
+    Frames(2);
+    std::string debug;
+    plat::SetDebugRecord(&debug);
+    const std::string goodArchive = [&] {
+        std::ifstream in(Game("mov.pac"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    // Five entries of 16-byte names announced, the directory missing.
+    const std::string cutDirectory(
+        "\x05\x00\x10\x00\x00\x00\x00"
+        "abc",
+        10);
+    TestMovies::Clip damaged;
+    damaged.failure = "not a movie file (Invalid data)";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool layer;
+        const char* name;
+        std::uint32_t result;
+        std::string line;
+    } cases[] = {
+        {"missing film", [] {}, false, "nothing", 0, "belmoran: nothing: movie not found"},
+        {"movie archive cut short", [&] { Write("mov.pac", cutDirectory); }, false, "opening", 0,
+         "belmoran: mov.pac: damaged archive: its directory is cut short; the movie opening cannot be found"},
+        {"damaged film", [&] { movies.Add("mov.pac", damaged); }, false, "opening", 0,
+         "belmoran: mov.pac: not a movie file (Invalid data)"},
+        {"damaged patch archive", [&] { Write("mov_2.pac", "ab"); }, false, "opening", 1,
+         "belmoran: mov_2.pac: damaged archive: its header is cut short; the movie opening was taken from "
+         "another file"},
+        {"missing layer movie", [] {}, true, "gone.avi", 0, "belmoran: gone.avi: movie not found"},
+        {"damaged layer movie", [&] { movies.Add("movie/fountain.avi", damaged); }, true, "fountain.avi", 0,
+         "belmoran: movie/fountain.avi: not a movie file (Invalid data)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("mov.pac", goodArchive);
+        std::remove(Game("mov_2.pac").c_str());
+        movies.Add("mov.pac", TestMovies::Clip{});
+        movies.Add("movie/fountain.avi", TestMovies::Clip{});
+        c.arrange();
+        debug.clear();
+        const std::uint32_t result =
+            c.layer ? engine->PlayLayerMovie(0, c.name, "", 0, 0, 0) : engine->PlayMovie(c.name, 0, 0);
+        EXPECT_EQ(result, c.result);
+        EXPECT_NE(debug.find(c.line + "\n"), std::string::npos) << debug;
+        engine->m_moviePlayer.Close();
+        engine->StopLayerMovie(0);
+        engine->m_uiSubMode = UI_SUBMODE_MESSAGE;
+    }
+    plat::SetDebugRecord(nullptr);
+}
+
 }  // namespace
