@@ -174,8 +174,8 @@ const UiCommand kUiCommands[] = {
      [](Engine& e, const Button& b, const UiClick&) {
          SystemScreen* page = KeepStateForQuickAction(e, b);
          if (!page) return;
+         // The saved notice follows the write, so a save that fails never shows it.
          page->m_state = PAGE_STATE_QUICK_SAVE;
-         if (e.m_vars.m_sys[122]) e.m_confirmBox.ShowNotice(e, CONFIRM_SAVED_NOTICE);
      }},
     {UI_CODE_QUICK_LOAD,
      [](Engine& e, const Button& b, const UiClick&) {
