@@ -265,11 +265,17 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
     // 13.
     SystemScreen::Close(e, &e.m_pages[LOAD_PAGE]);
     SystemScreen::CloseAll(e);
-    // 14. The script resumes once the scene is at rest and reruns the saved message.
+    // 14. The script resumes once the scene is at rest and reruns the saved message. A
+    //     slot saved at the choices offers them again at once instead (below), with the
+    //     scene in place: no page is drawn while a transition runs, and the choices
+    //     would wait out its four seconds on a bare scene.
+    const bool atChoices = ScriptInterpreter::RecordShowsChoices(e, p.m_position.pc);
     e.m_uiSubMode = UI_SUBMODE_NONE;
     e.m_pageWord = 0;
-    e.StartTransition(20, 0);
-    e.m_pictureBatchPending = 1;
+    if (!atChoices) {
+        e.StartTransition(20, 0);
+        e.m_pictureBatchPending = 1;
+    }
     e.TickTransition();
     // Only the batch resumes the script, so the saved message runs once and waits.
     p.m_resume = 0;
@@ -284,6 +290,7 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
     const SaveSlotState& st = e.m_saveSlots;
     if (e.m_vars.m_sys[105] == 0 && slot > st.m_autoBase && slot <= st.m_autoBase + st.m_autoCount)
         e.m_saveSlots.m_skipNextAutoSave = 1;
+    if (atChoices) ScriptInterpreter::ResumeAtChoices(e);
     return 1;
 }
 
