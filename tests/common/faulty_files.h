@@ -1,7 +1,8 @@
 #pragma once
-// The real file service with faults a test switches on: a folder that takes no new files,
-// a full disk (every write of a file stops short with ENOSPC; only names ending with the
-// given suffix when one is set) and a write killed between the data and the rename.
+// File services for tests on top of the real one. FaultyFiles has faults a test switches
+// on: a folder that takes no new files, a full disk (every write of a file stops short
+// with ENOSPC; only names ending with the given suffix when one is set) and a write
+// killed between the data and the rename.
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -12,9 +13,38 @@
 
 namespace testing_support {
 
-class FaultyFiles : public plat::FileSystem {
+// The real file service behind a test's own: every call goes through unchanged unless
+// the test's class overrides it.
+class ForwardingFiles : public plat::FileSystem {
 public:
-    explicit FaultyFiles(plat::FileSystem& real) : m_real(real) {}
+    explicit ForwardingFiles(plat::FileSystem& real) : m_real(real) {}
+    std::unique_ptr<plat::File> Open(const char* p, plat::FileMode mode) override {
+        return m_real.Open(p, mode);
+    }
+    bool ReadWhole(const char* p, std::vector<std::uint8_t>* o) override { return m_real.ReadWhole(p, o); }
+    bool ReadRange(const char* p, std::uint64_t off, std::size_t n, std::vector<std::uint8_t>* o) override {
+        return m_real.ReadRange(p, off, n, o);
+    }
+    bool Size(const char* p, std::uint64_t* o) override { return m_real.Size(p, o); }
+    bool Exists(const char* p) override { return m_real.Exists(p); }
+    bool DirectoryExists(const char* p) override { return m_real.DirectoryExists(p); }
+    bool MakeDirectory(const char* p) override { return m_real.MakeDirectory(p); }
+    bool Remove(const char* p) override { return m_real.Remove(p); }
+    bool Rename(const char* from, const char* to) override { return m_real.Rename(from, to); }
+    bool SyncFolder(const char* p) override { return m_real.SyncFolder(p); }
+    bool List(const char* p, std::vector<std::string>* n) override { return m_real.List(p, n); }
+    std::string FullPath(const char* p) override { return m_real.FullPath(p); }
+    std::string NativePath(const char* p) override { return m_real.NativePath(p); }
+    bool SpecialFolder(int id, std::string* o) override { return m_real.SpecialFolder(id, o); }
+    void SetGameFolder(const std::string& f) override { m_real.SetGameFolder(f); }
+
+protected:
+    plat::FileSystem& m_real;
+};
+
+class FaultyFiles : public ForwardingFiles {
+public:
+    using ForwardingFiles::ForwardingFiles;
     bool failCreate = false;
     bool failRename = false;
     bool diskFull = false;
@@ -27,24 +57,9 @@ public:
             return std::make_unique<FullFile>(std::move(f));
         return f;
     }
-    bool ReadWhole(const char* p, std::vector<std::uint8_t>* o) override { return m_real.ReadWhole(p, o); }
-    bool ReadRange(const char* p, std::uint64_t off, std::size_t n, std::vector<std::uint8_t>* o) override {
-        return m_real.ReadRange(p, off, n, o);
-    }
-    bool Size(const char* p, std::uint64_t* o) override { return m_real.Size(p, o); }
-    bool Exists(const char* p) override { return m_real.Exists(p); }
-    bool DirectoryExists(const char* p) override { return m_real.DirectoryExists(p); }
-    bool MakeDirectory(const char* p) override { return m_real.MakeDirectory(p); }
-    bool Remove(const char* p) override { return m_real.Remove(p); }
     bool Rename(const char* from, const char* to) override {
         return failRename ? false : m_real.Rename(from, to);
     }
-    bool SyncFolder(const char* p) override { return m_real.SyncFolder(p); }
-    bool List(const char* p, std::vector<std::string>* n) override { return m_real.List(p, n); }
-    std::string FullPath(const char* p) override { return m_real.FullPath(p); }
-    std::string NativePath(const char* p) override { return m_real.NativePath(p); }
-    bool SpecialFolder(int id, std::string* o) override { return m_real.SpecialFolder(id, o); }
-    void SetGameFolder(const std::string& f) override { m_real.SetGameFolder(f); }
 
 private:
     // Takes no byte, as a disk without a free block.
@@ -69,8 +84,6 @@ private:
         const std::size_t n = std::strlen(path), k = diskFullSuffix.size();
         return k == 0 || (n >= k && diskFullSuffix.compare(0, k, path + n - k) == 0);
     }
-
-    plat::FileSystem& m_real;
 };
 
 // Installs a file service for a scope; the real one comes back at its end.
