@@ -79,6 +79,26 @@ public:
     virtual bool GetEvent(std::int32_t* code, std::uint32_t timeoutMs) = 0;
 };
 
+// A stream that hands every call to another; a wrapper overrides what it watches.
+class ForwardingMovieStream : public MovieStream {
+public:
+    explicit ForwardingMovieStream(std::unique_ptr<MovieStream> inner) : m_inner(std::move(inner)) {}
+    bool HasVideo() override { return m_inner->HasVideo(); }
+    bool ConnectVideo(VideoSink* sink, std::string* why) override { return m_inner->ConnectVideo(sink, why); }
+    bool ConnectAudio(AudioDevice* device) override { return m_inner->ConnectAudio(device); }
+    bool Run() override { return m_inner->Run(); }
+    bool Stop() override { return m_inner->Stop(); }
+    bool Seek(std::int64_t position) override { return m_inner->Seek(position); }
+    std::int64_t Position() override { return m_inner->Position(); }
+    std::int64_t Duration() override { return m_inner->Duration(); }
+    bool GetEvent(std::int32_t* code, std::uint32_t timeoutMs) override {
+        return m_inner->GetEvent(code, timeoutMs);
+    }
+
+protected:
+    std::unique_ptr<MovieStream> m_inner;
+};
+
 class MovieSystem {
 public:
     virtual ~MovieSystem() = default;

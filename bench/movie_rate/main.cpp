@@ -85,16 +85,16 @@ private:
     Record* m_record;
 };
 
-class RecordingStream : public plat::MovieStream {
+class RecordingStream : public plat::ForwardingMovieStream {
 public:
     RecordingStream(std::unique_ptr<plat::MovieStream> inner, Record* record)
-        : m_inner(std::move(inner)), m_record(record) {}
-    bool HasVideo() override { return m_inner->HasVideo(); }
+        : ForwardingMovieStream(std::move(inner)), m_record(record) {}
+    // The stream feeds the sink: it goes first.
+    ~RecordingStream() override { m_inner.reset(); }
     bool ConnectVideo(plat::VideoSink* sink, std::string* why) override {
         m_sink = std::make_unique<RecordingSink>(sink, m_inner.get(), m_record);
         return m_inner->ConnectVideo(m_sink.get(), why);
     }
-    bool ConnectAudio(plat::AudioDevice* device) override { return m_inner->ConnectAudio(device); }
     bool Run() override {
         {
             std::lock_guard<std::mutex> guard(m_record->lock);
@@ -103,16 +103,8 @@ public:
         }
         return m_inner->Run();
     }
-    bool Stop() override { return m_inner->Stop(); }
-    bool Seek(std::int64_t position) override { return m_inner->Seek(position); }
-    std::int64_t Position() override { return m_inner->Position(); }
-    std::int64_t Duration() override { return m_inner->Duration(); }
-    bool GetEvent(std::int32_t* code, std::uint32_t timeoutMs) override {
-        return m_inner->GetEvent(code, timeoutMs);
-    }
 
 private:
-    std::unique_ptr<plat::MovieStream> m_inner;
     std::unique_ptr<RecordingSink> m_sink;
     Record* m_record;
 };

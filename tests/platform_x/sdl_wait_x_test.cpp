@@ -31,13 +31,37 @@ void SendExpose(Display* display, Window window) {
 // Long enough that a wait sleeping past the event ends with nothing, and the case fails.
 constexpr std::uint32_t kLongWait = 3000;
 
-TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
-    ASSERT_EQ(SDL_setenv("SDL_VIDEODRIVER", "x11", 1), 0);
+// A window shown on the X server, with what its mapping brought already taken.
+class SdlWaitOnXServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_setenv("SDL_VIDEODRIVER", "x11", 1), 0);
+        ASSERT_TRUE(windows.RegisterClass("wait-test", Procedure, 0));
+        handle = windows.CreateWindow("wait-test", "wait", 0, 0, 0, 64, 64);
+        ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
+        windows.ShowWindow(handle, SW_SHOW);
+        // A wait that times out has seen it all.
+        for (int turns = 0; turns < 100; ++turns) {
+            windows.WaitMessage(200);
+            if (!TakeAll()) break;
+        }
+    }
+    void TearDown() override {
+        if (handle != plat::kNoWindow) windows.DestroyWindow(handle);
+    }
+    // True when any message was waiting.
+    bool TakeAll() {
+        plat::Message msg;
+        bool any = false;
+        while (windows.PeekMessage(&msg)) any = true;
+        return any;
+    }
+
     plat::WindowSystem& windows = plat::Windows();
-    ASSERT_TRUE(windows.RegisterClass("wait-test", Procedure, 0));
-    plat::WindowHandle handle = windows.CreateWindow("wait-test", "wait", 0, 0, 0, 64, 64);
-    ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
-    windows.ShowWindow(handle, SW_SHOW);
+    plat::WindowHandle handle = plat::kNoWindow;
+};
+
+TEST_F(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(plat::SdlWindowOf(handle), &info));
@@ -46,15 +70,7 @@ TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
     Window x11 = info.info.x11.window;
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-
-    // What the mapping brought goes first: a wait that times out has seen it all.
     plat::Message msg;
-    for (int turns = 0; turns < 100; ++turns) {
-        windows.WaitMessage(200);
-        bool any = false;
-        while (windows.PeekMessage(&msg)) any = true;
-        if (!any) break;
-    }
 
     const struct {
         const char* where;
@@ -89,25 +105,11 @@ TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
         EXPECT_TRUE(painted);
     }
     XCloseDisplay(other);
-    windows.DestroyWindow(handle);
 }
 
 // A movie frame wakes the loop from the decode thread: the wait ends at once, whether the
 // wake came before it or during it, and a wake once taken does not end the next wait.
-TEST(SdlWaitOnXServer, AWakeFromAnotherThreadEndsTheWaitOnce) {
-    ASSERT_EQ(SDL_setenv("SDL_VIDEODRIVER", "x11", 1), 0);
-    plat::WindowSystem& windows = plat::Windows();
-    ASSERT_TRUE(windows.RegisterClass("wake-test", Procedure, 0));
-    plat::WindowHandle handle = windows.CreateWindow("wake-test", "wake", 0, 0, 0, 64, 64);
-    ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
-    windows.ShowWindow(handle, SW_SHOW);
-    plat::Message msg;
-    for (int turns = 0; turns < 100; ++turns) {
-        windows.WaitMessage(200);
-        bool any = false;
-        while (windows.PeekMessage(&msg)) any = true;
-        if (!any) break;
-    }
+TEST_F(SdlWaitOnXServer, AWakeFromAnotherThreadEndsTheWaitOnce) {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -123,13 +125,11 @@ TEST(SdlWaitOnXServer, AWakeFromAnotherThreadEndsTheWaitOnce) {
         windows.WaitMessage(kLongWait);
         if (waker.joinable()) waker.join();
         EXPECT_LT(ms(Clock::now() - t0), kLongWait / 2);
-        while (windows.PeekMessage(&msg)) {
-        }
+        TakeAll();
     }
     const Clock::time_point t0 = Clock::now();
     windows.WaitMessage(200);
     EXPECT_GE(ms(Clock::now() - t0), 150);
-    windows.DestroyWindow(handle);
 }
 
 }  // namespace
