@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/sdl/sdl_video.h"
@@ -87,6 +88,68 @@ TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
         EXPECT_TRUE(painted);
     }
     XCloseDisplay(other);
+    windows.DestroyWindow(handle);
+}
+
+// A disabled window (the owner of a modal dialog) takes no input: clicks, keys, the wheel
+// and its close button make no message, while its paints still come. Enabled again, it
+// takes input at once.
+TEST(SdlWaitOnXServer, ADisabledWindowTakesNoInputButIsPainted) {
+    ASSERT_EQ(SDL_setenv("SDL_VIDEODRIVER", "x11", 1), 0);
+    plat::WindowSystem& windows = plat::Windows();
+    ASSERT_TRUE(windows.RegisterClass("disabled-test", Procedure, 0));
+    plat::WindowHandle handle = windows.CreateWindow("disabled-test", "disabled", 0, 0, 0, 64, 64);
+    ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
+    windows.ShowWindow(handle, SW_SHOW);
+    const std::uint32_t id = SDL_GetWindowID(plat::SdlWindowOf(handle));
+    plat::Message msg;
+    for (int turns = 0; turns < 50; ++turns) {
+        windows.WaitMessage(100);
+        bool any = false;
+        while (windows.PeekMessage(&msg)) any = true;
+        if (!any) break;
+    }
+    const auto push = [&] {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = e.button.y = 10;
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+        SDL_Event k{};
+        k.type = SDL_KEYDOWN;
+        k.key.windowID = id;
+        k.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        SDL_PushEvent(&k);
+        SDL_Event w{};
+        w.type = SDL_MOUSEWHEEL;
+        w.wheel.windowID = id;
+        w.wheel.y = 1;
+        SDL_PushEvent(&w);
+        SDL_Event c{};
+        c.type = SDL_WINDOWEVENT;
+        c.window.windowID = id;
+        c.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&c);
+        c.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&c);
+    };
+    const auto received = [&] {
+        std::vector<std::uint32_t> out;
+        while (windows.PeekMessage(&msg))
+            if (msg.window == handle && msg.message != WM_ACTIVATE) out.push_back(msg.message);
+        return out;
+    };
+    windows.EnableWindow(handle, false);
+    EXPECT_FALSE(windows.IsWindowEnabled(handle));
+    push();
+    EXPECT_EQ(received(), std::vector<std::uint32_t>{WM_PAINT});
+    windows.EnableWindow(handle, true);
+    push();
+    EXPECT_EQ(received(), (std::vector<std::uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_MOUSEWHEEL,
+                                                      WM_CLOSE, WM_PAINT}));
     windows.DestroyWindow(handle);
 }
 
