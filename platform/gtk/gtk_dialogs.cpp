@@ -592,6 +592,7 @@ private:
         // Controls the theme draws larger than their place make the dialog larger; it is
         // centred at the size it gets.
         GtkRequisition size{w, h};
+        gtk_widget_show_all(fixed);
         gtk_widget_get_preferred_size(window, &size, nullptr);
         const int width = size.width > w ? size.width : w, height = size.height > h ? size.height : h;
         const Rect owned = OwnerRect(owner);
