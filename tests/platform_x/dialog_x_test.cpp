@@ -123,19 +123,26 @@ int LastActivation(plat::WindowSystem& windows, plat::WindowHandle window) {
     return last;
 }
 
+// A shown window that stands for the game's; its class is named after it.
+plat::WindowHandle GameWindow(const char* name, int x, int y, int width, int height) {
+    plat::WindowSystem& windows = plat::Windows();
+    if (!windows.RegisterClass(name, GameProcedure, 0)) return plat::kNoWindow;
+    plat::WindowHandle game =
+        windows.CreateWindow(name, name, WS_OVERLAPPED | WS_CAPTION, x, y, width, height);
+    if (game != plat::kNoWindow) windows.ShowWindow(game, SW_SHOW);
+    return game;
+}
+
 // With no window manager to do it, closing the last dialog gives the keyboard back to the
 // window that owned it, so a key after the dialog reaches the game.
 TEST(DialogOnXServer, TheOwnerHasTheKeyboardAgainWhenTheDialogCloses) {
     plat::WindowSystem& windows = plat::Windows();
-    ASSERT_TRUE(windows.RegisterClass("focus_test", GameProcedure, 0));
-    plat::WindowHandle game =
-        windows.CreateWindow("focus_test", "focus", WS_OVERLAPPED | WS_CAPTION, 0, 0, 320, 240);
+    plat::WindowHandle game = GameWindow("focus", 0, 0, 320, 240);
     ASSERT_NE(game, plat::kNoWindow);
-    windows.ShowWindow(game, SW_SHOW);
     LastActivation(windows, game);
     // Another window takes the keyboard, as a dialog shown before the game's window would.
     plat::WindowHandle other =
-        windows.CreateWindow("focus_test", "other", WS_OVERLAPPED | WS_CAPTION, 400, 0, 100, 100);
+        windows.CreateWindow("focus", "other", WS_OVERLAPPED | WS_CAPTION, 400, 0, 100, 100);
     windows.ShowWindow(other, SW_SHOW);
     LastActivation(windows, game);
     static std::string title = plat::Utf8ToCp932("名前");
@@ -164,11 +171,8 @@ TEST(DialogOnXServer, TheOwnerHasTheKeyboardAgainWhenTheDialogCloses) {
 // window manager to hand it over; it is centred over the window.
 TEST(DialogOnXServer, ADialogOverTheGameWindowTakesTheKeyboard) {
     plat::WindowSystem& windows = plat::Windows();
-    ASSERT_TRUE(windows.RegisterClass("owner_test", GameProcedure, 0));
-    plat::WindowHandle game =
-        windows.CreateWindow("owner_test", "owner", WS_OVERLAPPED | WS_CAPTION, 100, 50, 640, 480);
+    plat::WindowHandle game = GameWindow("owner", 100, 50, 640, 480);
     ASSERT_NE(game, plat::kNoWindow);
-    windows.ShowWindow(game, SW_SHOW);
     ASSERT_EQ(LastActivation(windows, game), static_cast<int>(WA_ACTIVE));
     static std::string title = plat::Utf8ToCp932("名前の入力");
     plat::DialogTemplate dialog{105, title.c_str(), 187, 110, kControls};

@@ -30,13 +30,29 @@ void SendExpose(Display* display, Window window) {
 // Long enough that a wait sleeping past the event ends with nothing, and the case fails.
 constexpr std::uint32_t kLongWait = 3000;
 
-TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
-    ASSERT_EQ(SDL_setenv("SDL_VIDEODRIVER", "x11", 1), 0);
+// A shown window on the X server, with what its mapping brought read: a wait that times
+// out has seen it all.
+plat::WindowHandle ShownWindow(const char* className, int waits, std::uint32_t waitMs) {
+    if (SDL_setenv("SDL_VIDEODRIVER", "x11", 1) != 0) return plat::kNoWindow;
     plat::WindowSystem& windows = plat::Windows();
-    ASSERT_TRUE(windows.RegisterClass("wait-test", Procedure, 0));
-    plat::WindowHandle handle = windows.CreateWindow("wait-test", "wait", 0, 0, 0, 64, 64);
-    ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
+    if (!windows.RegisterClass(className, Procedure, 0)) return plat::kNoWindow;
+    plat::WindowHandle handle = windows.CreateWindow(className, className, 0, 0, 0, 64, 64);
+    if (handle == plat::kNoWindow) return handle;
     windows.ShowWindow(handle, SW_SHOW);
+    plat::Message msg;
+    for (int turns = 0; turns < waits; ++turns) {
+        windows.WaitMessage(waitMs);
+        bool any = false;
+        while (windows.PeekMessage(&msg)) any = true;
+        if (!any) break;
+    }
+    return handle;
+}
+
+TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
+    plat::WindowSystem& windows = plat::Windows();
+    plat::WindowHandle handle = ShownWindow("wait-test", 100, 200);
+    ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(plat::SdlWindowOf(handle), &info));
@@ -45,15 +61,7 @@ TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
     Window x11 = info.info.x11.window;
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-
-    // What the mapping brought goes first: a wait that times out has seen it all.
     plat::Message msg;
-    for (int turns = 0; turns < 100; ++turns) {
-        windows.WaitMessage(200);
-        bool any = false;
-        while (windows.PeekMessage(&msg)) any = true;
-        if (!any) break;
-    }
 
     const struct {
         const char* where;
@@ -95,20 +103,11 @@ TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
 // and its close button make no message, while its paints still come. Enabled again, it
 // takes input at once.
 TEST(SdlWaitOnXServer, ADisabledWindowTakesNoInputButIsPainted) {
-    ASSERT_EQ(SDL_setenv("SDL_VIDEODRIVER", "x11", 1), 0);
     plat::WindowSystem& windows = plat::Windows();
-    ASSERT_TRUE(windows.RegisterClass("disabled-test", Procedure, 0));
-    plat::WindowHandle handle = windows.CreateWindow("disabled-test", "disabled", 0, 0, 0, 64, 64);
+    plat::WindowHandle handle = ShownWindow("disabled-test", 50, 100);
     ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
-    windows.ShowWindow(handle, SW_SHOW);
     const std::uint32_t id = SDL_GetWindowID(plat::SdlWindowOf(handle));
     plat::Message msg;
-    for (int turns = 0; turns < 50; ++turns) {
-        windows.WaitMessage(100);
-        bool any = false;
-        while (windows.PeekMessage(&msg)) any = true;
-        if (!any) break;
-    }
     const auto push = [&] {
         SDL_Event e{};
         e.type = SDL_MOUSEBUTTONDOWN;
