@@ -64,10 +64,7 @@ public:
     // press on any window.
     void SetKeyDown(int virtualKey, bool down);
     // Added to what AdjustWindowRect returns, to stand for a window frame.
-    void SetFrame(int extraWidth, int extraHeight) {
-        m_frameW = extraWidth;
-        m_frameH = extraHeight;
-    }
+    void SetFrame(int extraWidth, int extraHeight) { m_frameW = extraWidth; m_frameH = extraHeight; }
     void FailCreation(bool fail) { m_failCreate = fail; }
     // The display connection goes away: reported as the real one reports it, and no
     // message comes any more.

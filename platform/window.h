@@ -20,8 +20,7 @@ class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
 
-    virtual bool RegisterClass(const char* className, WindowProcedure procedure,
-                               std::uint32_t classStyle) = 0;
+    virtual bool RegisterClass(const char* className, WindowProcedure procedure, std::uint32_t classStyle) = 0;
     // Is a window of this class and title running, in this process or another?
     virtual bool FindWindow(const char* className, const char* title) = 0;
     // Title and class name are CP932. Returns kNoWindow on failure.
@@ -29,8 +28,7 @@ public:
                                       int y, int width, int height) = 0;
     // Sends WM_DESTROY to the window procedure before the window goes.
     virtual bool DestroyWindow(WindowHandle window) = 0;
-    virtual bool SetWindowPos(WindowHandle window, int x, int y, int width, int height,
-                              std::uint32_t flags) = 0;
+    virtual bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, std::uint32_t flags) = 0;
     virtual bool ShowWindow(WindowHandle window, int command) = 0;
     virtual bool SetWindowStyle(WindowHandle window, std::uint32_t style) = 0;
     // A disabled window takes no input: keys, the mouse and its close button make no
@@ -51,8 +49,7 @@ public:
     // Calls the procedure of the message's window; 0 for a message without a window.
     virtual LResult DispatchMessage(const Message& message) = 0;
     virtual LResult SendMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) = 0;
-    virtual LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam wParam,
-                                  LParam lParam) = 0;
+    virtual LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) = 0;
 
     // Returns the new display count, like the desktop call: >= 0 shown.
     virtual int ShowCursor(bool show) = 0;
