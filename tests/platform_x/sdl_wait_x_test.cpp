@@ -129,6 +129,9 @@ TEST(SdlWaitOnXServer, AWakeFromAnotherThreadEndsTheWaitOnce) {
     const Clock::time_point t0 = Clock::now();
     windows.WaitMessage(200);
     EXPECT_GE(ms(Clock::now() - t0), 150);
+    // The next test's window starts from a window system that has been asked again.
+    while (windows.PeekMessage(&msg)) {
+    }
     windows.DestroyWindow(handle);
 }
 
