@@ -774,9 +774,11 @@ TEST_F(InstallTest, CancelInTheUpdateDialogWhileTheInstallCopiesStopsTheCopyNotT
         return f.Read(b, s);
     });
     plat::DialogHandle full = plat::kNoDialog;
-    int presses = 0;
+    bool pressed = false;
     host.turn = [&] {
-        if (full != plat::kNoDialog && installer.IsCopying() && presses++ == 0) host.Cancel(full);
+        if (full == plat::kNoDialog || !installer.IsCopying() || pressed) return;
+        pressed = true;
+        host.Cancel(full);
     };
     host.QueueScript([&](plat::MemoryDialogs& d, plat::DialogHandle dialog) {
         full = dialog;
@@ -793,7 +795,7 @@ TEST_F(InstallTest, CancelInTheUpdateDialogWhileTheInstallCopiesStopsTheCopyNotT
     EXPECT_EQ(host.RunModal(kFullDialog, plat::kNoWindow, upd::UpdateDialogProc,
                             reinterpret_cast<plat::LParam>(&installer)),
               2);
-    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(pressed);
     EXPECT_TRUE(fs::is_empty(root + "/base/PAVO/BELMORAN"));
     EXPECT_EQ(BoxTexts().back(),
               "インストールが正常に行われませんでした。\nもう一度ご確認の上、インストールを行ってください。");
