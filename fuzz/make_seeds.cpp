@@ -74,7 +74,10 @@ void GrpSeeds() {
     }
     Bytes mask;
     std::string error;
-    if (grptool::EncodeMask(p, &mask, &error)) Seed("grp", "mask", mask);
+    if (grptool::EncodeMask(p, &mask, &error)) {
+        Seed("grp", "mask", mask);
+        Seed("mask", "levels", mask);
+    }
 }
 
 void BmpSeeds() {
