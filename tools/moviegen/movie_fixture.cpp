@@ -113,7 +113,9 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
                              AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!w.scale) return Fail(error, "no colour conversion");
 
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(spec.width) * spec.height * 3);
+    // The scaler reads whole vector blocks, past the last pixel of a small picture.
+    constexpr std::size_t kScalerSlack = 64;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(spec.width) * spec.height * 3 + kScalerSlack);
     const int samplesPerFrame = spec.sampleRate / spec.fps;
     std::int64_t sampleCount = 0;
     for (int i = 0; i < spec.frames; ++i) {
