@@ -350,7 +350,7 @@ private:
             if (SDL_GetDisplayMode(0, i, &m) == 0) listed.push_back(ToMode(m));
         }
         // Only what the driver lists: a size it cannot set must never look settable.
-        m_modes = listed;
+        m_modes = InDesktopOrder(listed);
         if (m_modes.empty() && m_desktop.width != 0) m_modes.push_back(m_desktop);
     }
 

@@ -105,6 +105,28 @@ TEST_F(ShellTest, DisplayModeQueriesOverAFixedList) {
     EXPECT_EQ(LargestModeAspectClass(), 0u);
 }
 
+// SDL lists a display's modes largest first; the search sees them smallest first, as the
+// desktop system lists them, so an 800 x 600 picture gets the 800 x 600 mode.
+TEST_F(ShellTest, ModesListedLargestFirstAreSearchedSmallestFirst) {
+    const std::vector<plat::DisplayMode> largestFirst = {{1920, 1080, 32, 60},
+                                                         {1152, 864, 32, 75},
+                                                         {1152, 864, 32, 60},
+                                                         {800, 600, 32, 60},
+                                                         {640, 480, 32, 60}};
+    displays->SetModes(plat::InDesktopOrder(largestFirst));
+    struct Case {
+        std::uint32_t minW, minH, aspect, w, h;
+    } cases[] = {
+        {800, 600, 1, 800, 600}, {801, 600, 1, 1152, 864}, {960, 540, 2, 1920, 1080}, {0, 0, 0, 640, 480}};
+    for (const auto& c : cases) {
+        std::uint32_t w = 0, h = 0;
+        EXPECT_EQ(FindDisplayMode(c.minW, c.minH, &w, &h, c.aspect), 1) << c.minW;
+        EXPECT_EQ(w, c.w) << c.minW;
+        EXPECT_EQ(h, c.h) << c.minW;
+    }
+    EXPECT_EQ(LargestModeAspectClass(), 0u);
+}
+
 TEST_F(ShellTest, PlaceAtAnchorsIncludingAWindowLargerThanTheDisplay) {
     // The fixture's display is 1920 x 1200.
     MainWindow window;
@@ -171,6 +193,34 @@ TEST_F(ShellTest, ChangeDisplayModeReportsEveryFailure) {
     EXPECT_EQ(w->x, (static_cast<int>(now.width) - 1024) / 2);
     EXPECT_EQ(w->y, (static_cast<int>(now.height) - 768) / 2);
     EXPECT_EQ(window.m_fullScreen, 0u);
+}
+
+// The display cannot go back to the desktop mode: the window still comes back captioned,
+// shown and centred, and is no longer taken for a full-screen one.
+TEST_F(ShellTest, AFailedLeaveOfFullScreenGivesTheWindowBack) {
+    MainWindow window;
+    ASSERT_EQ(window.Create(0, "cls", "t", 1024, 768, 0x10, plat::kNoWindow), 1);
+    ASSERT_EQ(window.EnterFullScreen(1), 1);
+    ASSERT_EQ(window.m_fullScreen, 1u);
+    displays->FailTests(true);
+    EXPECT_EQ(window.LeaveFullScreen(1), 0);
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].text, Sjis("解像度の変更に失敗しました。"));
+    const plat::HeadlessWindows::Record* w = windows.Find(window.m_window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->shown);
+    EXPECT_FALSE(w->minimized);
+    EXPECT_NE(w->style & WS_CAPTION, 0u);
+    EXPECT_EQ(w->style & WS_POPUP, 0u);
+    plat::DisplayMode now{};
+    displays->Current(&now);
+    EXPECT_EQ(w->x, (static_cast<int>(now.width) - 1024) / 2);
+    EXPECT_EQ(w->y, (static_cast<int>(now.height) - 768) / 2);
+    EXPECT_EQ(window.m_fullScreen, 0u);
+    // The next switch to full screen is a switch again.
+    displays->FailTests(false);
+    EXPECT_EQ(window.EnterFullScreen(1), 1);
+    EXPECT_NE(windows.Find(window.m_window)->style & WS_POPUP, 0u);
 }
 
 TEST_F(ShellTest, CursorFlagIsOnlyUsedOncePublished) {
