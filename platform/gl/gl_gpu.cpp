@@ -25,8 +25,15 @@ namespace {
 
 GpuFaults g_faults;
 
-// The limit the device reports, as a Direct3D 9 board of the time would.
-std::uint32_t ReportedMaxTexture() { return g_faults.maxTextureSize ? g_faults.maxTextureSize : 8192; }
+// The largest texture side the program uses, however large the driver's are.
+constexpr std::uint32_t kMaxTextureSide = 8192;
+
+// The driver's largest texture side (GL_MAX_TEXTURE_SIZE as queried), or the one of a
+// driver a test stands in for.
+std::uint32_t DriverMaxTexture(GLint queried) {
+    if (g_faults.maxTextureSize) return g_faults.maxTextureSize;
+    return queried > 0 ? static_cast<std::uint32_t>(queried) : 0;
+}
 
 class GlDevice;
 
@@ -1018,7 +1025,7 @@ public:
 
     // What the caps report, and never more than GL itself takes.
     std::uint32_t MaxTextureSize() const override {
-        return std::min(static_cast<std::uint32_t>(m_maxTexture), ReportedMaxTexture());
+        return std::min(DriverMaxTexture(m_maxTexture), kMaxTextureSide);
     }
 
     GpuResult CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t usage, GpuFormat format,
@@ -1423,12 +1430,36 @@ void SettleBefore(GlContext* context, const void* texture, bool renderTarget) {
         context->device->Settle(texture, renderTarget);
 }
 
+// GL's largest texture side, asked once of a context: the current one, or one made for
+// the asking on a hidden window of its own, since the caps are read before any device
+// exists. 0 when no context can be made.
+GLint QueriedMaxTexture() {
+    static GLint queried = 0;
+    if (queried > 0) return queried;
+    if (g_current && MakeCurrent(g_current)) {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &queried);
+        return queried;
+    }
+    if (DisplayLost() || !EnsureSdlVideo()) return 0;
+    SDL_Window* window = SDL_CreateWindow("gpu", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) return 0;
+    if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &queried);
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(window);
+    return queried;
+}
+
 class GlObject : public GpuObject {
 public:
     GpuResult GetDeviceCaps(GpuDeviceType, GpuCaps* out) override {
         if (!out) return GPUERR_INVALIDCALL;
         if (g_faults.capsError != GPU_OK) return g_faults.capsError;
-        const std::uint32_t max = ReportedMaxTexture();
+        // No context to ask: the device creation that follows tells what failed.
+        const std::uint32_t driver = DriverMaxTexture(QueriedMaxTexture());
+        const std::uint32_t max = driver ? std::min(driver, kMaxTextureSide) : kMaxTextureSide;
         *out = GpuCaps{GPU_DEVCAPS_TLVERTEXSYSTEMMEMORY, max, max};
         return GPU_OK;
     }
