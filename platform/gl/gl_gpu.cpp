@@ -776,8 +776,11 @@ public:
         if (!MakeCurrent(m_context.get())) return GPUERR_DEVICELOST;
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(m_context->window, &dw, &dh);
-        const bool windowSame =
-            dw == m_shownWidth && dh == m_shownHeight && WindowExposures() == m_shownExposures;
+        const Area picture = PictureInWindow(dw, dh);
+        const bool fitted = picture.x0 != 0 || picture.y0 != 0 || picture.x1 != dw || picture.y1 != dh;
+        const bool windowSame = dw == m_shownWidth && dh == m_shownHeight &&
+                                std::memcmp(&picture, &m_shownPicture, sizeof picture) == 0 &&
+                                WindowExposures() == m_shownExposures;
         bool show = true, partial = false;
         Area shown;
         if (windowSame && m_run == 0 && m_havePrevious && RunsTheSameTwice(m_frame)) {
@@ -799,7 +802,8 @@ public:
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glDisable(GL_SCISSOR_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            const bool oneToOne = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
+            const bool oneToOne =
+                !fitted && dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
             shown.x0 = std::max(shown.x0, 0);
             shown.y0 = std::max(shown.y0, 0);
             shown.x1 = std::min(shown.x1, static_cast<std::int32_t>(m_width));
@@ -814,19 +818,23 @@ public:
                 glPixelStorei(GL_PACK_ALIGNMENT, 4);
                 glReadPixels(shown.x0, shown.y0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_shownPixels.data());
                 m_windowCopy.Put(shown.x0, shown.y0, w, h, m_shownPixels.data(), w * 4);
-            } else if (!partial && OneColour(&colour)) {
+            } else if (!partial && !fitted && OneColour(&colour)) {
                 // The window is cleared to the colour, which needs no draw.
                 ClearBound(colour, true);
                 SDL_GL_SwapWindow(m_context->window);
             } else if (oneToOne && DrawBackToWindow(dw, dh)) {
                 SDL_GL_SwapWindow(m_context->window);
             } else {
-                glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw,
-                                  0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                // Bars of black beside a picture fitted into a window sized from outside.
+                if (fitted) ClearBound(0xFF000000u, true);
+                glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), picture.x0,
+                                  dh - picture.y0, picture.x1, dh - picture.y1, GL_COLOR_BUFFER_BIT,
+                                  GL_LINEAR);
                 SDL_GL_SwapWindow(m_context->window);
             }
             m_shownWidth = dw;
             m_shownHeight = dh;
+            m_shownPicture = picture;
             m_shownExposures = WindowExposures();
         }
         m_previous.swap(m_frame);
@@ -1338,6 +1346,23 @@ private:
         return true;
     }
 
+    // Where the window shows the picture, in drawable pixels, rows from the top: all of a
+    // window of the size the program gave it, else the fitted part.
+    Area PictureInWindow(int dw, int dh) const {
+        Area whole{0, 0, dw, dh};
+        PictureArea a;
+        int ww = 0, wh = 0;
+        if (m_context->ownWindow || !PictureAreaOf(m_context->window, &a)) return whole;
+        SDL_GetWindowSize(m_context->window, &ww, &wh);
+        if (ww <= 0 || wh <= 0 || (a.x == 0 && a.y == 0 && a.width == ww && a.height == wh)) return whole;
+        // Window coordinates to drawable pixels (they differ on a scaled desktop).
+        const double sx = static_cast<double>(dw) / ww, sy = static_cast<double>(dh) / wh;
+        return Area{static_cast<std::int32_t>(std::lround(a.x * sx)),
+                    static_cast<std::int32_t>(std::lround(a.y * sy)),
+                    static_cast<std::int32_t>(std::lround((a.x + a.width) * sx)),
+                    static_cast<std::int32_t>(std::lround((a.y + a.height) * sy))};
+    }
+
     // A frame that only clears, the back buffer whole, leaves it one colour: the last
     // clear's (clears of render targets do not reach it).
     bool OneColour(std::uint32_t* argb) const {
@@ -1420,6 +1445,7 @@ private:
     bool m_havePrevious = false;
     std::uint64_t m_serial = 0;
     int m_shownWidth = -1, m_shownHeight = -1;
+    Area m_shownPicture;
     WindowCopy m_windowCopy;
     std::vector<std::uint8_t> m_shownPixels;
     std::uint32_t m_shownExposures = 0;
