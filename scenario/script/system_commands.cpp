@@ -4,7 +4,6 @@
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "engine/dialogs/display_settings_dialog.h"
-#include "platform/debug.h"
 #include "scenario/message/confirm_box.h"
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_data.h"
@@ -140,13 +139,10 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
                 done = SaveData::Read(e, slot, tb.m_windowButtonsWithBar) != 0;
             // A failed save or load is told to the script, which can test it.
             sys[SYS_SAVE_RESULT] = done ? 1 : 0;
-            if (!done) {
-                char path[512];
-                SaveData::SlotPath(e, slot, path, sizeof path);
-                plat::ReportFailure(path, c.command == 100
-                                              ? "the game cannot be saved in this slot"
-                                              : "no game can be loaded from this slot (missing or damaged)");
-            }
+            // The save data names a file that cannot be written or is refused.
+            if (!done)
+                DebugPrintf("%s slot %u failed\n", c.command == 100 ? "saving" : "loading",
+                            static_cast<unsigned>(slot));
             // A loaded game resumes by itself after its transition.
             return c.command == 101 && done ? 0 : 1;
         }
