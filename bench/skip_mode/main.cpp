@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/xvfb.h"
 #include "engine/core/engine.h"
 #include "engine/shell/program.h"
 #include "tools/sct/sct_assembler.h"
@@ -131,26 +132,12 @@ int main(int argc, char** argv) {
     std::ofstream(game + "/script/start.sct", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
-    // Xvfb picks a free display and names it on the pipe.
-    int fds[2];
-    if (pipe(fds) != 0) return 1;
-    pid_t xvfb = fork();
-    if (xvfb == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    ssize_t got = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (got <= 0) {
+    pid_t xvfb = -1;
+    const std::string display = bench::StartXvfb(&xvfb);
+    if (display.empty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
 
     std::vector<double> pagesPerSecond, framesPerSecond, pagesPerFrame, cpu;
     for (int round = 0; round < rounds; ++round) {

@@ -20,7 +20,6 @@
 #include "platform/window.h"
 #include "scenario/scene/game_screen.h"
 #include "tests/scenario/message/confirm_box_fixture.h"
-#include "tools/sct/sct_assembler.h"
 
 // After the test headers: Xlib's macros (None, Status) would break them.
 #include <SDL_syswm.h>
@@ -66,21 +65,7 @@ protected:
     }
 
     void WriteGame() {
-        std::string error;
-        std::vector<std::uint8_t> bytes =
-            sct::AssembleToBytes("32:0 u16 1 z\"bg\"\n0:0 z\"最初のページです。\"\n", &error);
-        ASSERT_TRUE(error.empty()) << error;
-        Write("script/start.sct", std::string(bytes.begin(), bytes.end()));
-        Pack("srp.pac", {{"_system", Sjis("[GAMESYSTEM]\r\n"
-                                          "GAME_TITLE=庭\r\n"
-                                          "[MESSAGEWINDOW]\r\n"
-                                          "MW_DRAW_POS_X=20\r\n"
-                                          "MW_DRAW_POS_Y=420\r\n"
-                                          "MW_DRAW_WIDTH=760\r\n"
-                                          "MW_DRAW_HEIGHT=170\r\n"
-                                          "TEXT_FONT=20\r\n") +
-                                         kConfirmBoxSection + "[END]\r\n"}});
-        WriteBoxPictures({CONFIRM_QUIT});
+        WriteQuitGame("32:0 u16 1 z\"bg\"\n0:0 z\"最初のページです。\"\n");
         WriteGrp("grp/bg.grp", SolidPicture(800, 600, kBackground));
     }
 

@@ -49,20 +49,7 @@ protected:
         ConfirmBoxFixture::TearDown();
     }
     void WriteGame(const std::string& script) {
-        std::string error;
-        std::vector<std::uint8_t> bytes = sct::AssembleToBytes(script, &error);
-        ASSERT_TRUE(error.empty()) << error;
-        Write("script/start.sct", std::string(bytes.begin(), bytes.end()));
-        Pack("srp.pac", {{"_system", Sjis("[GAMESYSTEM]\r\n"
-                                          "GAME_TITLE=庭\r\n"
-                                          "[MESSAGEWINDOW]\r\n"
-                                          "MW_DRAW_POS_X=20\r\n"
-                                          "MW_DRAW_POS_Y=420\r\n"
-                                          "MW_DRAW_WIDTH=760\r\n"
-                                          "MW_DRAW_HEIGHT=170\r\n"
-                                          "TEXT_FONT=20\r\n") +
-                                         kConfirmBoxSection + "[END]\r\n"}});
-        WriteBoxPictures({CONFIRM_QUIT});
+        WriteQuitGame(script);
         engine = std::make_unique<Engine>();
         std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "quit");
     }
