@@ -3,8 +3,10 @@
 // script of PAGES pages of narration and speech over the garden, read for the first time
 // with skipping of unread text allowed. The engine runs in-process in a child per round,
 // through the real main loop, from skip mode switched on until the last page shows.
-// Prints min / median / max of pages per second, frames per second, pages per frame and
-// the CPU of the game process (all its threads, the rasteriser's too) in % of one core.
+// Prints min / median / max of pages per second, frames per second, pages per frame, the
+// wall time of a turn that ran a frame, the share of the run the loop spent in the turns
+// without a frame (waiting for messages, or serving them) and the CPU of the game process
+// (all its threads, the rasteriser's too) in % of one core.
 // bench_skip_mode [ROUNDS] [PAGES]
 #include <signal.h>
 #include <sys/resource.h>
@@ -58,6 +60,8 @@ std::string LongScript(int pages) {
 
 struct Round {
     double pages = 0, seconds = 0, frames = 0, cpu = 0;
+    double frameMs = 0;       // median wall time of a turn that ran a frame
+    double betweenShare = 0;  // of the run, in turns that ran no frame
     bool done = false;
 };
 
@@ -82,10 +86,17 @@ Round PlayOnce(const std::string& dir, int pages) {
     int frames = 0;
     const double end = t0 + 120.0;
     std::uint32_t record = firstRecord;
-    while (Now() < end && MainLoopTurn(*engine)) {
+    std::vector<double> frameTurns;
+    double between = 0;
+    for (double turn = Now(); turn < end; turn = Now()) {
+        if (!MainLoopTurn(*engine)) break;
+        const double spent = Now() - turn;
         if (engine->m_frameTime != lastFrame) {
             lastFrame = engine->m_frameTime;
             ++frames;
+            frameTurns.push_back(spent * 1000.0);
+        } else {
+            between += spent;
         }
         record = engine->m_script.m_position.currentMessageRecord;
         if (engine->m_textBox.m_skipMode == 0) break;
@@ -98,6 +109,9 @@ Round PlayOnce(const std::string& dir, int pages) {
     r.seconds = Now() - t0;
     r.cpu = 100.0 * (CpuSeconds() - c0) / r.seconds;
     r.frames = frames;
+    std::sort(frameTurns.begin(), frameTurns.end());
+    if (!frameTurns.empty()) r.frameMs = frameTurns[frameTurns.size() / 2];
+    r.betweenShare = 100.0 * between / r.seconds;
     r.pages = static_cast<double>(record - firstRecord);
     (void)pages;
     engine->Shutdown();
@@ -107,10 +121,10 @@ Round PlayOnce(const std::string& dir, int pages) {
 void Print(const char* what, const char* unit, std::vector<double> v) {
     std::sort(v.begin(), v.end());
     if (v.empty()) {
-        std::printf("  %-22s (no value)\n", what);
+        std::printf("  %-24s (no value)\n", what);
         return;
     }
-    std::printf("  %-22s %9.2f / %9.2f / %9.2f %s\n", what, v.front(), v[v.size() / 2], v.back(), unit);
+    std::printf("  %-24s %9.2f / %9.2f / %9.2f %s\n", what, v.front(), v[v.size() / 2], v.back(), unit);
 }
 
 }  // namespace
@@ -139,7 +153,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> pagesPerSecond, framesPerSecond, pagesPerFrame, cpu;
+    std::vector<double> pagesPerSecond, framesPerSecond, pagesPerFrame, frameMs, between, cpu;
     for (int round = 0; round < rounds; ++round) {
         fs::remove_all(game + "/save");
         int result[2];
@@ -170,6 +184,8 @@ int main(int argc, char** argv) {
         pagesPerSecond.push_back(r.pages / r.seconds);
         framesPerSecond.push_back(r.frames / r.seconds);
         pagesPerFrame.push_back(r.pages / r.frames);
+        frameMs.push_back(r.frameMs);
+        between.push_back(r.betweenShare);
         cpu.push_back(r.cpu);
     }
     kill(xvfb, SIGTERM);
@@ -181,6 +197,8 @@ int main(int argc, char** argv) {
     Print("pages per second", "", pagesPerSecond);
     Print("frames per second", "", framesPerSecond);
     Print("pages per frame", "", pagesPerFrame);
+    Print("turn with a frame", "ms (median of the run)", frameMs);
+    Print("turns without a frame", "% of the run", between);
     Print("CPU", "% of a core", cpu);
     return 0;
 }
