@@ -1,7 +1,7 @@
 #pragma once
 // An Xvfb server for a benchmark: it picks a free display and names it on a pipe.
-#include <sys/types.h>
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstring>
