@@ -67,7 +67,7 @@ std::uint32_t Engine::PlayLayerMovie(int layer, const char* name, const char*, s
     // 2. The name goes into the layer's movie entry, which a saved game reopens: a name
     //    that the entry would cut is refused.
     if (!name || std::strlen(name) >= sizeof m_layers[layer].m_movieEntry.name) {
-        if (name) plat::ReportFailure(name, "the movie's name is too long for the layer's movie entry");
+        if (name) plat::ReportFailure(name, "the movie's name is too long");
         return 0;
     }
     if (!FindMovie(*this, name)) return 0;
