@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/figures.h"
 #include "engine/core/engine.h"
 #include "engine/movie/texture_renderer.h"
 #include "engine/shell/program.h"
@@ -219,15 +220,6 @@ bool PlayOnce(double timeoutSeconds, Round* out) {
     return started;
 }
 
-void Print(const char* what, const char* unit, std::vector<double> v) {
-    if (v.empty()) {
-        std::printf("  %-40s (no value)\n", what);
-        return;
-    }
-    std::sort(v.begin(), v.end());
-    std::printf("  %-40s %8.2f / %8.2f / %8.2f %s\n", what, v.front(), v[v.size() / 2], v.back(), unit);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,6 +261,9 @@ int main(int argc, char** argv) {
         "full-screen film, 640 x 480 at %d frames/s with sound, %d s, %s driver, %d rounds (min / median / "
         "max):\n",
         kFps, seconds, std::getenv("SDL_VIDEODRIVER"), rounds);
+    const auto Print = [](const char* what, const char* unit, const std::vector<double>& v) {
+        bench::PrintFigures(what, unit, v, 40, 2);
+    };
     Print("frames decoded", "", decodedCount);
     Print("frames shown", "", shownCount);
     Print("frames shown of frames decoded", "%", shownShare);

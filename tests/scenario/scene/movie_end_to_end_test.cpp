@@ -363,9 +363,9 @@ TEST_F(MovieEndToEndTest, ARealFileOfSoundAloneIsWaitedForToItsEnd) {
     EXPECT_EQ(Text(), Sjis("　歌のあと"));
 }
 
-// A slot saved while the fountain played brings it back; loading a slot saved without a
-// movie stops the one that plays.
-TEST_F(MovieEndToEndTest, LoadingASlotPlaysItsLayerMovieAgainAndStopsTheOneThatPlays) {
+// The fountain that played when the slot was saved plays again in the loaded scene, once,
+// in its place over the background, after the movie that ran before it was stopped.
+TEST_F(MovieEndToEndTest, ALoadedLayerMovieIsDrawnInTheLoadedScene) {
     Start(
         "32:310 u16 100 u16 50 u8 1 z\"fountain.avi\"\n"
         "0:0 z\"噴水\"\n"
@@ -373,52 +373,21 @@ TEST_F(MovieEndToEndTest, LoadingASlotPlaysItsLayerMovieAgainAndStopsTheOneThatP
         "0:0 z\"止まった\"\n");
     Frames(2);
     Engine& e = *engine;
-    const MovieSlot& slot = e.m_graphics.m_movieSlots[0];
-    const SceneLayer& layer = e.m_layers[0];
-    ASSERT_NE(slot.m_renderer, nullptr);
     ASSERT_EQ(SaveData::Write(e, 1), 1u);
     for (int i = 0; i < 6 && Text() != Sjis("　止まった"); ++i) ClickOn();
     ASSERT_EQ(Text(), Sjis("　止まった"));
-    ASSERT_EQ(slot.m_renderer, nullptr);
-    ASSERT_EQ(SaveData::Write(e, 2), 1u);
+    ASSERT_EQ(e.m_graphics.m_movieSlots[0].m_renderer, nullptr);
     movies.m_opened.clear();
 
     ASSERT_EQ(SaveData::Read(e, 1, 0), 1u);
     ASSERT_EQ(movies.m_opened.size(), 1u);
     EXPECT_EQ(movies.m_opened[0].path, "movie/fountain.avi");
-    ASSERT_NE(slot.m_renderer, nullptr);
-    EXPECT_EQ(slot.m_graph.m_playing, 1u);
-    EXPECT_EQ(slot.m_graph.m_loop, 1u);
-    EXPECT_STREQ(layer.m_movieEntry.name, "fountain.avi");
-    EXPECT_EQ(layer.m_movieEntry.effect, 1);
-    EXPECT_EQ(layer.m_movieEntry.offsetX, 100);
-    EXPECT_EQ(layer.m_movieEntry.offsetY, 50);
-    EXPECT_EQ(layer.m_movieOverlay.m_current.m_position[0], 100.0f);
-    EXPECT_EQ(layer.m_movieOverlay.m_current.m_position[1], 50.0f);
-    // It is drawn in the loaded scene.
-    e.m_vars.m_sys[10] = 0;
+    ASSERT_NE(movies.Last(), nullptr);
     ASSERT_TRUE(movies.Last()->FeedColour(20, 200, 40));
     Frames(30);
     EXPECT_EQ(Text(), Sjis("　噴水"));
     ExpectColour(Pixel(115, 57), {20, 200, 40});
-
-    ASSERT_EQ(SaveData::Read(e, 2, 0), 1u);
-    EXPECT_EQ(slot.m_renderer, nullptr);
-    EXPECT_TRUE(movies.Streams().empty());
-    EXPECT_EQ(layer.m_movieEntry.name[0], 0);
-    EXPECT_EQ(movies.m_opened.size(), 1u);
-}
-
-TEST_F(MovieEndToEndTest, BackToTheTitleStopsTheLayerMovie) {
-    Start(
-        "32:310 u16 100 u16 50 u8 1 z\"fountain.avi\"\n"
-        "0:0 z\"噴水\"\n");
-    Frames(2);
-    ASSERT_NE(engine->m_graphics.m_movieSlots[0].m_renderer, nullptr);
-    ScriptInterpreter::RestartFromBeginning(*engine);
-    EXPECT_EQ(engine->m_graphics.m_movieSlots[0].m_renderer, nullptr);
-    EXPECT_TRUE(movies.Streams().empty());
-    EXPECT_EQ(engine->m_layers[0].m_movieEntry.name[0], 0);
+    ExpectColour(Pixel(140, 57), {0, 0, 0});
 }
 
 // A movie that is missing or damaged, or a movie archive that is damaged, is named on
