@@ -81,6 +81,8 @@ public:
     std::uint32_t PlayPendingVoice(Engine& e);
     // 1 when the shown time changed.
     std::uint32_t UpdateTime(std::uint32_t now);
+    // The game stood still for ms (a box or dialog held it): the time limit moves on by as much.
+    void HoldClock(std::uint32_t ms);
 
     std::uint32_t m_firstSlot = MINIGAME_FIRST_SLOT;
     std::uint32_t m_partsSlot = MINIGAME_PARTS_SLOT;

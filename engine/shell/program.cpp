@@ -15,7 +15,28 @@
 #include "scenario/scene/game_screen.h"
 #include "screens/mini_game.h"
 
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
+
+namespace {
+
+// A box or dialog that a handler opens holds the game until it is answered: the
+// mini-game's clock does not count that time.
+class MiniGameHold {
+public:
+    MiniGameHold() : m_game(TheMiniGame()), m_from(plat::TimeGetTime()) {}
+    ~MiniGameHold() {
+        if (m_game && TheMiniGame() == m_game) m_game->HoldClock(plat::TimeGetTime() - m_from);
+    }
+    MiniGameHold(const MiniGameHold&) = delete;
+    MiniGameHold& operator=(const MiniGameHold&) = delete;
+
+private:
+    MiniGame* m_game;
+    std::uint32_t m_from;
+};
+
+}  // namespace
 
 int AskQuit(Engine& engine) {
     engine.m_window.ShowCursorIfHidden();
@@ -42,6 +63,7 @@ void RequestQuit(Engine& engine) {
 plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
+    const MiniGameHold hold;
     if (wParam == VK_ESCAPE) RequestQuit(*engine);
     if (wParam == VK_F8) DisplaySettingsDialog::Show(*engine);
     return 0;
@@ -50,6 +72,7 @@ plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
 plat::LResult OnClose(plat::WindowHandle, plat::WParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
+    const MiniGameHold hold;
     RequestQuit(*engine);
     return 0;
 }
