@@ -226,20 +226,9 @@ std::uint32_t MiniGame::LoadPictures(Engine& e) {
         if (Value(key, v, sizeof v)) NameField(v, 0, m_levelPictures[n], sizeof m_levelPictures[n]);
     }
     LoadLevelPicture(e, m_level);
-    // 2.
+    // 2-3.
     const Texture& base = e.m_graphics.m_imageSlots[m_firstSlot];
-    m_baseWidth = static_cast<std::int32_t>(base.m_imageWidth);
-    m_baseHeight = static_cast<std::int32_t>(base.m_imageHeight);
-    m_firstZoomWidth = Trunc(static_cast<float>(m_baseWidth) * m_zoomTable[0]);
-    m_firstZoomHeight = Trunc(static_cast<float>(m_baseHeight) * m_zoomTable[0]);
-    // 3.
-    ResetElement(&m_levelElement);
-    SetRect(&m_levelElement, 0, 0, m_baseWidth, m_baseHeight);
-    m_centreOffsetX = (m_baseWidth - static_cast<std::int32_t>(m_screenWidth)) / 2;
-    m_centreOffsetY = (m_baseHeight - static_cast<std::int32_t>(m_screenHeight)) / 2;
-    m_levelElement.m_scale[0] = m_levelElement.m_scale[1] = m_zoomTable[0];
-    m_fade = 1.0f;
-    SetZoom(0);
+    SetBaseSize(static_cast<std::int32_t>(base.m_imageWidth), static_cast<std::int32_t>(base.m_imageHeight));
     // 4.
     if (Value("g_option", v, sizeof v))
         LoadImageToSlot(e, v, static_cast<int>(m_firstSlot + 2), RES_CHARACTER);
@@ -254,6 +243,22 @@ std::uint32_t MiniGame::LoadPictures(Engine& e) {
     for (const auto& o : others)
         if (Value(o.key, v, sizeof v)) LoadImageToSlot(e, v, static_cast<int>(o.slot), RES_CHARACTER);
     return 1;
+}
+
+std::uint32_t MiniGame::SetBaseSize(std::int32_t width, std::int32_t height) {
+    // 2.
+    m_baseWidth = Trunc(width);
+    m_baseHeight = Trunc(height);
+    m_firstZoomWidth = Trunc(static_cast<float>(m_baseWidth) * m_zoomTable[0]);
+    m_firstZoomHeight = Trunc(static_cast<float>(m_baseHeight) * m_zoomTable[0]);
+    // 3.
+    ResetElement(&m_levelElement);
+    SetRect(&m_levelElement, 0, 0, m_baseWidth, m_baseHeight);
+    m_centreOffsetX = (m_baseWidth - static_cast<std::int32_t>(m_screenWidth)) / 2;
+    m_centreOffsetY = (m_baseHeight - static_cast<std::int32_t>(m_screenHeight)) / 2;
+    m_levelElement.m_scale[0] = m_levelElement.m_scale[1] = m_zoomTable[0];
+    m_fade = 1.0f;
+    return SetZoom(0);
 }
 
 std::uint32_t MiniGame::LoadLevelPicture(Engine& e, int level) {

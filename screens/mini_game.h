@@ -67,6 +67,9 @@ public:
 
     std::uint32_t LoadSettings();
     std::uint32_t LoadPictures(Engine& e);
+    // The size of the level-0 picture, and what follows from it: the first zoom, the
+    // centring, the level picture's element and the zoom's pan limits.
+    std::uint32_t SetBaseSize(std::int32_t width, std::int32_t height);
     std::uint32_t LoadLevelPicture(Engine& e, int level);
     std::uint32_t LoadHitAreas(Engine& e, int level);
     std::uint32_t LoadEndButton();
