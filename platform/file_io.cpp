@@ -1,6 +1,8 @@
 #include "platform/file_io.h"
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "platform/files.h"
 
@@ -31,25 +33,33 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool WriteFileAtomic(const char* path, std::span<const std::uint8_t> bytes) {
-    if (!path || !*path) return false;
+bool WriteFileAtomic(const char* path, std::span<const std::uint8_t> bytes, std::string* reason) {
+    // The step that failed, with the system's word for why when the step left one.
+    const auto fail = [&](const char* step, const std::string& temp) {
+        const int error = errno;
+        if (reason) {
+            *reason = step;
+            if (error != 0) *reason += " (" + std::generic_category().message(error) + ")";
+        }
+        if (!temp.empty()) Files().Remove(temp.c_str());
+        return false;
+    };
+    if (!path || !*path) return fail("has no name", "");
     // One fixed name beside the target: a temporary that a killed write left behind is
     // truncated here and renamed away, and no reader ever opens it.
     const std::string temp = std::string(path) + ".tmp";
-    bool ok;
     {
+        errno = 0;
         std::unique_ptr<File> f = Files().Open(temp.c_str(), FileMode::Write);
-        if (!f) {
-            Files().Remove(temp.c_str());
-            return false;
-        }
-        ok = f->Write(bytes.data(), bytes.size()) == bytes.size() && f->Sync();
+        if (!f) return fail("cannot be created", temp);
+        errno = 0;
+        if (f->Write(bytes.data(), bytes.size()) != bytes.size())
+            return fail("cannot be written in full", temp);
+        errno = 0;
+        if (!f->Sync()) return fail("cannot be written to the disk", temp);
     }  // closed before the rename
-    ok = ok && Files().Rename(temp.c_str(), path);
-    if (!ok) {
-        Files().Remove(temp.c_str());
-        return false;
-    }
+    errno = 0;
+    if (!Files().Rename(temp.c_str(), path)) return fail("cannot take the place of the old file", temp);
     // The rename itself reaches the disk only with its folder.
     Files().SyncFolder(FolderOf(path).c_str());
     return true;

@@ -288,7 +288,8 @@ void CategorySwitches(Builder& b, const PartLine& p, std::uint16_t kind, std::ui
 }
 
 // The voice switch and the volume knob of each character of the grid, from the
-// CHARACTER keys PLAY_SWITCH and PLAY_VOLUME; characters past the table are refused.
+// CHARACTER keys PLAY_SWITCH and PLAY_VOLUME; the grid reaches the entry after the last
+// character read (the other voices) and no further.
 void CharacterVoices(Builder& b, const PartLine& p, std::int32_t firstCharacter) {
     Engine& e = b.e;
     const CharaParamTable& t = e.m_charaParams;
@@ -302,7 +303,7 @@ void CharacterVoices(Builder& b, const PartLine& p, std::int32_t firstCharacter)
         b.code = UI_CODE_CHARA_VOICE;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const std::int32_t c = firstCharacter + static_cast<std::int32_t>(i);
-            if (c >= t.m_count) break;
+            if (!t.HasEntry(c)) break;
             const RowPlace at = PlaceOf(p, i, cells.size());
             const std::int32_t x = cells[i].x + sw[3], y = cells[i].y + sw[4];
             const std::int32_t srcX = sw[5] + at.column * sw[13] + at.row * sw[15];
@@ -325,7 +326,7 @@ void CharacterVoices(Builder& b, const PartLine& p, std::int32_t firstCharacter)
         b.code = UI_CODE_CHARA_VOLUME;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const std::int32_t c = firstCharacter + static_cast<std::int32_t>(i);
-            if (c >= t.m_count) break;
+            if (!t.HasEntry(c)) break;
             b.Knob(cells[i].x + vol[3], cells[i].y + vol[4], vol[5], vol[6], vol[7], vol[8], vol[9], vol[10],
                    t.GetPercentByIndex(c), 100, static_cast<std::uint16_t>(0x500 + c));
         }

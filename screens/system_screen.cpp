@@ -158,12 +158,12 @@ const PageStateRow kPageStates[] = {
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
          // Never over the system file.
          const std::uint32_t slot = e.m_saveLayout.m_selectedSlot;
-         if (slot != SAVE_SLOT_SYSTEM) SaveData::Write(e, slot);
+         if (slot != SAVE_SLOT_SYSTEM) SaveData::SaveForPlayer(e, slot, 0);
          p.m_state = PAGE_STATE_REBUILD;
      }},
     {PAGE_STATE_QUICK_SAVE,
      [](Engine& e, SystemScreen& p, std::uint32_t, std::uint32_t) {
-         SaveData::Write(e, SAVE_SLOT_QUICK);
+         SaveData::SaveForPlayer(e, SAVE_SLOT_QUICK, e.m_vars.m_sys[122]);
          p.m_state = p.m_quickSaveState;
      }},
     {PAGE_STATE_LOAD,

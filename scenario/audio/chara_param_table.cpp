@@ -6,6 +6,8 @@
 
 #include "engine/base/text_field.h"
 #include "engine/resource/ini_file.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 int CharaParamTable::Load(IniFile* ini) {
@@ -48,10 +50,21 @@ int CharaParamTable::FindIndex(const char* name) const {
     return -1;
 }
 
+bool CharaParamTable::HasEntry(int index) const {
+    // A stored bound past the entry after the last one read reaches nothing more.
+    const int bound = m_bound < m_count + 1 ? m_bound : m_count + 1;
+    return index >= 0 && index < bound;
+}
+
 const CharaParamEntry& CharaParamTable::EntryAt(int index) const {
-    // Past the entries read (and always past the 50th) the default entry answers.
-    if (index >= m_count || index >= kMaxEntries) return m_default;
+    // Index count is the first entry not read from the file: every voice that matches no
+    // key uses it. Past the bound (and always past the 50th) the default entry answers.
+    if (!HasEntry(index) || index >= kMaxEntries) return m_default;
     return m_entries[index];
+}
+
+CharaParamEntry& CharaParamTable::EntryAt(int index) {
+    return const_cast<CharaParamEntry&>(static_cast<const CharaParamTable&>(*this).EntryAt(index));
 }
 
 std::uint32_t CharaParamTable::GetByIndex(int index, float* outFactor) const {
@@ -75,7 +88,8 @@ int CharaParamTable::GetIndexByName(const char* name) const {
     return i < 0 ? m_count : i;
 }
 
-std::int32_t CharaParamTable::ScaleVolume(const char* name, std::int32_t attenuation, std::int32_t offset) const {
+std::int32_t CharaParamTable::ScaleVolume(const char* name, std::int32_t attenuation,
+                                          std::int32_t offset) const {
     const std::int32_t percent = EntryAt(GetIndexByName(name)).percent;
     if (percent == 0) return -10000;
     const std::int64_t v = (static_cast<std::int64_t>(attenuation) + offset) * percent / 100 - offset;
@@ -83,13 +97,13 @@ std::int32_t CharaParamTable::ScaleVolume(const char* name, std::int32_t attenua
 }
 
 int CharaParamTable::SetVoiceOn(int index, std::uint32_t on) {
-    if (index < 0 || index >= m_count) return 0;
-    m_entries[index].voiceOn = on;
+    if (!HasEntry(index)) return 0;
+    EntryAt(index).voiceOn = on;
     return 1;
 }
 
 int CharaParamTable::SetPercent(int index, std::int32_t percent) {
-    if (index < 0 || index >= m_count) return 0;
-    m_entries[index].percent = percent;
+    if (!HasEntry(index)) return 0;
+    EntryAt(index).percent = percent;
     return 1;
 }

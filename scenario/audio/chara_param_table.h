@@ -32,8 +32,11 @@ public:
     int GetIndexByName(const char* name) const;
     std::int32_t ScaleVolume(const char* name, std::int32_t attenuation, std::int32_t offset) const;
 
+    // The entries the switches and knobs reach: those read and, at index count, the one
+    // every voice without a matching key uses (the default entry once 50 are read).
+    bool HasEntry(int index) const;
     // Bounded writes for the settings that the configuration screen changes; 0 for an
-    // index outside the entries read.
+    // index HasEntry refuses.
     int SetVoiceOn(int index, std::uint32_t on);
     int SetPercent(int index, std::int32_t percent);
 
@@ -44,5 +47,7 @@ public:
     std::int32_t m_bound = 0;
 
 private:
+    // Entry index below the bound, else the default entry.
     const CharaParamEntry& EntryAt(int index) const;
+    CharaParamEntry& EntryAt(int index);
 };

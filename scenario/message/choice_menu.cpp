@@ -63,7 +63,7 @@ const ChoiceStateRow kChoiceStates[] = {
      }},
     {PAGE_STATE_QUICK_SAVE,
      [](Engine& e, SystemScreen& p) {
-         SaveData::Write(e, SAVE_SLOT_QUICK);
+         SaveData::SaveForPlayer(e, SAVE_SLOT_QUICK, e.m_vars.m_sys[122]);
          p.m_state = PAGE_STATE_REBUILT;
      }},
     {PAGE_STATE_QUICK_LOAD, [](Engine& e, SystemScreen& p) { ReadSlot(e, p, SAVE_SLOT_QUICK); }},

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/text_field.h"
+#include "platform/debug.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -147,8 +148,14 @@ void MessageTextBox::SetAutoSpeed(int speed) {
 
 int MessageTextBox::SetPendingFace(const char* name) {
     if (!name || !*name) return 0;
-    CopyCharsBounded(m_pendingFace, sizeof m_pendingFace, name);
     m_facePending = 1;
+    if (std::strlen(name) >= sizeof m_pendingFace) {
+        m_pendingFace[0] = 0;
+        plat::ReportFailure(name,
+                            "the face name is longer than a message keeps (19 bytes); no face is shown");
+        return 0;
+    }
+    CopyCharsBounded(m_pendingFace, sizeof m_pendingFace, name);
     return 1;
 }
 

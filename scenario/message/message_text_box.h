@@ -15,6 +15,8 @@ constexpr int kPageLineSize = 100;  // 99 bytes and the terminator
 constexpr int kPageNameSize = 40;
 constexpr int kPageVoiceSize = 20;
 constexpr int kPageFaceSize = 20;
+// The longest face name anywhere: a layer command's, 31 bytes and the terminator.
+constexpr int kFaceNameSize = 32;
 constexpr int kPlayerNames = 10;
 constexpr int kPlayerNameSize = 16;  // 15 bytes and the terminator
 constexpr int kColumnClasses = 100;
@@ -70,6 +72,8 @@ public:
     void SetName(int i, const char* name);
     void SetTextSpeed(int speed);
     void SetAutoSpeed(int speed);
+    // A name too long for the pending face is refused whole: the next message shows no
+    // face (a stderr line names it), never a picture of a cut name. 1 when kept.
     int SetPendingFace(const char* name);
     // text and name are the caller's buffers of textSize and nameSize bytes; the name
     // markers are replaced in them, cut to their size. 0 when all three are empty.
@@ -153,7 +157,7 @@ public:
     std::uint32_t m_voicePresent = 0;
     std::uint32_t m_imagesLoaded = 0;
     std::uint32_t m_decorationRedraw = 0;
-    FontDialog m_fontDialog;  // with its font list
+    FontDialog m_fontDialog;   // with its font list
     StringList m_listedWords;  // section VULGARWORD of "_vulgarword"
     std::uint32_t m_listedWordColour = 0xFF0000;
 

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/messages.h"
 #include "scenario/message/message_text_box.h"
 #include "scenario/save/save_data.h"
@@ -907,6 +909,13 @@ std::uint32_t PickFaceFromPictures(MessageTextBox& tb, const char* voice, const 
         if (!AsciiEqualN(voice, picture, n)) continue;
         char name[kPageFaceSize + 1 + 64];
         std::snprintf(name, sizeof name, "f%s", picture);
+        // A cut name would be another picture's: a face the page cannot keep is none.
+        if (std::strlen(name) >= kPageFaceSize) {
+            face[0] = 0;
+            plat::ReportFailure(name,
+                                "the face name is longer than a message keeps (19 bytes); no face is shown");
+            return 0;
+        }
         CopyCharsBounded(face, kPageFaceSize, name);
         return 1;
     }
@@ -952,7 +961,15 @@ std::uint32_t SetFaceImage(Engine& e, char* newFace, std::size_t newFaceSize, co
     }
     slot.Release();
     if (newFace[0] == 0) return 1;
-    char name[kPageFaceSize];
+    // Loaded by its whole name; one without its end inside its field, or longer than any
+    // face field holds, is refused rather than cut into another picture's name.
+    const std::size_t length = strnlen(newFace, newFaceSize);
+    if (length == newFaceSize || length >= static_cast<std::size_t>(kFaceNameSize)) {
+        plat::ReportFailure(std::string(newFace, length).c_str(),
+                            "the face name is longer than 31 bytes; no face is shown");
+        return 0;
+    }
+    char name[kFaceNameSize];
     CopyCharsBounded(name, sizeof name, newFace);
     // A missing face leaves the slot empty.
     LoadImageToSlot(e, name, FACE_SLOT, RES_CHARACTER);

@@ -5,13 +5,18 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/graphics/bitmap.h"
+#include "engine/shell/main_window.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_format.h"
 #include "scenario/scene/game_screen.h"
@@ -19,6 +24,8 @@
 #include "scenario/scene/slot_drawing.h"
 #include "scenario/script/script_interpreter.h"
 #include "scenario/script/system_defaults.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -32,6 +39,36 @@ template <std::size_t N>
 void CopyText(char (&to)[N], const char* from) {
     std::memcpy(to, from, N);
     to[N - 1] = 0;
+}
+
+// What the player is told when a save of theirs cannot be written.
+const char kSaveFailed[] = "セーブに失敗しました。\nセーブフォルダと空き容量を確認してください。";
+const char kDamaged[] = "is damaged (a count or a name runs past its field)";
+
+// Writes a save file whole, or names it on stderr with why it failed and what follows.
+bool WriteSaveFile(const char* path, std::span<const std::uint8_t> bytes, const char* consequence) {
+    std::string reason;
+    if (plat::WriteFileAtomic(path, bytes, &reason)) return true;
+    plat::ReportFailure(path, (reason + "; " + consequence).c_str());
+    return false;
+}
+
+std::string SizeReason(std::size_t size, std::size_t expected, const char* kind) {
+    char text[128];
+    std::snprintf(text, sizeof text, "is %zu bytes where %s has %zu", size, kind, expected);
+    return text;
+}
+
+// A refused settings file is moved beside itself before the shutdown writes new settings
+// over it, so that the read marks and names it holds can still be recovered.
+void KeepAside(const char* path, const std::string& why) {
+    const std::string aside = std::string(path) + ".bad";
+    const std::string what =
+        plat::Files().Rename(path, aside.c_str())
+            ? "; refused and kept as " + aside + "; the settings start from their defaults"
+            : std::string(
+                  "; refused, and it cannot be kept aside: the settings written at the end take its place");
+    plat::ReportFailure(path, (why + what).c_str());
 }
 
 // ----- system file -----
@@ -152,10 +189,19 @@ void RestoreLayer(Engine& e, const GameSlotImage& s) {
     }
 }
 
-std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCount,
+std::uint32_t RefuseSlot(const char* path, const std::string& why) {
+    plat::ReportFailure(path, (why + "; the game is not loaded").c_str());
+    return 0;
+}
+
+std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCount, const char* path,
                            const std::vector<std::uint8_t>& bytes) {
     auto s = std::make_unique<GameSlotImage>();
-    if (!SaveFormat::DecodeGameSlot(bytes, s.get()) || !ScriptFits(e, s->position)) return 0;
+    if (bytes.size() != GAME_SLOT_SIZE)
+        return RefuseSlot(path, SizeReason(bytes.size(), GAME_SLOT_SIZE, "a game slot"));
+    if (!SaveFormat::DecodeGameSlot(bytes, s.get())) return RefuseSlot(path, kDamaged);
+    if (!ScriptFits(e, s->position))
+        return RefuseSlot(path, "names a script that is missing or ends before the saved place");
     // 3. Loaded before anything else changes: this is the one step that can still fail.
     if (!ScriptInterpreter::LoadScript(e, s->position.scriptName)) return 0;
     // 1.
@@ -219,11 +265,17 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
     // 13.
     SystemScreen::Close(e, &e.m_pages[LOAD_PAGE]);
     SystemScreen::CloseAll(e);
-    // 14. The script resumes once the scene is at rest and reruns the saved message.
+    // 14. The script resumes once the scene is at rest and reruns the saved message. A
+    //     slot saved at the choices offers them again at once instead (below), with the
+    //     scene in place: no page is drawn while a transition runs, and the choices
+    //     would wait out its four seconds on a bare scene.
+    const bool atChoices = ScriptInterpreter::RecordShowsChoices(e, p.m_position.pc);
     e.m_uiSubMode = UI_SUBMODE_NONE;
     e.m_pageWord = 0;
-    e.StartTransition(20, 0);
-    e.m_pictureBatchPending = 1;
+    if (!atChoices) {
+        e.StartTransition(20, 0);
+        e.m_pictureBatchPending = 1;
+    }
     e.TickTransition();
     // Only the batch resumes the script, so the saved message runs once and waits.
     p.m_resume = 0;
@@ -238,6 +290,7 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
     const SaveSlotState& st = e.m_saveSlots;
     if (e.m_vars.m_sys[105] == 0 && slot > st.m_autoBase && slot <= st.m_autoBase + st.m_autoCount)
         e.m_saveSlots.m_skipNextAutoSave = 1;
+    if (atChoices) ScriptInterpreter::ResumeAtChoices(e);
     return 1;
 }
 
@@ -369,8 +422,11 @@ std::uint32_t Write(Engine& e, std::uint32_t slot) {
     // 3-5.
     char path[kPathSize];
     SlotPath(e, slot, path, sizeof path);
-    if (!plat::WriteFileAtomic(path, bytes)) return 0;
-    if (slot == SAVE_SLOT_SYSTEM) return 1;
+    if (slot == SAVE_SLOT_SYSTEM)
+        return WriteSaveFile(path, bytes, "the settings, read marks and names of this session are not kept")
+                   ? 1
+                   : 0;
+    if (!WriteSaveFile(path, bytes, "the game is not saved; the slot keeps what it held")) return 0;
     // 6. After the slot itself, so a slot that could not be written keeps its thumbnail.
     WriteThumbnail(e, slot, 0);
     // 7.
@@ -383,14 +439,41 @@ std::uint32_t Read(Engine& e, std::uint32_t slot, std::int32_t buttonCount) {
     char path[kPathSize];
     SlotPath(e, slot, path, sizeof path);
     std::vector<std::uint8_t> bytes;
-    if (!plat::ReadFileBytes(path, 0, 0, &bytes)) return 0;
-    if (slot != SAVE_SLOT_SYSTEM) return ReadGameSlot(e, slot, buttonCount, bytes);
+    std::uint64_t size = 0;
+    const bool there = plat::Files().Size(path, &size);
+    const bool read = there && plat::ReadFileBytes(path, 0, 0, &bytes);
+    if (slot != SAVE_SLOT_SYSTEM) {
+        if (!read) return RefuseSlot(path, there ? "cannot be read" : "cannot be found");
+        return ReadGameSlot(e, slot, buttonCount, path, bytes);
+    }
+    // A first start has no settings yet.
+    if (!there) return 0;
     auto image = std::make_unique<SystemFileImage>();
-    if (!SaveFormat::DecodeSystemFile(bytes, image.get())) return 0;
+    std::string why;
+    if (!read)
+        why = "cannot be read";
+    else if (bytes.size() != SYSTEM_FILE_SIZE)
+        why = SizeReason(bytes.size(), SYSTEM_FILE_SIZE, "the settings file");
+    else if (!SaveFormat::DecodeSystemFile(bytes, image.get()))
+        why = kDamaged;
+    if (!why.empty()) {
+        KeepAside(path, why);
+        return 0;
+    }
     e.m_buttonList.CutBack(buttonCount);
     ApplySystemImage(e, *image);
     ApplyTextSpeeds(e);
     return 1;
+}
+
+std::uint32_t SaveForPlayer(Engine& e, std::uint32_t slot, std::uint32_t notice) {
+    if (Write(e, slot)) {
+        if (notice) e.m_confirmBox.ShowNotice(e, CONFIRM_SAVED_NOTICE);
+        return 1;
+    }
+    EnsureCursorVisible();
+    plat::MessageBox(e.m_window.m_window, kSaveFailed, "エラー", MB_OK);
+    return 0;
 }
 
 std::uint32_t Delete(Engine& e, std::uint32_t slot) {
@@ -443,16 +526,25 @@ std::uint32_t WriteThumbnail(Engine& e, std::uint32_t slot, std::uint32_t) {
     TakePicture(e, w, h, e.m_thumbnailScale, true, &image);
     char path[kPathSize];
     ThumbnailPath(e, slot, path, sizeof path);
-    image.SaveBmp(path, 0, 0, static_cast<int>(w), static_cast<int>(h), 1);
+    std::vector<std::uint8_t> bytes;
+    // An older thumbnail would show another scene beside the new slot.
+    if (image.EncodeBmp(0, 0, static_cast<int>(w), static_cast<int>(h), 1, &bytes) &&
+        !WriteSaveFile(path, bytes, "the slot is saved without its thumbnail"))
+        plat::Files().Remove(path);
     return 1;
 }
 
 std::uint32_t LoadThumbnail(Engine& e, std::uint32_t slot, int imageSlot, int x, int y) {
     char path[kPathSize];
     ThumbnailPath(e, slot, path, sizeof path);
+    std::uint64_t size = 0;
+    if (!plat::Files().Size(path, &size)) return 0;
     Bitmap image;
-    if (!image.LoadBmp(path, 1)) return 0;
-    if (imageSlot < 0 || imageSlot >= IMAGE_SLOT_COUNT || image.BitsPerPixel() != 24) return 0;
+    if (!image.LoadBmp(path, 1))
+        return plat::ReportFailure(path, "the thumbnail cannot be read or is not a BMP picture"), 0;
+    if (image.BitsPerPixel() != 24)
+        return plat::ReportFailure(path, "the thumbnail is not a 24-bit picture"), 0;
+    if (imageSlot < 0 || imageSlot >= IMAGE_SLOT_COUNT) return 0;
     e.m_graphics.m_imageSlots[imageSlot].BlitWhole(x, y, static_cast<int>(image.Width()),
                                                    static_cast<int>(image.Height()), image.Pixels(), 24);
     return 1;

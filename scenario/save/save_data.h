@@ -26,8 +26,14 @@ void ThumbnailPath(const Engine& engine, std::uint32_t slot, char* out, std::siz
 void PhotoPath(std::uint32_t n, char* out, std::size_t outSize);
 std::uint32_t SlotExists(const Engine& engine, std::uint32_t slot);
 
+// A file that cannot be written is named on stderr with the reason; nothing changes.
 std::uint32_t Write(Engine& engine, std::uint32_t slot);
-// 0 when the file cannot be read or is refused; the game then stays as it was.
+// A save the player asked for: on success the saved notice when notice is set, else the
+// player is told in a box that the game was not saved.
+std::uint32_t SaveForPlayer(Engine& engine, std::uint32_t slot, std::uint32_t notice);
+// 0 when the file cannot be read or is refused (named on stderr with the reason; a
+// refused settings file is kept aside as "savedata.000.bad"); the game then stays as it
+// was. A first start's missing settings file is no failure.
 std::uint32_t Read(Engine& engine, std::uint32_t slot, std::int32_t buttonCount);
 std::uint32_t Delete(Engine& engine, std::uint32_t slot);
 std::uint32_t AutoSave(Engine& engine, std::uint32_t withChecks);

@@ -14,8 +14,8 @@
 #include "screens/backlog_screen.h"
 #include "screens/chara_view.h"
 #include "screens/config_screen.h"
-#include "screens/ring_select.h"
 #include "screens/gallery_screen.h"
+#include "screens/ring_select.h"
 #include "screens/save_screen.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -174,8 +174,8 @@ const UiCommand kUiCommands[] = {
      [](Engine& e, const Button& b, const UiClick&) {
          SystemScreen* page = KeepStateForQuickAction(e, b);
          if (!page) return;
+         // The saved notice follows the write, so a save that fails never shows it.
          page->m_state = PAGE_STATE_QUICK_SAVE;
-         if (e.m_vars.m_sys[122]) e.m_confirmBox.ShowNotice(e, CONFIRM_SAVED_NOTICE);
      }},
     {UI_CODE_QUICK_LOAD,
      [](Engine& e, const Button& b, const UiClick&) {
@@ -369,9 +369,9 @@ const UiCommand kUiCommands[] = {
      [](Engine& e, const Button& b, const UiClick& c) {
          CharaParamTable& t = e.m_charaParams;
          const int ch = Group(b);
-         if (ch >= t.m_count) return;
+         if (!t.HasEntry(ch)) return;
          if ((b.m_group & 0xF00) == 0x500)
-             t.SetVoiceOn(ch, t.m_entries[ch].voiceOn ? 0 : 1);
+             t.SetVoiceOn(ch, t.GetByIndex(ch, nullptr) ? 0 : 1);
          else if ((b.m_group & 0xF00) == 0x600 && c.radioIndex >= 0)
              t.SetVoiceOn(ch, c.radioIndex != 0 ? 1 : 0);
      }},

@@ -1,9 +1,11 @@
 #include "scenario/script/layer_command.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/base/byte_order.h"
 #include "engine/core/engine.h"
+#include "platform/debug.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_interpreter.h"
@@ -16,6 +18,18 @@ namespace {
 void ReadName(const std::uint8_t* in, char (&out)[32]) {
     std::memcpy(out, in, sizeof out);
     out[sizeof out - 1] = 0;
+}
+
+// A face without its end inside the field is refused, never cut into another picture's
+// name: the command then shows no face.
+void ReadFace(const std::uint8_t* in, char (&out)[32]) {
+    if (std::memchr(in, 0, sizeof out)) {
+        std::memcpy(out, in, sizeof out);
+        return;
+    }
+    out[0] = 0;
+    const std::string name(reinterpret_cast<const char*>(in), sizeof out);
+    plat::ReportFailure(name.c_str(), "the face name is longer than 31 bytes; no face is shown");
 }
 
 void ReadVector(const std::uint8_t* in, float* out, int n) {
@@ -43,7 +57,7 @@ LayerCommand LayerCommand::Read(const std::uint8_t* in) {
     c.alphaFlag = GetU32(in + 88);
     c.alpha = GetF32(in + 92);
     c.durationMs = GetU32(in + 96);
-    ReadName(in + 100, c.face);
+    ReadFace(in + 100, c.face);
     c.selector = GetU16(in + 132);
     c.delayMs = GetU32(in + 134);
     c.fireOnClick = GetU32(in + 138);

@@ -57,6 +57,13 @@ void EndSkipMode(Engine& engine);
 // The command being executed becomes the current message record, so that a game saved
 // now restarts with it.
 void TakeMessageRecord(Engine& engine);
+// Whether the record of the loaded script offers choices (16:20, 16:22).
+bool RecordShowsChoices(const Engine& engine, std::uint32_t record);
+// A game loaded at its choices (pc at their record): the window stands in place with
+// the message that stood under the choices, whole, as the player left it, when only
+// commands that leave the window's text alone stand between the two; then the choices
+// run again at once.
+void ResumeAtChoices(Engine& engine);
 
 }  // namespace ScriptInterpreter
 

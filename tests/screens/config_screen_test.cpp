@@ -238,8 +238,8 @@ TEST_F(ConfigScreenTest, IndexesPastTheirTablesAreRefused) {
         {"0,S_VP_SOUND_DOWN,SW_GROUP,0,0,0,0,10,10,10,2,5,10,0,0,0,0,10,0,0", 6},
         {"0,S_VP_SOUND_DOWN_VOLUME,SW_SLIDE,0,0,0,0,10,10,5,5,1,0,10,0,0,0,0,100,0", 3},
         {"0,S_WINDOW_STAT,SW_SLIDE,0,0,0,0,10,10,6,6,1,0,10,0,0,0,0,255,0", 4},
-        {"0,S_CHARASET02,SW_GROUP,0,0,0,0,10,10,4,4,1,10,0,0,0,0,0,0,0", 2},
-        {"0,S_CHARASET10,SW_GROUP,0,0,0,0,10,10,4,4,1,10,0,0,0,0,0,0,0", 0},
+        {"0,S_CHARASET02,SW_GROUP,0,0,0,0,10,10,4,4,1,10,0,0,0,0,0,0,0", 4},
+        {"0,S_CHARASET04,SW_GROUP,0,0,0,0,10,10,4,4,1,10,0,0,0,0,0,0,0", 0},
         {"0,S_MES_CONFIRM,SW_GROUP,0,0,0,0,10,10,150,1,150,0,0,0,0,0,1,0,0", 136},
         {"0,S_E_SPOT_E,SW_GROUP,0,0,0,0,10,10,150,1,150,0,0,0,0,0,1,0,0", 143},
         {"0,S_SOUND_HSE,SW_PUSH,0,0,0,0,10,10,100,10,10,1,0,0,0,0,1,0,0", 86},
@@ -247,8 +247,9 @@ TEST_F(ConfigScreenTest, IndexesPastTheirTablesAreRefused) {
         {"0,S_TEXTSPEED,SW_TOGGLE,0,0,0,0,10,10,3,3,1,10,0,0,0,0,0,0,0", 0},
         {"0,S_TEXTSPEED", 0},
     };
-    // Two characters, each with a switch and a knob (the fixture's PLAY_ keys); the
-    // second of them is the only one of S_CHARASET02.
+    // Two characters, each with a switch and a knob (the fixture's PLAY_ keys), and the
+    // entry of the other voices after them: S_CHARASET02 reaches the second character and
+    // that entry, S_CHARASET04 nothing.
     ButtonList& list = e.m_buttonList;
     const std::int32_t base = list.m_count;
     for (const Case& c : cases) {
@@ -263,7 +264,8 @@ TEST_F(ConfigScreenTest, IndexesPastTheirTablesAreRefused) {
         for (std::int32_t i = base; i < list.m_count; ++i) {
             const Button& b = list.m_buttons[i];
             if (b.m_id == UI_CODE_CHARA_VOICE || b.m_id == UI_CODE_CHARA_VOLUME) {
-                EXPECT_EQ(b.m_group & 0xFF, 1) << "the second character only";
+                EXPECT_TRUE((b.m_group & 0xFF) == 1 || (b.m_group & 0xFF) == 2)
+                    << "the second character and the other voices only";
             }
         }
     }
@@ -383,6 +385,39 @@ TEST_F(ConfigScreenTest, ClicksChangeSettingsAndARestartKeepsThem) {
     EXPECT_EQ(f.m_pages[CONFIG_PAGE].m_page, 0) << "every opening starts on the first page";
     EXPECT_EQ(ButtonAt(2).m_checked, 1u);
     EXPECT_EQ(ButtonAt(11).m_image.m_current.m_position[0], 375.0f);
+}
+
+// The entry after the last character read belongs to every voice that matches no key:
+// a grid one place longer than the characters builds its switch and knob, both change
+// that entry through the dispatcher, and a restart keeps it.
+TEST_F(ConfigScreenTest, TheOtherVoicesHaveASwitchAndAKnob) {
+    StartGame();
+    const std::string two = "S_CHARASET,SW_PUSH,100,50,0,0,0,0,2,1,2,";
+    m_system.replace(m_system.find(two), two.size(), "S_CHARASET,SW_PUSH,100,50,0,0,0,0,3,1,3,");
+    Restart();
+    Engine& e = *engine;
+    OpenAndSettle();
+    ClickAt(160, 560);
+    ASSERT_TRUE(FramesUntil(CONFIG_PAGE, PAGE_STATE_CONFIG_IDLE));
+    const std::vector<Shown> page2 = ButtonsShown();
+    ASSERT_EQ(page2.size(), 14u);
+    EXPECT_EQ(page2[2], (Shown{UI_CODE_CHARA_VOICE, 0x502, 100, 130, SW_PUSH, 1}));
+    EXPECT_EQ(page2[5], (Shown{UI_CODE_CHARA_VOLUME, 0x502, 260, 130, SW_SLIDE, 0}));
+    ClickAt(110, 140);
+    DragKnob(265, 140, -50);
+    const CharaParamTable& t = e.m_charaParams;
+    float f = 0;
+    EXPECT_EQ(t.GetByName("ZZ_001", &f), 0u) << "the other voices are off";
+    EXPECT_FLOAT_EQ(f, 0.5f);
+    EXPECT_EQ(t.GetByName("AK_001", &f), 1u) << "the characters keep their own";
+    EXPECT_FLOAT_EQ(f, 1.0f);
+    EXPECT_EQ(t.GetPercentByIndex(1), 80);
+    RightClick();
+    ASSERT_TRUE(FramesUntil(CONFIG_PAGE, PAGE_STATE_FREE));
+
+    Restart();
+    EXPECT_EQ(engine->m_charaParams.GetByName("ZZ_001", &f), 0u);
+    EXPECT_FLOAT_EQ(f, 0.5f);
 }
 
 // In full screen the window sizes do not react; in a wide window the wide size of

@@ -11,6 +11,7 @@
 #include "scenario/save/save_data.h"
 #include "scenario/scene/ui_command_dispatcher.h"
 #include "screens/save_screen.h"
+#include "tests/common/faulty_files.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace {
@@ -260,6 +261,53 @@ TEST_F(WindowButtonsTest, SlotButtonsSaveOverwriteDeleteAndLoad) {
     Frames(10);
     EXPECT_EQ(Line(), first);
     EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_MESSAGE);
+}
+
+// On a full disk neither a quick save nor a save screen's slot is written: no saved
+// notice, no NEW on the slot, the old files kept, and the player is told in a box.
+TEST_F(WindowButtonsTest, AFullDiskSaysTheSaveFailed) {
+    StartGame();
+    Engine& e = *engine;
+    e.m_vars.m_sys[122] = 1;
+    ASSERT_EQ(SaveData::Write(e, 5), 1u);
+    ASSERT_EQ(e.m_saveSlots.m_lastSaved, 5u);
+    FaultyFiles faulty(plat::Files());
+    const FilesInstalled installed(&faulty);
+    faulty.diskFull = true;
+    boxes.Clear();
+    const std::string told = Sjis("セーブに失敗しました。\nセーブフォルダと空き容量を確認してください。");
+
+    ClickAt(kQuickSaveX, kWindowY);
+    EXPECT_EQ(SlotSize(SAVE_SLOT_QUICK), -1);
+    EXPECT_EQ(e.m_confirmBox.m_noticeActive, 0u) << "no saved notice";
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].text, told);
+    EXPECT_EQ(boxes.Records()[0].caption, Sjis("エラー"));
+
+    e.m_saveSlots.m_listPage = 1;  // slots 4 to 6
+    ASSERT_EQ(SaveScreen::Open(e, 0), 1u);
+    SystemScreen& save = e.m_pages[SAVE_PAGE];
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
+    const std::uint32_t badge = save.m_secondRange.first;
+    ClickAt(110, 110);  // slot 4
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
+    EXPECT_EQ(SlotSize(4), -1);
+    EXPECT_EQ(SlotSize(5), 33219);
+    EXPECT_EQ(e.m_saveSlots.m_lastSaved, 5u) << "slot 4 is not marked NEW";
+    EXPECT_EQ(save.m_secondRange.first, badge) << "the badge stays on slot 5";
+    EXPECT_EQ(e.m_buttonList.m_buttons[badge].m_group, 2u);
+    ASSERT_EQ(boxes.Records().size(), 2u);
+    EXPECT_EQ(boxes.Records()[1].text, told);
+
+    // With room again the quick save shows its notice.
+    faulty.diskFull = false;
+    RightClick();
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_FREE));
+    Frames(5);
+    ClickAt(kQuickSaveX, kWindowY);
+    EXPECT_EQ(SlotSize(SAVE_SLOT_QUICK), 33219);
+    EXPECT_EQ(e.m_confirmBox.m_noticeActive, 1u);
+    EXPECT_EQ(boxes.Records().size(), 2u);
 }
 
 }  // namespace

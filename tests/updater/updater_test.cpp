@@ -12,6 +12,7 @@
 #include "platform/instance_lock.h"
 #include "platform/messages.h"
 #include "platform/shell_links.h"
+#include "tests/common/faulty_files.h"
 #include "tests/common/test_support.h"
 #include "updater/installer.h"
 #include "updater/update_app.h"
@@ -247,31 +248,15 @@ TEST_F(UpdaterTest, AFileThatCannotBeReplacedStopsTheUpdateAndSaysWhich) {
 
 // Reads go through a hook: to cut them short as a failing disc does, or to act while
 // the copy runs.
-class HookedReads : public plat::FileSystem {
+class HookedReads : public testing_support::ForwardingFiles {
 public:
     using Hook = std::function<std::size_t(plat::File& file, void* buffer, std::size_t size)>;
-    HookedReads(plat::FileSystem& real, Hook hook) : m_real(real), m_hook(std::move(hook)) {}
+    HookedReads(plat::FileSystem& real, Hook hook) : ForwardingFiles(real), m_hook(std::move(hook)) {}
     std::unique_ptr<plat::File> Open(const char* path, plat::FileMode mode) override {
         auto f = m_real.Open(path, mode);
         if (!f || mode != plat::FileMode::Read) return f;
         return std::make_unique<Hooked>(std::move(f), m_hook);
     }
-    bool ReadWhole(const char* p, std::vector<std::uint8_t>* o) override { return m_real.ReadWhole(p, o); }
-    bool ReadRange(const char* p, std::uint64_t off, std::size_t s, std::vector<std::uint8_t>* o) override {
-        return m_real.ReadRange(p, off, s, o);
-    }
-    bool Size(const char* p, std::uint64_t* o) override { return m_real.Size(p, o); }
-    bool Exists(const char* p) override { return m_real.Exists(p); }
-    bool DirectoryExists(const char* p) override { return m_real.DirectoryExists(p); }
-    bool MakeDirectory(const char* p) override { return m_real.MakeDirectory(p); }
-    bool Remove(const char* p) override { return m_real.Remove(p); }
-    bool Rename(const char* a, const char* b) override { return m_real.Rename(a, b); }
-    bool SyncFolder(const char* p) override { return m_real.SyncFolder(p); }
-    bool List(const char* p, std::vector<std::string>* n) override { return m_real.List(p, n); }
-    std::string FullPath(const char* p) override { return m_real.FullPath(p); }
-    std::string NativePath(const char* p) override { return m_real.NativePath(p); }
-    bool SpecialFolder(int id, std::string* o) override { return m_real.SpecialFolder(id, o); }
-    void SetGameFolder(const std::string& f) override { m_real.SetGameFolder(f); }
 
 private:
     struct Hooked : plat::File {
@@ -285,7 +270,6 @@ private:
         std::unique_ptr<plat::File> file;
         Hook hook;
     };
-    plat::FileSystem& m_real;
     Hook m_hook;
 };
 

@@ -298,6 +298,63 @@ TEST_F(ChoiceMenuTest, QuitAndTitleFromTheMenu) {
     EXPECT_EQ(e.m_buttonList.m_firstDispatchIndex, -1);
 }
 
+// A game saved while the choices were up comes back with them at once, without the
+// load's transition (no page is drawn under one): the window in place with the page that
+// stood under them, whole, with its speaker, and both choices on screen to click. Only commands that leave
+// the text alone may stand between the page and the choices; after a label (which a jump may reach) no page
+// is guessed.
+TEST_F(ChoiceMenuTest, ALoadAtTheChoicesBringsBackThePageAndTheChoicesAtOnce) {
+    const struct {
+        const char* between;
+        bool page;
+    } cases[] = {
+        {"48:0 u16 0 u16 100 z\"none\"\n80:1 u8 0 u8 2 u8 0 u16 1 u16 5\n", true},
+        {"*ask\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between);
+        TearDown();
+        SetUp();
+        Begin(std::string("0:0 z\"はじめ\"\n0:2 z\"ミオ,道が二つに分かれている。\"\n") + c.between +
+              kTwoWays);
+        Engine& e = *engine;
+        for (int i = 0; i < 8 && e.m_uiSubMode != UI_SUBMODE_CHOICE; ++i) ClickAt(100, 100);
+        ASSERT_EQ(e.m_uiSubMode, UI_SUBMODE_CHOICE);
+        const std::string page = PageLine();
+        ASSERT_NE(page.find(Sjis("道が二つに")), std::string::npos);
+        ASSERT_EQ(SaveData::Write(e, 5), 1u);
+        ClickAt(300, 260);
+        Frames(2);
+        ASSERT_EQ(PageLine(), Sjis("　西の道"));
+
+        e.m_vars.m_sys[10] = 1;  // transitions on: the load's own would take four seconds
+        g_input.mouseX = 100;    // over no choice
+        ASSERT_EQ(SaveData::Read(e, 5, e.m_textBox.m_windowButtons), 1u);
+        Frame();
+        EXPECT_FALSE(e.m_transition.InProgress()) << "no page is drawn under a transition";
+        EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_CHOICE);
+        EXPECT_EQ(ChoiceCount(), 2);
+        EXPECT_EQ(Pixel(202, 192), kNormalRow) << "the choices on screen";
+        EXPECT_EQ(Pixel(202, 252), kNormalRow);
+        const MessageTextBox& tb = e.m_textBox;
+        EXPECT_EQ(tb.m_windowShown, 1u);
+        EXPECT_EQ(tb.m_windowPicture.m_current.m_alpha, 1.0f) << "the window in place, not sliding";
+        EXPECT_EQ(tb.m_windowPicture.m_keyCount, 0);
+        if (c.page) {
+            EXPECT_EQ(PageLine(), page);
+            EXPECT_EQ(std::string(tb.m_page.m_name), Sjis("ミオ"));
+            EXPECT_TRUE(tb.PageComplete()) << "the page whole, as it was left";
+        } else {
+            EXPECT_EQ(PageLine().find(Sjis("道が二つに")), std::string::npos);
+        }
+        // A click on a choice goes on as ever.
+        e.m_vars.m_sys[10] = 0;
+        ClickAt(300, 200);
+        Frames(2);
+        EXPECT_EQ(PageLine(), Sjis("　東の道"));
+    }
+}
+
 // End to end: the two choices drawn over the window, the hovered one in its hover row,
 // the click on the second and that branch's page.
 TEST_F(ChoiceMenuTest, ClickOnTheSecondChoiceShowsTheSecondBranch) {

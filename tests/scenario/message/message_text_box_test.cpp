@@ -258,9 +258,13 @@ TEST(MessageTextBoxTest, SettersRefuseWhatTheyCannotHold) {
     EXPECT_EQ(box.SetPendingFace(nullptr), 0);
     EXPECT_EQ(box.SetPendingFace(""), 0);
     EXPECT_EQ(box.m_facePending, 0u);
-    EXPECT_EQ(box.SetPendingFace("fchara_a_long_face_name"), 1);
+    EXPECT_EQ(box.SetPendingFace("fchara_face_19bytes"), 1);
     EXPECT_EQ(box.m_facePending, 1u);
-    EXPECT_STREQ(box.m_pendingFace, "fchara_a_long_face_");
+    EXPECT_STREQ(box.m_pendingFace, "fchara_face_19bytes");
+    // One byte more is refused whole: the next message shows no face, never a cut name.
+    EXPECT_EQ(box.SetPendingFace("fchara_face_20bytes_"), 0);
+    EXPECT_EQ(box.m_facePending, 1u);
+    EXPECT_STREQ(box.m_pendingFace, "");
 
     // Nothing to show changes nothing.
     Show(box, "あ");

@@ -622,7 +622,7 @@ TEST_F(MessageWindowTest, FacesFromThePendingNameOrTheVoicePrefix) {
         {nullptr, "c0c", 3, 0, ""},
         {nullptr, "", 3, 0, ""},
         {nullptr, "c0a1", 0, 0, ""},
-        // A picture name longer than the face field is cut.
+        // Two bytes compared: the first picture that starts alike.
         {nullptr, "c0b2", 2, 1, "fc0a1_01"},
     };
     for (const Case& c : cases) {
@@ -633,11 +633,15 @@ TEST_F(MessageWindowTest, FacesFromThePendingNameOrTheVoicePrefix) {
         EXPECT_STREQ(tb.m_page.m_face, c.face) << c.voice;
         EXPECT_EQ(tb.m_facePending, 0u);
     }
-    const char* const longName[10] = {"c0a1_0123456789abcdefghij"};
+    // A face the page cannot keep whole is no face, never the cut name of another picture.
+    const char* const fits[10] = {"c0a1_0123456789abc"};
+    const char* const tooLong[10] = {"c0a1_0123456789abcd", "c0a1_01"};
     tb.m_page.Clear();
     tb.m_faceCompareLength = 4;
-    EXPECT_EQ(MessageWindow::PickFaceFromPictures(tb, "c0a1", longName), 1u);
+    EXPECT_EQ(MessageWindow::PickFaceFromPictures(tb, "c0a1", fits), 1u);
     EXPECT_EQ(std::string(tb.m_page.m_face), "fc0a1_0123456789abc");
+    EXPECT_EQ(MessageWindow::PickFaceFromPictures(tb, "c0a1", tooLong), 0u);
+    EXPECT_EQ(std::string(tb.m_page.m_face), "");
 }
 
 TEST_F(MessageWindowTest, ClothesSpliceStaysInsideTheFaceName) {

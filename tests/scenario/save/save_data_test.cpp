@@ -17,11 +17,13 @@
 #include "engine/graphics/bitmap.h"
 #include "engine/input/input.h"
 #include "engine/shell/message_handler_table.h"
+#include "platform/debug.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_format.h"
 #include "scenario/scene/game_screen.h"
+#include "tests/common/faulty_files.h"
 #include "tests/scenario/scene/scene_fixture.h"
 #include "tools/sct/sct_assembler.h"
 #include "tools/soundgen/sound_fixture.h"
@@ -31,40 +33,7 @@ namespace {
 using testing_support::Sjis;
 using Bytes = std::vector<std::uint8_t>;
 
-// The real file service with faults a test switches on: a save folder that takes no new
-// files, and a write killed between the data and the rename.
-class FaultyFiles : public plat::FileSystem {
-public:
-    explicit FaultyFiles(plat::FileSystem& real) : m_real(real) {}
-    bool failCreate = false;
-    bool failRename = false;
-
-    std::unique_ptr<plat::File> Open(const char* path, plat::FileMode mode) override {
-        if (failCreate && mode == plat::FileMode::Write) return nullptr;
-        return m_real.Open(path, mode);
-    }
-    bool ReadWhole(const char* p, std::vector<std::uint8_t>* o) override { return m_real.ReadWhole(p, o); }
-    bool ReadRange(const char* p, std::uint64_t off, std::size_t n, std::vector<std::uint8_t>* o) override {
-        return m_real.ReadRange(p, off, n, o);
-    }
-    bool Size(const char* p, std::uint64_t* o) override { return m_real.Size(p, o); }
-    bool Exists(const char* p) override { return m_real.Exists(p); }
-    bool DirectoryExists(const char* p) override { return m_real.DirectoryExists(p); }
-    bool MakeDirectory(const char* p) override { return m_real.MakeDirectory(p); }
-    bool Remove(const char* p) override { return m_real.Remove(p); }
-    bool Rename(const char* from, const char* to) override {
-        return failRename ? false : m_real.Rename(from, to);
-    }
-    bool SyncFolder(const char* p) override { return m_real.SyncFolder(p); }
-    bool List(const char* p, std::vector<std::string>* n) override { return m_real.List(p, n); }
-    std::string FullPath(const char* p) override { return m_real.FullPath(p); }
-    std::string NativePath(const char* p) override { return m_real.NativePath(p); }
-    bool SpecialFolder(int id, std::string* o) override { return m_real.SpecialFolder(id, o); }
-    void SetGameFolder(const std::string& f) override { m_real.SetGameFolder(f); }
-
-private:
-    plat::FileSystem& m_real;
-};
+using testing_support::FaultyFiles;
 
 // 0xRRGGBB of a 24-bit bitmap's pixel.
 std::uint32_t Rgb(const Bitmap& b, int x, int y) {
@@ -429,7 +398,10 @@ TEST_F(SaveDataTest, DamagedSlotsAreRefusedAndChangeNothing) {
     };
     e.m_vars.m_tmp[3] = 55;
     const ScriptPosition before = e.m_script.m_position;
+    std::string debug;
+    plat::SetDebugRecord(&debug);
     for (const Case& c : cases) {
+        debug.clear();
         Bytes bad = good;
         if (c.value == -1) {
             bad.resize(c.offset);
@@ -446,7 +418,111 @@ TEST_F(SaveDataTest, DamagedSlotsAreRefusedAndChangeNothing) {
         EXPECT_STREQ(e.m_script.m_position.scriptName, before.scriptName) << c.what;
         EXPECT_EQ(e.m_script.m_position.pc, before.pc) << c.what;
         EXPECT_EQ(FileBytes(SlotFile(2)), bad) << c.what << ": the file is left as it is";
+        EXPECT_NE(debug.find(SlotFile(2) + ": "), std::string::npos) << c.what << ": named on stderr";
+        EXPECT_NE(debug.find("the game is not loaded"), std::string::npos) << c.what;
     }
+    debug.clear();
+    Overwrite(SlotFile(2), Bytes(good.begin(), good.begin() + 100));
+    SaveData::Read(e, 2, 0);
+    EXPECT_NE(debug.find(SlotFile(2) + ": is 100 bytes where a game slot has 33219"), std::string::npos)
+        << debug;
+
+    // A damaged thumbnail is named too; a missing one says nothing.
+    char thumbnail[1100];
+    SaveData::ThumbnailPath(e, 2, thumbnail, sizeof thumbnail);
+    ASSERT_TRUE(plat::Files().Exists(thumbnail));
+    Bytes picture = FileBytes(thumbnail);
+    picture.resize(60);
+    Overwrite(thumbnail, picture);
+    debug.clear();
+    EXPECT_EQ(SaveData::LoadThumbnail(e, 2, THUMBNAIL_SCENE_SLOT, 0, 0), 0u);
+    EXPECT_NE(debug.find(std::string(thumbnail) + ": the thumbnail cannot be read"), std::string::npos)
+        << debug;
+    plat::Files().Remove(thumbnail);
+    debug.clear();
+    EXPECT_EQ(SaveData::LoadThumbnail(e, 2, THUMBNAIL_SCENE_SLOT, 0, 0), 0u);
+    EXPECT_EQ(debug, "");
+    plat::SetDebugRecord(nullptr);
+}
+
+// A full disk: neither a game slot nor its thumbnail nor the settings written at
+// shutdown is reported as saved; each file is named on stderr with the reason, the old
+// files stay, and the slot written last keeps its mark.
+TEST_F(SaveDataTest, AFullDiskIsNamedWithItsReasonAndKeepsTheOldFiles) {
+    Boot();
+    BuildScene();
+    Engine& e = *engine;
+    ASSERT_EQ(SaveData::Write(e, 2), 1u);
+    ASSERT_EQ(SaveData::Write(e, 1), 1u);
+    const Bytes old2 = FileBytes(SlotFile(2));
+    char thumbnail[1100];
+    SaveData::ThumbnailPath(e, 2, thumbnail, sizeof thumbnail);
+    ASSERT_TRUE(plat::Files().Exists(thumbnail));
+    std::string debug;
+    plat::SetDebugRecord(&debug);
+    FaultyFiles faulty(plat::Files());
+    const testing_support::FilesInstalled installed(&faulty);
+    faulty.diskFull = true;
+
+    EXPECT_EQ(SaveData::Write(e, 2), 0u);
+    EXPECT_EQ(FileBytes(SlotFile(2)), old2);
+    EXPECT_EQ(e.m_saveSlots.m_lastSaved, 1u);
+    EXPECT_NE(debug.find(SlotFile(2) +
+                         ": cannot be written in full (No space left on device); the game is not saved"),
+              std::string::npos)
+        << debug;
+    EXPECT_TRUE(plat::Files().Exists(thumbnail)) << "the slot's thumbnail with it";
+
+    // Room for the slot but not for its thumbnail: saved, without the old scene's picture.
+    faulty.diskFull = true;
+    faulty.diskFullSuffix = ".bmp.tmp";
+    debug.clear();
+    EXPECT_EQ(SaveData::Write(e, 2), 1u);
+    EXPECT_EQ(e.m_saveSlots.m_lastSaved, 2u);
+    EXPECT_FALSE(plat::Files().Exists(thumbnail));
+    EXPECT_NE(debug.find(std::string(thumbnail) + ": cannot be written in full"), std::string::npos) << debug;
+
+    // The settings at shutdown.
+    faulty.diskFullSuffix.clear();
+    debug.clear();
+    Boot();
+    EXPECT_NE(debug.find(SlotFile(0) + ": cannot be written in full (No space left on device); the settings"),
+              std::string::npos)
+        << debug;
+    plat::SetDebugRecord(nullptr);
+}
+
+// A settings file that start-up refuses is named with the reason and kept aside beside
+// itself, so the settings written at the end never take the read marks and names that
+// it holds; the next start finds the new settings.
+TEST_F(SaveDataTest, ARefusedSettingsFileIsKeptAside) {
+    Boot();
+    engine->m_vars.SetRead(3, 7);
+    const std::string file = SlotFile(0);
+    engine->Shutdown();
+    engine->m_graphics.Release(1);
+    engine.reset();
+    Bytes damaged = FileBytes(file);
+    ASSERT_EQ(damaged.size(), SYSTEM_FILE_SIZE);
+    damaged.pop_back();
+    Overwrite(file, damaged);
+    std::string debug;
+    plat::SetDebugRecord(&debug);
+    Boot();
+    plat::SetDebugRecord(nullptr);
+    const std::string aside = SlotFile(0) + ".bad";
+    EXPECT_NE(
+        debug.find(SlotFile(0) +
+                   ": is 1037421 bytes where the settings file has 1037422; refused and kept as " + aside),
+        std::string::npos)
+        << debug;
+    EXPECT_EQ(FileBytes(aside), damaged);
+    EXPECT_EQ(engine->m_vars.IsRead(3, 7), 0u) << "the defaults";
+    engine->m_vars.SetRead(4, 9);
+    Boot();
+    EXPECT_EQ(FileBytes(aside), damaged) << "the shutdown wrote beside it";
+    EXPECT_EQ(FileBytes(SlotFile(0)).size(), SYSTEM_FILE_SIZE);
+    EXPECT_EQ(engine->m_vars.IsRead(4, 9), 1u);
 }
 
 TEST_F(SaveDataTest, FailedWritesKeepTheOldSlot) {

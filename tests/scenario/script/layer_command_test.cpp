@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/debug.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_program.h"
@@ -137,6 +138,66 @@ TEST_F(LayerCommandApplyTest, FaceAndCharactersOutsideTheGroups) {
     std::snprintf(c.face, sizeof c.face, "-");
     LayerCommand::Apply(*engine, 0, c, 1);
     EXPECT_EQ(face.Gpu(), before);
+}
+
+// Faces load by their whole name, up to the 31 bytes of a layer command's field. A face
+// that cannot be kept where it is held (a layer command's without its end, one picked
+// from the voice or named by the script past the 19 bytes a message keeps) is no face,
+// named on stderr, and never the picture whose name is its cut start.
+TEST_F(LayerCommandApplyTest, FaceNamesLoadWholeOrNotAtAll) {
+    const char kWhole23[] = "fhero_smile_close_up_01";
+    const char kFull32[] = "fhero_smile_close_up_01_and_more";
+    ASSERT_EQ(std::strlen(kWhole23), 23u);
+    ASSERT_EQ(std::strlen(kFull32), 32u);
+    // Each picture's width tells which one the face slot holds.
+    WriteTga(std::string("chr/") + kWhole23 + ".tga", testing_support::SolidPicture(23, 2, 0xFFFFFFFF));
+    WriteTga("chr/fhero_smile_close_u.tga", testing_support::SolidPicture(19, 2, 0xFFFFFFFF));
+    WriteTga("chr/fhero_smile_close_up_01_and_mor.tga", testing_support::SolidPicture(31, 2, 0xFFFFFFFF));
+    WriteTga("chr/hero_smile_close_up.tga", testing_support::SolidPicture(40, 40, 0xFFFFFFFF));
+    Engine& e = *engine;
+    const Texture& face = e.m_graphics.m_imageSlots[FACE_SLOT];
+    std::string debug;
+    plat::SetDebugRecord(&debug);
+
+    // A layer command's face, as it stands in the payload.
+    const auto layerFace = [&](const char* name, std::size_t bytes) {
+        LayerCommand c = MoveTo(12);
+        std::uint8_t record[kLayerCommandSize] = {};
+        c.Write(record);
+        std::memset(record + 100, 0, 32);
+        std::memcpy(record + 100, name, bytes);
+        LayerCommand::Apply(e, 0, LayerCommand::Read(record), 1);
+    };
+    layerFace(kWhole23, sizeof kWhole23);
+    EXPECT_EQ(face.m_imageWidth, 23u) << "loaded by its whole name";
+    EXPECT_EQ(debug.find("fhero"), std::string::npos);
+
+    layerFace(kFull32, 32);
+    EXPECT_EQ(face.Gpu(), nullptr) << "32 bytes without an end: no face";
+    EXPECT_NE(debug.find(kFull32), std::string::npos);
+
+    // Picked from the voice: "f" and the picture's 19 bytes make 20.
+    MessageTextBox& tb = e.m_textBox;
+    ASSERT_EQ(SceneLayer::SetObjectImage(e, "hero_smile_close_up", 0, 5, 0, RES_CHARACTER, 0, 0, 1, 0), 1u);
+    tb.m_faceCompareLength = 4;
+    layerFace(kWhole23, sizeof kWhole23);
+    debug.clear();
+    EXPECT_EQ(MessageWindow::PickFaceForSpeaker(e, "hero_001"), 0u);
+    MessageWindow::SetFaceImage(e, tb.m_page.m_face, sizeof tb.m_page.m_face, kWhole23);
+    EXPECT_STREQ(tb.m_page.m_face, "");
+    EXPECT_EQ(face.Gpu(), nullptr);
+    EXPECT_NE(debug.find("fhero_smile_close_up"), std::string::npos);
+
+    // Named by the script for the next message.
+    layerFace(kWhole23, sizeof kWhole23);
+    debug.clear();
+    EXPECT_EQ(MessageWindow::SetPendingFace(e, "fhero_smile_close_up"), 0u);
+    MessageWindow::PickFaceForSpeaker(e, "hero_001");
+    MessageWindow::SetFaceImage(e, tb.m_page.m_face, sizeof tb.m_page.m_face, kWhole23);
+    EXPECT_STREQ(tb.m_page.m_face, "") << "the pending face wins, and it is none";
+    EXPECT_EQ(face.Gpu(), nullptr);
+    EXPECT_NE(debug.find("fhero_smile_close_up"), std::string::npos);
+    plat::SetDebugRecord(nullptr);
 }
 
 class LayerCommandQueueTest : public testing_support::ScriptRunFixture {
