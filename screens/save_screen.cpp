@@ -236,10 +236,7 @@ std::uint32_t OpenSlotScreen(Engine& e, const SlotScreenKind& k, std::uint32_t b
     std::int32_t pages = 0, perPage = 0;
     e.m_system.GetInt(k.section, KeyName(k, "PAGE_MAX").c_str(), &pages);
     e.m_system.GetInt(k.section, KeyName(k, "COUNT_MAX").c_str(), &perPage);
-    char value[1024];
-    const bool autoPage =
-        e.m_system.GetString(k.section, KeyName(k, "AUTO_POS").c_str(), value, sizeof value);
-    const SlotListSize size = BoundSlotList(pages, perPage, autoPage);
+    const SlotListSize size = BoundSlotList(pages, perPage);
     p.m_pageCount = size.pages;
     p.m_screenCounter = size.perPage;
     ReadLayoutFields(e, k, "BASE_POS", l.m_base);
@@ -311,12 +308,12 @@ std::uint32_t StartSlotScreenClose(Engine& e, const SlotScreenKind& k) {
 
 }  // namespace
 
-SlotListSize BoundSlotList(std::int32_t pages, std::int32_t perPage, bool autoPage) {
+SlotListSize BoundSlotList(std::int32_t pages, std::int32_t perPage) {
     SlotListSize size;
     size.perPage = static_cast<std::uint32_t>(
         perPage < 0 ? 0 : (perPage > static_cast<std::int32_t>(kLastListSlot) ? kLastListSlot : perPage));
-    const std::uint32_t most =
-        size.perPage == 0 ? kLastListSlot : kLastListSlot / size.perPage - (autoPage ? 1 : 0);
+    // One page of slots after the last is the auto-save ring's.
+    const std::uint32_t most = size.perPage == 0 ? kLastListSlot : kLastListSlot / size.perPage - 1;
     size.pages =
         pages < 0 ? 0 : (static_cast<std::uint32_t>(pages) > most ? static_cast<std::int32_t>(most) : pages);
     return size;
@@ -394,8 +391,8 @@ void LoadLayoutKeys(Engine& e) {
     std::int32_t count = 0, pages = 0;
     e.m_system.GetInt(section, "SAVE_COUNT_MAX", &count);
     e.m_system.GetInt(section, "SAVE_PAGE_MAX", &pages);
-    // The ring follows the last normal page, within the list's slots as the auto page does.
-    const SlotListSize size = BoundSlotList(pages, count, true);
+    // The ring follows the last normal page, within the list's slots.
+    const SlotListSize size = BoundSlotList(pages, count);
     e.m_saveSlots.m_autoCount = size.perPage;
     e.m_saveSlots.m_autoBase = static_cast<std::uint32_t>(size.pages) * size.perPage;
     e.m_thumbnailWidth = e.m_wideMode ? 160 : 96;

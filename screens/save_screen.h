@@ -49,8 +49,9 @@ struct SlotListSize {
 };
 
 // The pages and the slots per page that a section asks for, cut so that no slot of the
-// list, those of the auto page (when there is one) included, lies above kLastListSlot.
-SlotListSize BoundSlotList(std::int32_t pages, std::int32_t perPage, bool autoPage);
+// list lies above kLastListSlot, nor one of the auto-save ring's page that follows the
+// last page (shown as the auto page, when there is one).
+SlotListSize BoundSlotList(std::int32_t pages, std::int32_t perPage);
 
 // One screen's slot list: where its slot buttons start, what the player picked, and the
 // grids read from its section when it opens.

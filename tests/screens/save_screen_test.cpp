@@ -132,36 +132,32 @@ TEST(GridCellsTest, NumberPerRowAndRowLimitBoundTheCells) {
     }
 }
 
-// Pages and slots per page as a section asks for them, kept so that no slot of the list
-// (the auto page's included) lies above 997, the last before the temporary slot.
-TEST(SlotListBoundsTest, NoListSlotLiesAboveTheLastListSlot) {
+// Pages and slots per page as a section asks for them, kept so that neither a slot of the
+// list nor one of the auto-save ring's page after it lies above 997, the last before
+// the temporary slot.
+TEST(SlotListBoundsTest, NoListOrRingSlotLiesAboveTheLastListSlot) {
     const struct {
         std::int32_t pages, perPage;
-        bool autoPage;
         std::int32_t wantPages;
         std::uint32_t wantPerPage;
     } cases[] = {
-        {3, 6, true, 3, 6},
-        {3, 6, false, 3, 6},
-        {200, 6, true, 165, 6},
-        {200, 6, false, 166, 6},
-        {166, 6, false, 166, 6},
-        {166, 6, true, 165, 6},
-        {1, 999, false, 1, 997},
-        {5, 997, true, 0, 997},
-        {-3, 6, false, 0, 6},
-        {3, -6, false, 3, 0},
-        {2000000000, 1, false, 997, 1},
-        {2000000000, 2000000000, true, 0, 997},
+        {3, 6, 3, 6},
+        {165, 6, 165, 6},
+        {166, 6, 165, 6},
+        {200, 6, 165, 6},
+        {1, 999, 0, 997},
+        {2, 498, 1, 498},
+        {-3, 6, 0, 6},
+        {3, -6, 3, 0},
+        {2000000000, 1, 996, 1},
+        {2000000000, 2000000000, 0, 997},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.pages) + " x " + std::to_string(c.perPage) +
-                     (c.autoPage ? " + auto" : ""));
-        const SlotListSize size = BoundSlotList(c.pages, c.perPage, c.autoPage);
+        SCOPED_TRACE(std::to_string(c.pages) + " x " + std::to_string(c.perPage));
+        const SlotListSize size = BoundSlotList(c.pages, c.perPage);
         EXPECT_EQ(size.pages, c.wantPages);
         EXPECT_EQ(size.perPage, c.wantPerPage);
-        EXPECT_LE((static_cast<std::uint32_t>(size.pages) + (c.autoPage ? 1 : 0)) * size.perPage,
-                  kLastListSlot);
+        EXPECT_LE((static_cast<std::uint32_t>(size.pages) + 1) * size.perPage, kLastListSlot);
     }
 }
 
@@ -364,9 +360,9 @@ TEST_F(SlotScreenTest, DeleteModeAsksAndNoKeepsTheFile) {
 }
 
 // A save list of 200 pages of six and a load list of 500 pages of four whose grid holds
-// ten buttons: their pages stop where the slots reach 997, so neither the temporary slot
-// 998 nor the quick save 999 is ever an ordinary slot, and the save screen's auto page
-// shows the ring that follows its last page.
+// ten buttons: their pages stop where they and the ring after them reach 997, so neither
+// the temporary slot 998 nor the quick save 999 is ever an ordinary slot, and the save
+// screen's auto page shows the ring that follows its last page.
 const char kLargeSlotSections[] =
     "[SAVE]\r\n"
     "SAVE_TYPE=0\r\n"
@@ -404,12 +400,12 @@ TEST_F(SlotScreenTest, LargeListsStopBelowTheTemporaryAndQuickSlots) {
     e.m_saveSlots.m_listPage = 0;
     ASSERT_EQ(LoadScreen::Open(e, 0), 1u);
     SystemScreen& load = e.m_pages[LOAD_PAGE];
-    EXPECT_EQ(load.PageCount(), 249);
+    EXPECT_EQ(load.PageCount(), 248);
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
     TurnWheel(false);
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
-    EXPECT_EQ(load.m_page, 248);
-    EXPECT_EQ(SlotsShown(false), (std::vector<std::uint32_t>{993, 994, 995, 996, 997}))
+    EXPECT_EQ(load.m_page, 247);
+    EXPECT_EQ(SlotsShown(false), (std::vector<std::uint32_t>{989, 990, 991, 992, 993, 994, 995, 996, 997}))
         << "the grid's ten buttons stop at the last list slot";
 }
 
