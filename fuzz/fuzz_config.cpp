@@ -1,9 +1,11 @@
 // Fuzz entry for the configuration: Engine::LoadConfig over a whole "_system" (with the
 // name lists, file macros and character parameters it reads from it), in a game folder
-// of its own; then the configuration screen's part lines of its first page.
+// of its own, with the sizes it keeps checked; then the configuration screen's part lines
+// of its first page.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/engine.h"
 #include "fuzz/fuzz_support.h"
@@ -16,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Engine* engine = new Engine;
     engine->m_charaParams = CharaParamTable();
     engine->LoadConfig();
+    // Every save writes a thumbnail of this size, taken from the game picture.
+    if (engine->m_thumbnailWidth > engine->m_gameSize.width ||
+        engine->m_thumbnailHeight > engine->m_gameSize.height)
+        std::abort();
     engine->m_buttonList.CutBack(0);
     for (int n = 1; n <= 99; ++n) {
         char key[32], line[1024];

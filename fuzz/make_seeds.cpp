@@ -72,7 +72,10 @@ void GrpSeeds() {
     }
     Bytes mask;
     std::string error;
-    if (grptool::EncodeMask(p, &mask, &error)) Seed("grp", "mask", mask);
+    if (grptool::EncodeMask(p, &mask, &error)) {
+        Seed("grp", "mask", mask);
+        Seed("mask", "levels", mask);
+    }
 }
 
 void BmpSeeds() {
@@ -257,17 +260,20 @@ void MenuSeeds(const std::filesystem::path& source) {
     for (const char* name : {"extras", "gallery", "album"}) {
         std::vector<sct::Record> records;
         std::string error;
-        if (!sct::Assemble(ReadText(source / "demo/scenario" / (std::string(name) + ".txt")), &records, &error))
+        if (!sct::Assemble(ReadText(source / "demo/scenario" / (std::string(name) + ".txt")), &records,
+                           &error))
             continue;
         Bytes bytes(system.begin(), system.end());
         bytes.push_back(0);
         for (const sct::Record& r : records) {
-            const auto* at = std::find(std::begin(commands), std::end(commands), std::pair{r.group, r.command});
+            const auto* at =
+                std::find(std::begin(commands), std::end(commands), std::pair{r.group, r.command});
             if (at == std::end(commands)) continue;
             const std::size_t length = std::min<std::size_t>(r.payload.size(), 255);
             bytes.push_back(static_cast<std::uint8_t>(at - std::begin(commands)));
             bytes.push_back(static_cast<std::uint8_t>(length));
-            bytes.insert(bytes.end(), r.payload.begin(), r.payload.begin() + static_cast<std::ptrdiff_t>(length));
+            bytes.insert(bytes.end(), r.payload.begin(),
+                         r.payload.begin() + static_cast<std::ptrdiff_t>(length));
         }
         Seed("menus", name, bytes);
     }

@@ -34,18 +34,34 @@ DialogHandle MemoryDialogs::Open(const DialogTemplate& dialog, WindowHandle owne
 LResult MemoryDialogs::RunModal(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
                                 LParam parameter) {
     DialogHandle handle = Open(dialog, owner, procedure, true);
+    // The turn may be replaced while the dialog is up; the one that began ends. A dialog
+    // not shown takes nothing from its owner.
+    ModalTurn* turn = m_canShow ? m_modalTurn : nullptr;
+    if (turn) turn->Begin(owner);
     procedure(handle, WM_INITDIALOG, 0, parameter);
     if (!m_canShow) std::fprintf(stderr, "[dialog] %d not shown (no display): cancelled\n", dialog.id);
-    if (m_modalTurn && IsOpen(handle)) m_modalTurn();
+    if (m_canShow) Wait(handle);
     if (m_canShow && !m_scripts.empty()) {
         Script script = std::move(m_scripts.front());
         m_scripts.erase(m_scripts.begin());
         if (IsOpen(handle)) script(*this, handle);
     }
-    // A dialog left open takes its cancel path; one that ignores cancel is closed anyway.
-    if (IsOpen(handle)) Send(handle, IDCANCEL, BN_CLICKED);
-    if (IsOpen(handle)) EndDialog(handle, IDCANCEL);
+    // A dialog left open takes its cancel path.
+    Close(handle);
+    if (turn) turn->End(owner);
     return m_dialogs[handle]->result;
+}
+
+void MemoryDialogs::Wait(DialogHandle dialog) {
+    const Dialog* d = Find(dialog);
+    if (!d || !d->open || !d->modal || !m_modalTurn) return;
+    if (!m_modalTurn->Turn()) Close(dialog);
+}
+
+void MemoryDialogs::Close(DialogHandle dialog) {
+    // One that ignores cancel is closed anyway.
+    if (IsOpen(dialog)) Send(dialog, IDCANCEL, BN_CLICKED);
+    if (IsOpen(dialog)) EndDialog(dialog, IDCANCEL);
 }
 
 DialogHandle MemoryDialogs::CreateModeless(const DialogTemplate& dialog, WindowHandle owner,

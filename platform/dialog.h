@@ -67,6 +67,20 @@ constexpr WParam MakeCommand(int id, std::uint16_t notification) {
     return static_cast<WParam>(static_cast<std::uint16_t>(id)) | (static_cast<WParam>(notification) << 16);
 }
 
+// What a modal dialog's own loop runs for the program while the dialog is up. Main
+// thread only.
+class ModalTurn {
+public:
+    virtual ~ModalTurn() = default;
+    // Before the dialog shows and after it has closed; owner may be kNoWindow. In between
+    // the owner takes no input, as a disabled owner.
+    virtual void Begin(WindowHandle owner) = 0;
+    virtual void End(WindowHandle owner) = 0;
+    // Between the dialog's events: the program's windows are served (painted). False when
+    // the program is ending: the dialog then takes its cancel path at once.
+    virtual bool Turn() = 0;
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -74,9 +88,9 @@ public:
     // False where no dialog can be shown (no display, or the program runs headless).
     virtual bool CanShow() = 0;
     // Runs until EndDialog and returns its result. A new dialog is centred on its owner
-    // (the work area when there is none) before WM_INITDIALOG, which may move it. Where
-    // no dialog can be shown the procedure still gets WM_INITDIALOG and then IDCANCEL,
-    // and stderr says so.
+    // (the work area when there is none) before WM_INITDIALOG, which may move it; it is
+    // kept above its owner and takes the keyboard. Where no dialog can be shown the
+    // procedure still gets WM_INITDIALOG and then IDCANCEL, and stderr says so.
     virtual LResult RunModal(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
                              LParam parameter) = 0;
     // Shows the dialog and returns at once; kNoDialog (and a line on stderr) where none
@@ -85,9 +99,9 @@ public:
                                         DialogProcedure procedure, LParam parameter) = 0;
     // One turn of the main loop: serves modeless dialogs without blocking.
     virtual void Pump() = 0;
-    // Run by a modal dialog's own loop between its events, so the owner's messages (paint,
-    // close) are still dispatched while it is open. Empty: nothing to run.
-    virtual void SetModalTurn(std::function<void()> turn) = 0;
+    // What modal dialogs run while they are up (null: nothing; the dialog's loop then
+    // serves only dialogs). The turn outlives its use.
+    virtual void SetModalTurn(ModalTurn* turn) = 0;
     // Ends a modal dialog with its result; destroys a modeless one.
     virtual void EndDialog(DialogHandle dialog, LResult result) = 0;
     virtual bool IsOpen(DialogHandle dialog) = 0;
@@ -150,8 +164,8 @@ public:
         Rect rect;
         std::map<int, Control> controls;
     };
-    // What a modal dialog does between WM_INITDIALOG and its end. Without one it is
-    // cancelled.
+    // What a modal dialog does between WM_INITDIALOG and its end. Without one, or when
+    // the script leaves it open, it is cancelled.
     using Script = std::function<void(MemoryDialogs& host, DialogHandle dialog)>;
 
     bool CanShow() override { return m_canShow; }
@@ -160,8 +174,9 @@ public:
     DialogHandle CreateModeless(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
                                 LParam parameter) override;
     void Pump() override {}
-    // Runs once while each modal dialog is open, before its script.
-    void SetModalTurn(std::function<void()> turn) override { m_modalTurn = std::move(turn); }
+    // Begins and ends around each modal dialog and turns once while it is open, before
+    // its script.
+    void SetModalTurn(ModalTurn* turn) override { m_modalTurn = turn; }
     void EndDialog(DialogHandle dialog, LResult result) override;
     bool IsOpen(DialogHandle dialog) override;
     int DialogId(DialogHandle dialog) override;
@@ -193,6 +208,9 @@ public:
     void SelectItem(DialogHandle dialog, int id, int index);
     void Press(DialogHandle dialog, int id);  // a check box toggles first
     void Cancel(DialogHandle dialog) { Press(dialog, 2); }
+    // The player looks at the open modal dialog and does nothing: its loop takes one
+    // turn, which closes it by its cancel path when the program is ending.
+    void Wait(DialogHandle dialog);
 
     // Test set-up.
     void QueueScript(Script script) { m_scripts.push_back(std::move(script)); }
@@ -210,11 +228,13 @@ private:
     DialogHandle Open(const DialogTemplate& dialog, WindowHandle owner, DialogProcedure procedure,
                       bool modal);
     void Send(DialogHandle dialog, int id, std::uint16_t notification);
+    // The cancel path: IDCANCEL to the procedure, then closed if it is still open.
+    void Close(DialogHandle dialog);
 
     std::map<DialogHandle, std::unique_ptr<Dialog>> m_dialogs;
     std::vector<DialogHandle> m_opened;
     std::vector<Script> m_scripts;
-    std::function<void()> m_modalTurn;
+    ModalTurn* m_modalTurn = nullptr;
     std::map<WindowHandle, Rect> m_owners;
     Rect m_workArea{0, 0, 1920, 1080};
     DialogHandle m_next = 1;

@@ -45,14 +45,22 @@ std::vector<std::string> EnumerateFontFamilies();
 constexpr std::uint32_t RASTER_FONTTYPE = 1;
 constexpr std::uint32_t TRUETYPE_FONTTYPE = 4;
 
+// Pitch as the desktop's font enumeration reports it.
+constexpr std::uint32_t DEFAULT_PITCH = 0;  // not known
+constexpr std::uint32_t FIXED_PITCH = 1;
+constexpr std::uint32_t VARIABLE_PITCH = 2;
+
 struct FontFamily {
     std::string name;  // CP932
     std::uint32_t type = 0;
+    std::uint32_t pitch = DEFAULT_PITCH;
 };
 
 // The families that can show Japanese text, CP932, sorted, each once; outline faces
-// report TRUETYPE_FONTTYPE, bitmap-only ones RASTER_FONTTYPE. A family that has no
-// CP932 form is left out: the engine could not name it.
+// report TRUETYPE_FONTTYPE, bitmap-only ones RASTER_FONTTYPE. A family is FIXED_PITCH
+// when each of its faces of that type has fixed-width cells (fontconfig's mono, dual
+// width or character cell spacing), else VARIABLE_PITCH. A family that has no CP932
+// form is left out: the engine could not name it.
 std::vector<FontFamily> EnumerateJapaneseFonts();
 
 }  // namespace plat

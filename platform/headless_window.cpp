@@ -6,6 +6,32 @@
 #include "platform/session.h"
 
 namespace plat {
+namespace {
+
+// What the player's keys, mouse and the window's close button make.
+bool IsInputMessage(std::uint32_t message) {
+    switch (message) {
+        case WM_CLOSE:
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_CHAR:
+        case WM_NCMOUSEMOVE:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MOUSEWHEEL:
+        case WM_MOUSELEAVE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 HeadlessWindows::~HeadlessWindows() {
     for (auto& [h, w] : m_windows) ReleaseInstanceLock(w.lockToken);
@@ -23,8 +49,8 @@ bool HeadlessWindows::FindWindow(const char* className, const char* title) {
     return InstanceLockHeld(className, title);
 }
 
-WindowHandle HeadlessWindows::CreateWindow(const char* className, const char* title, std::uint32_t style, int x,
-                                           int y, int width, int height) {
+WindowHandle HeadlessWindows::CreateWindow(const char* className, const char* title, std::uint32_t style,
+                                           int x, int y, int width, int height) {
     auto cls = m_classes.find(className ? className : "");
     if (cls == m_classes.end() || m_failCreate) return kNoWindow;
     Record r;
@@ -53,7 +79,8 @@ bool HeadlessWindows::DestroyWindow(WindowHandle window) {
     return true;
 }
 
-bool HeadlessWindows::SetWindowPos(WindowHandle window, int x, int y, int width, int height, std::uint32_t flags) {
+bool HeadlessWindows::SetWindowPos(WindowHandle window, int x, int y, int width, int height,
+                                   std::uint32_t flags) {
     auto it = m_windows.find(window);
     if (it == m_windows.end()) return false;
     if ((flags & SWP_NOSIZE) == 0) {
@@ -83,6 +110,33 @@ bool HeadlessWindows::SetWindowStyle(WindowHandle window, std::uint32_t style) {
     return true;
 }
 
+void HeadlessWindows::EnableWindow(WindowHandle window, bool enable) {
+    auto it = m_windows.find(window);
+    if (it == m_windows.end() || it->second.enabled == enable) return;
+    it->second.enabled = enable;
+    if (!enable) return;
+    for (int k = 0; k < 256; ++k)
+        if (m_keys[k] & 0x80) m_swallowed[k] = 1;
+}
+
+bool HeadlessWindows::IsWindowEnabled(WindowHandle window) {
+    auto it = m_windows.find(window);
+    return it != m_windows.end() && it->second.enabled;
+}
+
+bool HeadlessWindows::AnyDisabled() const {
+    for (const auto& [h, w] : m_windows)
+        if (!w.enabled) return true;
+    return false;
+}
+
+void HeadlessWindows::SetKeyDown(int virtualKey, bool down) {
+    const int k = virtualKey & 0xFF;
+    m_keys[k] = down ? 0x80 : 0;
+    if (!down) m_swallowed[k] = 0;
+    if (down && !AnyDisabled()) m_taps.Down(static_cast<std::uint32_t>(k));
+}
+
 void HeadlessWindows::AdjustWindowRect(int* width, int* height, std::uint32_t style) {
     if (style & WS_CAPTION) {
         *width += m_frameW;
@@ -102,6 +156,8 @@ void HeadlessWindows::WaitMessage(std::uint32_t timeoutMs) {
 }
 
 void HeadlessWindows::PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
+    auto it = m_windows.find(window);
+    if (it != m_windows.end() && !it->second.enabled && IsInputMessage(message)) return;
     m_queue.push_back(Message{window, message, wParam, lParam});
 }
 
@@ -115,7 +171,8 @@ LResult HeadlessWindows::DispatchMessage(const Message& message) {
     return it->second.procedure(message.window, message.message, message.wParam, message.lParam);
 }
 
-LResult HeadlessWindows::SendMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
+LResult HeadlessWindows::SendMessage(WindowHandle window, std::uint32_t message, WParam wParam,
+                                     LParam lParam) {
     return DispatchMessage(Message{window, message, wParam, lParam});
 }
 
@@ -130,12 +187,13 @@ int HeadlessWindows::ShowCursor(bool show) {
 }
 
 void HeadlessWindows::GetKeyboardState(std::uint8_t states[256]) {
-    for (int i = 0; i < 256; ++i) states[i] = m_keys[i];
+    for (int i = 0; i < 256; ++i) states[i] = m_swallowed[i] ? 0 : m_keys[i];
     m_taps.TakeInto(states);
 }
 
 std::int16_t HeadlessWindows::GetAsyncKeyState(int virtualKey) {
-    return (m_keys[virtualKey & 0xFF] & 0x80) ? static_cast<std::int16_t>(0x8000) : 0;
+    const int k = virtualKey & 0xFF;
+    return (m_keys[k] & 0x80) && !m_swallowed[k] ? static_cast<std::int16_t>(0x8000) : 0;
 }
 
 void HeadlessWindows::ValidateWindow(WindowHandle window) {

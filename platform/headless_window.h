@@ -22,6 +22,7 @@ public:
         bool minimized = false;
         int lockToken = -1;
         int paints = 0;
+        bool enabled = true;
     };
 
     ~HeadlessWindows() override;
@@ -34,6 +35,9 @@ public:
     bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, std::uint32_t flags) override;
     bool ShowWindow(WindowHandle window, int command) override;
     bool SetWindowStyle(WindowHandle window, std::uint32_t style) override;
+    // Input posted to a disabled window is dropped, as the system would make none.
+    void EnableWindow(WindowHandle window, bool enable) override;
+    bool IsWindowEnabled(WindowHandle window) override;
     void AdjustWindowRect(int* width, int* height, std::uint32_t style) override;
     bool PeekMessage(Message* out) override;
     void WaitMessage(std::uint32_t timeoutMs) override;
@@ -56,10 +60,9 @@ public:
     int CursorCount() const { return m_cursorCount; }
     WindowHandle Capture() const { return m_capture; }
     // A key set down and up again before the next keyboard read still reads down once.
-    void SetKeyDown(int virtualKey, bool down) {
-        m_keys[virtualKey & 0xFF] = down ? 0x80 : 0;
-        if (down) m_taps.Down(static_cast<std::uint32_t>(virtualKey));
-    }
+    // While a window is disabled the keyboard is the dialog's: a key set down then is no
+    // press on any window.
+    void SetKeyDown(int virtualKey, bool down);
     // Added to what AdjustWindowRect returns, to stand for a window frame.
     void SetFrame(int extraWidth, int extraHeight) { m_frameW = extraWidth; m_frameH = extraHeight; }
     void FailCreation(bool fail) { m_failCreate = fail; }
@@ -74,7 +77,11 @@ private:
     WindowHandle m_next = 1;
     WindowHandle m_capture = kNoWindow;
     int m_cursorCount = 0;
+    bool AnyDisabled() const;
+
     std::uint8_t m_keys[256] = {};
+    // Down when a window was enabled again: read up until released.
+    std::uint8_t m_swallowed[256] = {};
     KeyTaps m_taps;
     int m_frameW = 0, m_frameH = 0;
     bool m_failCreate = false;

@@ -31,6 +31,11 @@ public:
     virtual bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, std::uint32_t flags) = 0;
     virtual bool ShowWindow(WindowHandle window, int command) = 0;
     virtual bool SetWindowStyle(WindowHandle window, std::uint32_t style) = 0;
+    // A disabled window takes no input: keys, the mouse and its close button make no
+    // message for it, and a key or button still down when it is enabled again reads up
+    // until it is released. A modal dialog's loop disables the dialog's owner.
+    virtual void EnableWindow(WindowHandle window, bool enable) = 0;
+    virtual bool IsWindowEnabled(WindowHandle window) = 0;
     // Grows a client size to the outer size for a style.
     virtual void AdjustWindowRect(int* width, int* height, std::uint32_t style) = 0;
 

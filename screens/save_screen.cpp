@@ -1,5 +1,6 @@
 #include "screens/save_screen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -395,17 +396,22 @@ void LoadLayoutKeys(Engine& e) {
     const SlotListSize size = BoundSlotList(pages, count);
     e.m_saveSlots.m_autoCount = size.perPage;
     e.m_saveSlots.m_autoBase = static_cast<std::uint32_t>(size.pages) * size.perPage;
-    e.m_thumbnailWidth = e.m_wideMode ? 160 : 96;
-    e.m_thumbnailHeight = 72;
+    std::uint16_t w = e.m_wideMode ? 160 : 96, h = 72;
     e.m_thumbnailScale = 0.13f;
-    if (e.m_system.GetString(section, "SAVE_THUM_SIZE", value, sizeof value)) {
-        std::uint16_t w = 0, h = 0;
+    const bool keyed = e.m_system.GetString(section, "SAVE_THUM_SIZE", value, sizeof value);
+    if (keyed) {
+        w = h = 0;
         GetFieldU16(value, 0, ',', &w);
         GetFieldU16(value, 1, ',', &h);
-        e.m_thumbnailWidth = w;
-        e.m_thumbnailHeight = h;
-        if (e.m_gameSize.width != 0) e.m_thumbnailScale = static_cast<float>(w) / e.m_gameSize.width + 0.005f;
     }
+    // A thumbnail is taken from the game picture: a larger one only costs memory on every
+    // save (65535 x 65535 is 12 GB).
+    w = std::min(w, e.m_gameSize.width);
+    h = std::min(h, e.m_gameSize.height);
+    e.m_thumbnailWidth = w;
+    e.m_thumbnailHeight = h;
+    if (keyed && e.m_gameSize.width != 0)
+        e.m_thumbnailScale = static_cast<float>(w) / e.m_gameSize.width + 0.005f;
 }
 
 std::uint32_t Open(Engine& e, std::uint32_t byScript) { return OpenSlotScreen(e, kSaveKind, byScript); }

@@ -114,3 +114,10 @@ private:
     int CommittedKeys() const;
     GraphicElement& EditedKey() { return m_keys[CommittedKeys()]; }
 };
+
+// Updates the object and tells whether it is at rest with no key left in its queue.
+// Update reports rest in the update that ends a key even while further keys wait (a
+// late frame passes a whole key), so the queue decides.
+inline bool ObjectSettled(GraphicObject& object, std::uint32_t now, std::uint32_t force) {
+    return object.Update(now, force) == UPDATE_REST && object.m_keyCount == 0;
+}

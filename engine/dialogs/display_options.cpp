@@ -14,16 +14,30 @@ struct SizeEntry {
     std::uint32_t index;
 };
 
+const DisplaySize& SizeOf(const Engine& e, std::uint32_t wide, std::uint32_t index) {
+    return (wide ? e.m_wideSizes : e.m_normalSizes)[index];
+}
+
+bool SameSize(const DisplaySize& a, const DisplaySize& b) {
+    return a.width == b.width && a.height == b.height;
+}
+
 // The sizes the list offers, normal ones first: the configured normal sizes, then the
-// wide table's own sizes. No 0 x 0 entry can be chosen; with no normal size configured
-// the table's defaults are offered.
+// wide table's own sizes. No 0 x 0 entry can be chosen, and a size is offered once (a
+// configured wide size may repeat a default one of the table); with no normal size
+// configured the table's defaults are offered.
 std::vector<SizeEntry> SizeEntries(const Engine& e) {
     std::vector<SizeEntry> out;
+    const auto add = [&](std::uint32_t wide, std::uint32_t index) {
+        const DisplaySize& s = SizeOf(e, wide, index);
+        if (s.Empty()) return;
+        for (const SizeEntry& k : out)
+            if (SameSize(SizeOf(e, k.wide, k.index), s)) return;
+        out.push_back(SizeEntry{wide, index});
+    };
     std::uint32_t normal = e.m_normalSizeCount > 0 && e.m_normalSizeCount < 5 ? e.m_normalSizeCount : 5;
-    for (std::uint32_t i = 0; i < normal; ++i)
-        if (!e.m_normalSizes[i].Empty()) out.push_back(SizeEntry{0, i});
-    for (std::uint32_t i = 0; i < 5; ++i)
-        if (!e.m_wideSizes[i].Empty()) out.push_back(SizeEntry{1, i});
+    for (std::uint32_t i = 0; i < normal; ++i) add(0, i);
+    for (std::uint32_t i = 0; i < 5; ++i) add(1, i);
     return out;
 }
 
@@ -68,14 +82,16 @@ std::int32_t Engine::BuildResolutionList(std::uint32_t* outCount, std::vector<st
     const std::vector<SizeEntry> entries = SizeEntries(*this);
     std::int32_t current = -1;
     if (outTexts) outTexts->clear();
+    // The window's size, also where its entry is the one of an equal size.
+    const std::uint32_t wide = m_vars.m_sys[1] != 0, index = m_vars.m_sys[2];
+    const DisplaySize* now = index < 5 ? &SizeOf(*this, wide, index) : nullptr;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        const DisplaySize& s = (entries[k].wide ? m_wideSizes : m_normalSizes)[entries[k].index];
+        const DisplaySize& s = SizeOf(*this, entries[k].wide, entries[k].index);
         char text[64];
         std::snprintf(text, sizeof text, "%d x %d%s", s.width, s.height,
-                      s.width == m_gameSize.width && s.height == m_gameSize.height ? " (標準)" : "");
+                      SameSize(s, m_gameSize) ? " (標準)" : "");
         if (outTexts) outTexts->push_back(text);
-        if (entries[k].wide == m_vars.m_sys[1] && entries[k].index == m_vars.m_sys[2])
-            current = static_cast<std::int32_t>(k);
+        if (current < 0 && now && SameSize(s, *now)) current = static_cast<std::int32_t>(k);
     }
     if (outCount) *outCount = static_cast<std::uint32_t>(entries.size());
     return current;

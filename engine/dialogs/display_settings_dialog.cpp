@@ -127,9 +127,12 @@ constexpr int kOptionLists[5] = {kDrawList, kCaptureList, kThumbList, kScalingLi
 
 plat::DialogHandle g_wizardDialog = plat::kNoDialog;
 
-// The stored values of the five option lists, in list order.
+// The entries of the five option lists that show the stored values, in list order. The
+// full-screen type keeps the desktop's aspect class (0-3), and every nonzero one uses the
+// desktop size, as type 2 does; it shows also while the list is disabled in full screen.
 void StoredOptions(const Engine& e, std::int32_t out[5]) {
-    e.GetDisplayOptions(&out[0], &out[1], &out[2], &out[3], &out[4], nullptr);
+    e.GetDisplayOptions(&out[0], &out[1], &out[2], &out[3], nullptr, nullptr);
+    out[4] = e.m_vars.m_sys[6] != 0 ? 1 : 0;
 }
 
 void Init(Engine& e, plat::DialogHandle dialog, std::int32_t kind) {

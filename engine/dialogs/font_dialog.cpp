@@ -51,14 +51,36 @@ bool FirstStartsWord(const char* name, const char* letter, const char* word) {
     return at < 0 || std::strncmp(name + at, word, std::strlen(word)) == 0;
 }
 
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+
+// A Latin name marks its proportional variant with a "P" of its own: before a word
+// ("IPAPGothic", "MS PMincho", "TakaoPGothic") or standing alone ("IPA Pゴシック",
+// "Migu 1P"). A "P" inside a word or a run of capitals ("IPAGothic", "POP", "JP") is
+// no mark.
+bool HasProportionalMark(const char* name) {
+    for (std::size_t i = 0; name[i] != 0;) {
+        const int step = CopyFirstChar(name + i, nullptr, 0);
+        if (name[i] == 'P') {
+            const char next = name[i + 1];
+            const bool beforeWord = IsUpper(next) && IsLower(name[i + 2]);
+            const bool alone = !IsUpper(next) && !IsLower(next) &&
+                               (i == 0 || name[i - 1] == ' ' || (name[i - 1] >= '0' && name[i - 1] <= '9'));
+            if (beforeWord || alone) return true;
+        }
+        i += static_cast<std::size_t>(step > 0 ? step : 1);
+    }
+    return false;
+}
+
 }  // namespace
 
-std::uint32_t IsListedFontName(const char* name, std::uint32_t fontType) {
+std::uint32_t IsListedFontName(const char* name, std::uint32_t fontType, std::uint32_t pitch) {
     if (fontType != plat::TRUETYPE_FONTTYPE || name[0] == '@') return 0;
+    if (pitch == plat::VARIABLE_PITCH) return 0;
     if (FindOnCharacter(name, "ＰＲＯ") >= 0) return 1;
     if (!FirstStartsWord(name, "Ｐ", "ＰＯＰ")) return 0;
-    if (FindOnCharacter(name, "PRO") >= 0) return 0;
-    return FirstStartsWord(name, "P", "POP") ? 1 : 0;
+    return HasProportionalMark(name) ? 0 : 1;
 }
 
 void FontList::Free() {
@@ -70,12 +92,12 @@ void FontList::Free() {
 std::uint32_t FontList::Fill(const std::vector<plat::FontFamily>& families) {
     Free();
     m_pass = 16;
-    for (const plat::FontFamily& f : families) m_count += IsListedFontName(f.name.c_str(), f.type);
+    for (const plat::FontFamily& f : families) m_count += IsListedFontName(f.name.c_str(), f.type, f.pitch);
     if (m_count == 0) return 0;
     m_pass = 32;
     m_names.reserve(m_count);
     for (const plat::FontFamily& f : families) {
-        if (m_fillIndex >= m_count || !IsListedFontName(f.name.c_str(), f.type)) continue;
+        if (m_fillIndex >= m_count || !IsListedFontName(f.name.c_str(), f.type, f.pitch)) continue;
         FontName entry;
         entry.m_type = f.type;
         entry.m_name = f.name;

@@ -53,6 +53,9 @@ public:
     std::uint32_t m_size = 0;
 };
 
-// 1 when the font is offered: a Japanese outline face that is neither vertical nor
-// proportional by its name.
-std::uint32_t IsListedFontName(const char* name, std::uint32_t fontType);
+// 1 when the font is offered: a Japanese outline face with fixed-width cells, neither
+// vertical ("@") nor a proportional variant by its name (a full-width "Ｐ" other than
+// "ＰＯＰ", a Latin "P" of its own). A face whose pitch is not known is judged by its
+// name alone.
+std::uint32_t IsListedFontName(const char* name, std::uint32_t fontType,
+                               std::uint32_t pitch = plat::DEFAULT_PITCH);

@@ -505,6 +505,15 @@ bool GrpImage::CanHold(std::span<const std::uint8_t> data) {
     return true;
 }
 
+bool GrpImage::CanHoldMask(std::span<const std::uint8_t> data) {
+    GrpHeader h;
+    if (!ReadHeader(data, &h) || h.type != GRP_TYPE_MASK || StreamLength(h) > data.size()) return false;
+    const std::uint64_t count = static_cast<std::uint64_t>(h.width) * h.height;
+    const std::int64_t declared = RleDecode(data.subspan(GRP_HEADER_SIZE, h.redSize), nullptr, 0);
+    return declared >= 0 && static_cast<std::uint64_t>(declared) >= count &&
+           MostPlaneBytes(GRP_TYPE_RLE, h.redSize) >= count;
+}
+
 std::uint32_t GrpImage::ClearValue(const GrpHeader& header) {
     return header.bitsPerPixel == 32 ? 0x00000000u : 0xFFFFFFFFu;
 }

@@ -100,6 +100,9 @@ public:
     // give the pixels it must describe even at its codec's best ratio (a header that
     // claims 16384 x 16384 pixels in 32 bytes).
     static bool CanHold(std::span<const std::uint8_t> data);
+    // The same for the mask variant: false unless its plane declares and could give the
+    // width x height levels of the header.
+    static bool CanHoldMask(std::span<const std::uint8_t> data);
     // What the loader clears the texture to before decoding: transparent black for 32
     // bits per pixel, opaque white otherwise.
     static std::uint32_t ClearValue(const GrpHeader& header);

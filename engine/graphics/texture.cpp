@@ -340,13 +340,17 @@ int Texture::SampleGrid(std::uint8_t* out, int countX, int countY) {
     return 1;
 }
 
-int Texture::CopyScaled(std::unique_ptr<std::uint8_t[]>* out, float scaleX, float scaleY) {
+int Texture::CopyScaled(std::unique_ptr<std::uint8_t[]>* out, float scaleX, float scaleY,
+                        std::uint32_t maxSide) {
     if (!out) return 0;
     if (scaleX == 1.0f && scaleY == 1.0f) return CopyPixels(out);
     double nwd = static_cast<double>(m_imageWidth) * scaleX,
            nhd = static_cast<double>(m_imageHeight) * scaleY;
-    // A scale that leaves no pixel (or is not a number) gives nothing to copy.
-    if (!(nwd >= 1.0) || !(nhd >= 1.0) || nwd > 65536.0 || nhd > 65536.0) return 0;
+    // A scale that leaves no pixel (or is not a number) gives nothing to copy; one past
+    // the largest texture could never be shown, and is refused before it takes memory.
+    if (!(nwd >= 1.0) || !(nhd >= 1.0) || nwd >= static_cast<double>(maxSide) + 1.0 ||
+        nhd >= static_cast<double>(maxSide) + 1.0)
+        return 0;
     auto nw = static_cast<std::uint32_t>(nwd), nh = static_cast<std::uint32_t>(nhd);
     LockedRect rect;
     if (!Lock(&rect)) return 0;

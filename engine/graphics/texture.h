@@ -38,8 +38,9 @@ public:
     int CopyPixels(std::unique_ptr<std::uint8_t[]>* out);
     // countX x countY records of blue, green, red; out holds that many.
     int SampleGrid(std::uint8_t* out, int countX, int countY);
-    // Nearest-neighbour scaled copy, trunc(imageWidth x scaleX) x trunc(imageHeight x scaleY) pixels.
-    int CopyScaled(std::unique_ptr<std::uint8_t[]>* out, float scaleX, float scaleY);
+    // Nearest-neighbour scaled copy, trunc(imageWidth x scaleX) x trunc(imageHeight x scaleY)
+    // pixels; 0 when a side would be longer than maxSide (the device's largest texture).
+    int CopyScaled(std::unique_ptr<std::uint8_t[]>* out, float scaleX, float scaleY, std::uint32_t maxSide);
     int BlitWhole(int x, int y, int w, int h, const std::uint8_t* pixels, int format);
     int Blit(int dstX, int dstY, int srcX, int srcY, int w, int h, const std::uint8_t* pixels, int srcWidth,
              int format);

@@ -1,6 +1,7 @@
 #include "engine/shell/program.h"
 
 #include <cstdio>
+#include <map>
 
 #include "engine/base/random.h"
 #include "engine/core/engine.h"
@@ -21,11 +22,15 @@
 namespace {
 
 // A box or dialog that a handler opens holds the game until it is answered: the
-// mini-game's clock does not count that time.
+// mini-game's clock does not count that time. A handler run by a box's own loop is held
+// by the outer one already.
+int g_miniGameHolds = 0;
+
 class MiniGameHold {
 public:
-    MiniGameHold() : m_game(TheMiniGame()), m_from(plat::TimeGetTime()) {}
+    MiniGameHold() : m_game(g_miniGameHolds++ == 0 ? TheMiniGame() : nullptr), m_from(plat::TimeGetTime()) {}
     ~MiniGameHold() {
+        --g_miniGameHolds;
         if (m_game && TheMiniGame() == m_game) m_game->HoldClock(plat::TimeGetTime() - m_from);
     }
     MiniGameHold(const MiniGameHold&) = delete;
@@ -100,7 +105,46 @@ bool SessionEnding(Engine& engine) {
     return true;
 }
 
+// While a modal dialog or box is up, its loop dispatches the messages waiting, so the
+// game's window is painted; its owner is disabled meanwhile, so input on the window makes
+// none. A session that ends closes the dialog, and the main loop ends on its next turn.
+class ShellModalTurn : public plat::ModalTurn {
+public:
+    void Begin(plat::WindowHandle owner) override {
+        if (owner != plat::kNoWindow && m_depth[owner]++ == 0) plat::Windows().EnableWindow(owner, false);
+    }
+    void End(plat::WindowHandle owner) override {
+        auto it = m_depth.find(owner);
+        if (it == m_depth.end() || --it->second > 0) return;
+        m_depth.erase(it);
+        plat::Windows().EnableWindow(owner, true);
+    }
+    bool Turn() override {
+        auto& windows = plat::Windows();
+        plat::Message msg;
+        while (!Ending() && windows.PeekMessage(&msg)) {
+            if (msg.message == WM_QUIT) {
+                // Left for the main loop, which ends on it.
+                windows.PostQuitMessage(static_cast<int>(msg.wParam));
+                return false;
+            }
+            windows.DispatchMessage(msg);
+        }
+        return !Ending();
+    }
+
+private:
+    static bool Ending() { return plat::SessionEndReason() != plat::SessionEnd::kNone; }
+
+    std::map<plat::WindowHandle, int> m_depth;  // dialogs open over each owner
+};
+
 }  // namespace
+
+plat::ModalTurn& ProgramModalTurn() {
+    static ShellModalTurn turn;
+    return turn;
+}
 
 bool MainLoopTurn(Engine& engine) {
     if (SessionEnding(engine)) return false;
@@ -136,8 +180,12 @@ int ProgramMain(Engine& engine) {
     SetTheEngine(&engine);
     engine.m_self = &engine;
     plat::WatchSessionEnd();
+    plat::Dialogs().SetModalTurn(&ProgramModalTurn());
     // A start that fails ends with a failure status, as the box has told the player.
-    if (!engine.Init(0)) return 1;
+    if (!engine.Init(0)) {
+        plat::Dialogs().SetModalTurn(nullptr);
+        return 1;
+    }
     RegisterMessageHandler(WM_KEYDOWN, OnKeyDown);
     RegisterMessageHandler(WM_CLOSE, OnClose);
     RegisterMessageHandler(WM_PAINT, OnPaint);
@@ -145,5 +193,6 @@ int ProgramMain(Engine& engine) {
     while (engine.m_running == 1 && MainLoopTurn(engine)) {
     }
     engine.Shutdown();
+    plat::Dialogs().SetModalTurn(nullptr);
     return plat::SessionEndReason() == plat::SessionEnd::kDisplayLost ? 1 : 0;
 }

@@ -9,9 +9,14 @@
 #include "engine/sound/sound_device.h"
 #include "platform/files.h"
 #include "platform/ogg_vorbis.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
+
+// 256 MiB of decoded samples: 25 minutes of 44.1 kHz stereo, far past any voice or effect.
+constexpr std::uint32_t kMostOggBytes = 256u << 20;
 
 // Reads the whole of n bytes, or fails.
 bool ReadAll(plat::File& file, void* dest, std::uint32_t n) { return n == 0 || file.Read(dest, n) == n; }
@@ -21,8 +26,8 @@ void Decode(plat::OggVorbisFile& ogg, std::uint8_t* dest, std::uint32_t n) {
     std::uint32_t got = 0;
     while (got < n) {
         const std::uint32_t want = n - got;
-        const long r = ogg.Read(reinterpret_cast<char*>(dest + got), want > INT_MAX ? INT_MAX : static_cast<int>(want),
-                                0, 2, 1, nullptr);
+        const long r = ogg.Read(reinterpret_cast<char*>(dest + got),
+                                want > INT_MAX ? INT_MAX : static_cast<int>(want), 0, 2, 1, nullptr);
         if (r <= 0) break;
         got += static_cast<std::uint32_t>(r);
     }
@@ -32,9 +37,9 @@ void Decode(plat::OggVorbisFile& ogg, std::uint8_t* dest, std::uint32_t n) {
 
 SoundBuffer::~SoundBuffer() { Release(); }
 
-int SoundBuffer::Create(SoundDevice* device, std::uint32_t sizeUnit, std::uint32_t size, std::uint16_t formatTag,
-                        std::uint32_t sampleRate, std::uint16_t channels, std::uint16_t bitsPerSample,
-                        std::uint32_t flags) {
+int SoundBuffer::Create(SoundDevice* device, std::uint32_t sizeUnit, std::uint32_t size,
+                        std::uint16_t formatTag, std::uint32_t sampleRate, std::uint16_t channels,
+                        std::uint16_t bitsPerSample, std::uint32_t flags) {
     if (!device || !device->m_device) return 0;
     if (m_buffer) Release();
     const std::uint32_t blockAlign = static_cast<std::uint32_t>(bitsPerSample / 8) * channels;
@@ -76,8 +81,8 @@ int SoundBuffer::LoadWav(SoundDevice* device, const char* path, std::uint32_t of
     if (!file) return 0;
     std::uint8_t h[44];
     if (!file->Seek(offset) || file->Read(h, sizeof h) != sizeof h) return 0;
-    if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0 || std::memcmp(h + 12, "fmt ", 4) != 0 ||
-        std::memcmp(h + 36, "data", 4) != 0)
+    if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0 ||
+        std::memcmp(h + 12, "fmt ", 4) != 0 || std::memcmp(h + 36, "data", 4) != 0)
         return 0;
     const std::uint16_t formatTag = GetU16(h + 20);
     const std::uint16_t channels = GetU16(h + 22);
@@ -90,7 +95,8 @@ int SoundBuffer::LoadWav(SoundDevice* device, const char* path, std::uint32_t of
     if (dataSize == 0 || static_cast<std::uint64_t>(offset) + 44 + dataSize > length) return 0;
     if (!Create(device, 0, dataSize, formatTag, rate, channels, bits, 0)) return 0;
     if (!Lock(0, dataSize)) return 0;
-    const bool ok = ReadAll(*file, m_lock1, m_lockBytes1) && (!m_lock2 || ReadAll(*file, m_lock2, m_lockBytes2));
+    const bool ok =
+        ReadAll(*file, m_lock1, m_lockBytes1) && (!m_lock2 || ReadAll(*file, m_lock2, m_lockBytes2));
     Unlock();
     if (!ok) return 0;
     ReadBackControls();
@@ -103,11 +109,14 @@ int SoundBuffer::FillFromOgg(SoundDevice* device, plat::OggVorbisFile& ogg) {
     if (!ogg.Info(&channels, &rate)) return 0;
     const double total = ogg.TimeTotal();
     const double bytes = 2.0 * channels * static_cast<double>(rate) * total;
-    if (!(bytes >= 1.0) || bytes > 4294967295.0 || channels <= 0 || channels > 0xFFFF || rate <= 0 ||
-        rate > 0x7FFFFFFF)
+    // The length is the stream's own claim: one past what any voice or effect decodes to
+    // is refused before the buffer takes memory.
+    if (!(bytes >= 1.0) || bytes > static_cast<double>(kMostOggBytes) || channels <= 0 || channels > 0xFFFF ||
+        rate <= 0 || rate > 0x7FFFFFFF)
         return 0;
     const auto size = static_cast<std::uint32_t>(bytes);
-    if (!Create(device, 0, size, 1, static_cast<std::uint32_t>(rate), static_cast<std::uint16_t>(channels), 16, 0))
+    if (!Create(device, 0, size, 1, static_cast<std::uint32_t>(rate), static_cast<std::uint16_t>(channels),
+                16, 0))
         return 0;
     if (!Lock(0, size)) return 0;
     Decode(ogg, static_cast<std::uint8_t*>(m_lock1), m_lockBytes1);
@@ -128,7 +137,8 @@ int SoundBuffer::LoadOggFile(SoundDevice* device, const char* path) {
     return r;
 }
 
-int SoundBuffer::LoadOggRegion(SoundDevice* device, const char* path, std::uint32_t offset, std::uint32_t size) {
+int SoundBuffer::LoadOggRegion(SoundDevice* device, const char* path, std::uint32_t offset,
+                               std::uint32_t size) {
     MemoryFile memory;
     if (!memory.Load(path, size, offset)) return 0;
     plat::OggVorbisFile ogg;
@@ -143,7 +153,8 @@ int SoundBuffer::LoadOggRegion(SoundDevice* device, const char* path, std::uint3
 
 int SoundBuffer::Lock(std::uint32_t offset, std::uint32_t bytes) {
     if (!m_buffer || m_locked) return 0;
-    plat::AudioResult r = m_device->Lock(m_buffer, offset, bytes, &m_lock1, &m_lockBytes1, &m_lock2, &m_lockBytes2);
+    plat::AudioResult r =
+        m_device->Lock(m_buffer, offset, bytes, &m_lock1, &m_lockBytes1, &m_lock2, &m_lockBytes2);
     if (r == plat::AudioResult::kLost) {
         m_device->Restore(m_buffer);
         r = m_device->Lock(m_buffer, offset, bytes, &m_lock1, &m_lockBytes1, &m_lock2, &m_lockBytes2);
@@ -169,7 +180,8 @@ int SoundBuffer::Lock(void** part1, std::uint32_t* bytes1, void** part2, std::ui
 
 int SoundBuffer::Unlock() {
     if (!m_buffer || !m_locked) return 0;
-    if (m_device->Unlock(m_buffer, m_lock1, m_lockBytes1, m_lock2, m_lockBytes2) != plat::AudioResult::kOk) return 0;
+    if (m_device->Unlock(m_buffer, m_lock1, m_lockBytes1, m_lock2, m_lockBytes2) != plat::AudioResult::kOk)
+        return 0;
     m_locked = 0;
     return 1;
 }

@@ -23,8 +23,10 @@ public:
 
     // sizeUnit 0: size in bytes; 1: in seconds of the format. flags 0: the default flags.
     int Create(SoundDevice* device, std::uint32_t sizeUnit, std::uint32_t size, std::uint16_t formatTag,
-               std::uint32_t sampleRate, std::uint16_t channels, std::uint16_t bitsPerSample, std::uint32_t flags);
+               std::uint32_t sampleRate, std::uint16_t channels, std::uint16_t bitsPerSample,
+               std::uint32_t flags);
     int LoadWav(SoundDevice* device, const char* path, std::uint32_t offset);
+    // Ogg Vorbis decoded whole: 0 when the stream claims more than 256 MiB of samples.
     int LoadOggFile(SoundDevice* device, const char* path);
     int LoadOggRegion(SoundDevice* device, const char* path, std::uint32_t offset, std::uint32_t size);
 

@@ -5,6 +5,8 @@
 
 #include "engine/base/byte_order.h"
 #include "engine/sound/sound_device.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -144,9 +146,10 @@ int SoundStream::Play(std::uint32_t loop) {
     {
         Hold hold(m_fileLock);
         m_endState = loop ? kLoop : kOnce;
-        // The open filled the first half as if looping; a piece shorter than that half
-        // played once must not repeat, so the first half is filled again from the start.
-        if (m_unplayed && !loop && m_file && m_dataSize < kHalfBytes) {
+        // The open filled the first half as if looping; a piece that ends within that half
+        // (also one that fills it exactly) played once must not repeat, so the first half
+        // is filled again from the start.
+        if (m_unplayed && !loop && m_file && m_dataSize <= kHalfBytes) {
             m_file->Seek(m_dataStart);
             m_remaining = static_cast<std::int32_t>(m_dataSize);
             refill = true;

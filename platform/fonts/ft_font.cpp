@@ -227,24 +227,37 @@ std::vector<std::string> EnumerateFontFamilies() {
 }
 
 std::vector<FontFamily> EnumerateJapaneseFonts() {
-    std::map<std::string, std::uint32_t> families;
+    struct Faces {
+        std::uint32_t type = 0;  // TRUETYPE_FONTTYPE once any face is an outline
+        bool outlineFixed = true, bitmapFixed = true;
+    };
+    std::map<std::string, Faces> families;
     if (!Library().fontconfig) return {};
     FcPattern* pattern = FcPatternCreate();
     FcLangSet* japanese = FcLangSetCreate();
     FcLangSetAdd(japanese, reinterpret_cast<const FcChar8*>("ja"));
     FcPatternAddLangSet(pattern, FC_LANG, japanese);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, FC_SPACING, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
     for (int i = 0; set && i < set->nfont; ++i) {
         FcBool outline = FcFalse;
         FcPatternGetBool(set->fonts[i], FC_OUTLINE, 0, &outline);
-        const std::uint32_t type = outline ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
+        // A proportional face has no spacing at all.
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
+        const bool fixed = spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL;
         FcChar8* name = nullptr;
         for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
             std::string cp932 = Utf8ToCp932(reinterpret_cast<const char*>(name));
             if (cp932.empty()) continue;
+            Faces& f = families[cp932];
             // One outline file makes the family an outline family.
-            families[cp932] |= type;
+            if (outline) {
+                f.type = TRUETYPE_FONTTYPE;
+                f.outlineFixed = f.outlineFixed && fixed;
+            } else {
+                f.bitmapFixed = f.bitmapFixed && fixed;
+            }
         }
     }
     if (set) FcFontSetDestroy(set);
@@ -252,8 +265,12 @@ std::vector<FontFamily> EnumerateJapaneseFonts() {
     FcLangSetDestroy(japanese);
     FcPatternDestroy(pattern);
     std::vector<FontFamily> out;
-    for (auto& [name, type] : families)
-        out.push_back(FontFamily{name, (type & TRUETYPE_FONTTYPE) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE});
+    for (auto& [name, f] : families) {
+        const bool outline = f.type == TRUETYPE_FONTTYPE;
+        const bool fixed = outline ? f.outlineFixed : f.bitmapFixed;
+        out.push_back(FontFamily{name, outline ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE,
+                                 fixed ? FIXED_PITCH : VARIABLE_PITCH});
+    }
     return out;
 }
 

@@ -62,18 +62,27 @@ public:
         if (!CanShow()) return m_fallback.RunModal(dialog, owner, procedure, parameter);
         DialogHandle handle = Build(dialog, owner, procedure, true);
         RealDialog* d = m_dialogs[handle].get();
+        // The turn may be replaced while the dialog is up; the one that began ends.
+        ModalTurn* turn = m_modalTurn;
+        if (turn) turn->Begin(owner);
         procedure(handle, WM_INITDIALOG, 0, parameter);
         if (d->open) Show(d);
         while (d->open) {
-            if (!m_modalTurn) {
+            if (!turn) {
                 gtk_main_iteration_do(TRUE);
                 continue;
             }
             while (d->open && gtk_events_pending()) gtk_main_iteration_do(FALSE);
             if (!d->open) break;
-            m_modalTurn();
+            if (!turn->Turn()) {
+                // The program is ending: the answer is the one Esc gives.
+                Command(handle, IDCANCEL, BN_CLICKED);
+                EndDialog(handle, IDCANCEL);
+                break;
+            }
             g_usleep(5000);
         }
+        if (turn) turn->End(owner);
         return d->result;
     }
 
@@ -92,9 +101,9 @@ public:
         while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     }
 
-    void SetModalTurn(std::function<void()> turn) override {
+    void SetModalTurn(ModalTurn* turn) override {
         m_modalTurn = turn;
-        m_fallback.SetModalTurn(std::move(turn));
+        m_fallback.SetModalTurn(turn);
     }
 
     void EndDialog(DialogHandle dialog, LResult result) override {
@@ -333,8 +342,14 @@ public:
     Rect OwnerRect(WindowHandle owner) override {
         if (SDL_Window* sdl = owner != kNoWindow ? g_windowOf(owner) : nullptr) {
             int x = 0, y = 0, w = 0, h = 0;
-            SDL_GetWindowPosition(sdl, &x, &y);
             SDL_GetWindowSize(sdl, &w, &h);
+            // The server's answer: SDL learns where a window manager put the window only
+            // from events it may not have read yet.
+            GdkWindow* native = CanShow() ? NativeOf(sdl) : nullptr;
+            if (native)
+                gdk_window_get_origin(native, &x, &y);
+            else
+                SDL_GetWindowPosition(sdl, &x, &y);
             return Rect{x, y, x + w, y + h};
         }
         return WorkArea();
@@ -369,13 +384,23 @@ public:
     void Command(DialogHandle dialog, int id, std::uint16_t notification) {
         if (m_quiet) return;
         RealDialog* d = Get(dialog);
-        if (d && d->open) d->procedure(dialog, WM_COMMAND, MakeCommand(id, notification), 0);
+        if (!d || !d->open) return;
+        d->procedure(dialog, WM_COMMAND, MakeCommand(id, notification), 0);
+        // What the command did to the game's window (a new size, a restore) may have
+        // raised it; the dialog in use stays on top.
+        if (d->open && d->window && gtk_widget_get_realized(d->window))
+            gdk_window_raise(gtk_widget_get_window(d->window));
     }
 
     void Mapped(DialogHandle dialog) {
         RealDialog* d = Get(dialog);
-        if (!d || d->shown) return;
+        if (!d || d->shown || !d->window) return;
         d->shown = true;
+        // Only a window on screen can take the keyboard. The game's window may have taken
+        // it since the player's last key (when a dialog before this one closed), so the
+        // request is for now, not for that key's time, which the server would refuse.
+        gtk_window_present(GTK_WINDOW(d->window));
+        gdk_window_focus(gtk_widget_get_window(d->window), GDK_CURRENT_TIME);
         if (m_shownHook) m_shownHook(dialog);
     }
 
@@ -472,10 +497,7 @@ private:
         d->templateId = dialog.id;
         d->modal = modal;
         d->procedure = procedure;
-        int w = dialog.width * kDialogUnitPixels, h = dialog.height * kDialogUnitPixels;
-        Rect owned = OwnerRect(owner);
-        int x = owned.left + (owned.Width() - w) / 2, y = owned.top + (owned.Height() - h) / 2;
-        d->rect = Rect{x, y, x + w, y + h};
+        const int w = dialog.width * kDialogUnitPixels, h = dialog.height * kDialogUnitPixels;
 
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         d->window = window;
@@ -483,7 +505,9 @@ private:
         gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
         gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
         gtk_window_set_modal(GTK_WINDOW(window), modal);
-        gtk_window_move(GTK_WINDOW(window), x, y);
+        // Places are those of the client area, as the owner's are: a window manager's
+        // frame goes around it, so a centred dialog stays centred.
+        gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_STATIC);
         GtkWidget* fixed = gtk_fixed_new();
         gtk_widget_set_size_request(fixed, w, h);
         gtk_container_add(GTK_CONTAINER(window), fixed);
@@ -565,20 +589,58 @@ private:
                 control.widget = widget;
             }
         }
+        // Controls the theme draws larger than their place make the dialog larger; it is
+        // centred at the size it gets.
+        GtkRequisition size{w, h};
+        gtk_widget_show_all(fixed);
+        gtk_widget_get_preferred_size(window, &size, nullptr);
+        const int width = size.width > w ? size.width : w, height = size.height > h ? size.height : h;
+        const Rect owned = OwnerRect(owner);
+        const int x = owned.left + (owned.Width() - width) / 2, y = owned.top + (owned.Height() - height) / 2;
+        d->rect = Rect{x, y, x + width, y + height};
+        gtk_window_move(GTK_WINDOW(window), x, y);
         m_dialogs[handle] = std::move(d);
         return handle;
     }
 
     void Show(RealDialog* d) {
+        gtk_widget_realize(d->window);
+        KeepAbove(d->window, d->owner);
         gtk_widget_show_all(d->window);
         if (d->firstFocus) gtk_widget_grab_focus(d->firstFocus);
         gtk_window_move(GTK_WINDOW(d->window), d->rect.left, d->rect.top);
     }
 
+    // The game's window as GDK sees it: an X window of another connection. GDK keeps a
+    // bare pointer to a transient's parent, so each lives as long as the host.
+    GdkWindow* NativeOf(SDL_Window* sdl) {
+#if defined(BELMORAN_GTK_X11)
+        GdkDisplay* display = gdk_display_get_default();
+        if (!sdl || !display || !GDK_IS_X11_DISPLAY(display)) return nullptr;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+        GdkWindow*& native = m_natives[info.info.x11.window];
+        if (!native) native = gdk_x11_window_foreign_new_for_display(display, info.info.x11.window);
+        return native;
+#else
+        (void)sdl;
+        return nullptr;
+#endif
+    }
+
+    // A dialog is transient for the game's window, so a window manager keeps it above
+    // that window whatever the game does to it (a new size, full screen).
+    void KeepAbove(GtkWidget* window, WindowHandle owner) {
+        GdkWindow* parent = owner != kNoWindow ? NativeOf(g_windowOf(owner)) : nullptr;
+        if (parent) gdk_window_set_transient_for(gtk_widget_get_window(window), parent);
+    }
+
     std::map<DialogHandle, std::unique_ptr<RealDialog>> m_dialogs;
     MemoryDialogs m_fallback;
     std::function<void(DialogHandle)> m_shownHook;
-    std::function<void()> m_modalTurn;
+    ModalTurn* m_modalTurn = nullptr;
+    std::map<unsigned long, GdkWindow*> m_natives;  // by X window
     DialogHandle m_next = 1;
     int m_state = 0;  // 0 not tried, 1 GTK ready, 2 no display
     int m_quiet = 0;

@@ -80,12 +80,10 @@ public:
     void Pump() override {
         if (g_state == 1) g_module.dialogs->Pump();
     }
-    void SetModalTurn(std::function<void()> turn) override {
+    void SetModalTurn(ModalTurn* turn) override {
         m_none.SetModalTurn(turn);
-        if (g_state == 1)
-            g_module.dialogs->SetModalTurn(std::move(turn));
-        else
-            m_turn = std::move(turn);
+        m_turn = turn;
+        if (g_state == 1) g_module.dialogs->SetModalTurn(turn);
     }
     void EndDialog(DialogHandle dialog, LResult result) override { Host().EndDialog(dialog, result); }
     bool IsOpen(DialogHandle dialog) override { return Host().IsOpen(dialog); }
@@ -134,16 +132,13 @@ public:
     bool IsMapped(DialogHandle dialog) override { return g_state == 1 && g_module.dialogs->IsMapped(dialog); }
 
     // The module takes over the modal turn set before it was loaded.
-    void Loaded() {
-        if (m_turn) g_module.dialogs->SetModalTurn(std::move(m_turn));
-        m_turn = nullptr;
-    }
+    void Loaded() { g_module.dialogs->SetModalTurn(m_turn); }
 
 private:
     DialogHost& Host() { return g_state == 1 ? static_cast<DialogHost&>(*g_module.dialogs) : m_none; }
 
     MemoryDialogs m_none;
-    std::function<void()> m_turn;
+    ModalTurn* m_turn = nullptr;
 };
 
 LazyDialogs& Lazy() {

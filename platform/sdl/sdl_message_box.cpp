@@ -17,6 +17,11 @@ public:
         std::string utf8Text = Cp932ToUtf8(text);
         std::string utf8Caption = Cp932ToUtf8(caption);
         std::fprintf(stderr, "[message box] %s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
+        // Where dialogs can be shown the box is one: centred over and kept above the game's
+        // window, which is painted and takes no input meanwhile, and closed when the
+        // program is ending. SDL's box runs a loop of its own that serves none of that, and
+        // its X11 form cannot draw Japanese.
+        if (Dialogs().CanShow()) return ShowBoxAsDialog(owner, text, caption, type);
 
         std::vector<SDL_MessageBoxButtonData> buttons;
         switch (type & 0xF) {
@@ -51,9 +56,6 @@ public:
         data.buttons = buttons.data();
         int pressed = -1;
         if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-            // An X server without the core fonts that SDL's boxes draw with still shows
-            // dialogs, whose text comes through fontconfig.
-            if (Dialogs().CanShow()) return ShowBoxAsDialog(owner, text, caption, type);
             // No display to show it on: take the default button, as Return would.
             int answer = DefaultAnswer(type);
             std::fprintf(stderr, "[message box] not shown (%s); answered %d\n", SDL_GetError(), answer);

@@ -31,6 +31,7 @@ struct WindowRecord {
     WindowProcedure procedure = nullptr;
     std::uint32_t style = 0;
     int lockToken = -1;
+    bool enabled = true;
 };
 
 std::uint32_t VirtualKeyOf(SDL_Scancode sc) {
@@ -145,6 +146,18 @@ public:
         SDL_SetWindowBordered(w->sdl, (style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
         ApplyForm(*w);
         return true;
+    }
+
+    void EnableWindow(WindowHandle window, bool enable) override {
+        WindowRecord* w = Find(window);
+        if (!w || w->enabled == enable) return;
+        w->enabled = enable;
+        if (enable) SwallowKeysDown();
+    }
+
+    bool IsWindowEnabled(WindowHandle window) override {
+        WindowRecord* w = Find(window);
+        return w && w->enabled;
     }
 
     void AdjustWindowRect(int*, int*, std::uint32_t) override {
@@ -282,6 +295,21 @@ public:
     }
 
 private:
+    // Keys and buttons down now were pressed elsewhere (in a dialog, in another window):
+    // they read up until released. SDL itself marks modifiers down when the focus comes
+    // back, and sends a key down for them.
+    void SwallowKeysDown() {
+        std::uint8_t states[256];
+        ReadKeyboard(states, false);
+        for (int k = 0; k < 256; ++k)
+            if (states[k] & 0x80) m_swallowed[k] = 1;
+    }
+
+    bool Disabled(WindowHandle window) {
+        WindowRecord* w = Find(window);
+        return w && !w->enabled;
+    }
+
     // The keys down now; with taps, also those pressed and released since the last read.
     void ReadKeyboard(std::uint8_t states[256], bool withTaps) {
         for (int i = 0; i < 256; ++i) states[i] = 0;
@@ -301,6 +329,13 @@ private:
         if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) states[VK_LBUTTON] = 0x80;
         if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) states[VK_RBUTTON] = 0x80;
         if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) states[VK_MBUTTON] = 0x80;
+        for (int k = 0; k < 256; ++k) {
+            if (!m_swallowed[k]) continue;
+            if (states[k] & 0x80)
+                states[k] = 0;
+            else
+                m_swallowed[k] = 0;
+        }
     }
 
     // No window of a lost display is touched again.
@@ -374,7 +409,29 @@ private:
         while (SDL_PollEvent(&e)) Translate(e);
     }
 
+    // Input for a disabled window is dropped before a key counts as tapped.
+    bool ForDisabledWindow(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                return Disabled(HandleOf(e.key.windowID));
+            case SDL_MOUSEMOTION:
+                return Disabled(HandleOf(e.motion.windowID));
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                return Disabled(HandleOf(e.button.windowID));
+            case SDL_MOUSEWHEEL:
+                return Disabled(HandleOf(e.wheel.windowID));
+            case SDL_WINDOWEVENT:
+                return (e.window.event == SDL_WINDOWEVENT_CLOSE || e.window.event == SDL_WINDOWEVENT_LEAVE) &&
+                       Disabled(HandleOf(e.window.windowID));
+            default:
+                return false;
+        }
+    }
+
     void Translate(const SDL_Event& e) {
+        if (ForDisabledWindow(e)) return;
         switch (e.type) {
             case SDL_WINDOWEVENT: {
                 WindowHandle h = HandleOf(e.window.windowID);
@@ -384,7 +441,10 @@ private:
                         ++g_exposures;
                         PostMessage(h, WM_PAINT, 0, 0);
                         break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessage(h, WM_ACTIVATE, WA_ACTIVE, 0); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        SwallowKeysDown();
+                        PostMessage(h, WM_ACTIVATE, WA_ACTIVE, 0);
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: PostMessage(h, WM_ACTIVATE, WA_INACTIVE, 0); break;
                     case SDL_WINDOWEVENT_LEAVE: PostMessage(h, WM_NCMOUSEMOVE, 0, 0); break;
                     default: break;
@@ -393,12 +453,15 @@ private:
             }
             case SDL_KEYDOWN: {
                 std::uint32_t vk = VirtualKeyOf(e.key.keysym.scancode);
+                // A swallowed key goes on being held (repeats, SDL's own catch-up).
+                if (vk && m_swallowed[vk]) break;
                 if (vk) m_taps.Down(vk);
                 if (vk) PostMessage(HandleOf(e.key.windowID), WM_KEYDOWN, vk, e.key.repeat ? (1 << 30) : 0);
                 break;
             }
             case SDL_KEYUP: {
                 std::uint32_t vk = VirtualKeyOf(e.key.keysym.scancode);
+                if (vk) m_swallowed[vk] = 0;
                 if (vk) PostMessage(HandleOf(e.key.windowID), WM_KEYUP, vk, 0);
                 break;
             }
@@ -437,6 +500,7 @@ private:
     WindowHandle m_next = 1;
     int m_cursorCount = 0;
     KeyTaps m_taps;
+    std::uint8_t m_swallowed[256] = {};
     bool m_loaded = false;
     bool m_changed = false;
     DisplayMode m_desktop{};

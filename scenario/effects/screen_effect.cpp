@@ -71,8 +71,10 @@ std::uint32_t ScreenEffect::SetupShake(std::uint32_t direction, std::uint32_t co
 }
 
 std::uint32_t ScreenEffect::Update(std::uint32_t now, std::uint32_t force) {
-    if (m_flashRunning && ObjectSettled(m_flash, now, force)) m_flashRunning = 0;
-    if (m_shakeRunning && ObjectSettled(m_shake, now, force)) m_shakeRunning = 0;
+    // Forced keys keep their chained times, which would hold a flash until its last key
+    // begins with nothing left to show: forced, an effect ends here.
+    if (m_flashRunning && (ObjectSettled(m_flash, now, force) || force)) m_flashRunning = 0;
+    if (m_shakeRunning && (ObjectSettled(m_shake, now, force) || force)) m_shakeRunning = 0;
     return 1;
 }
 

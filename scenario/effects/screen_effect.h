@@ -17,12 +17,6 @@ constexpr std::uint32_t SHAKE_HALF_WAVE_MS = 100;
 // A shake direction that keeps the scene still for its time.
 constexpr std::uint32_t SHAKE_STILL = 99;
 
-// An object at rest with no key left in its queue. Update reports rest in the update that
-// ends a key even while further keys wait, so the queue decides.
-inline bool ObjectSettled(GraphicObject& object, std::uint32_t now, std::uint32_t force) {
-    return object.Update(now, force) == UPDATE_REST && object.m_keyCount == 0;
-}
-
 class ScreenEffect {
 public:
     ScreenEffect();
@@ -39,7 +33,7 @@ public:
     // 22.5 degrees; 99: still. One half-wave per count. 1.
     std::uint32_t SetupShake(std::uint32_t direction, std::uint32_t count, std::uint32_t width,
                              std::uint32_t height, std::uint32_t now);
-    // force finishes both at once (skip mode). 1.
+    // force (skip mode) ends both in this update. 1.
     std::uint32_t Update(std::uint32_t now, std::uint32_t force);
     // 1 when the flash was drawn, 0 when none runs.
     std::uint32_t Draw(Engine& engine);

@@ -604,7 +604,7 @@ std::uint32_t Engine::DrawTransition() {
 
 std::uint32_t Engine::LoadTransitionMask(const char* name) {
     if (!name || !name[0]) return 0;
-    if (!m_locator.Find(name, RES_MASK, 1)) return 0;
+    if (!m_locator.Find(name, RES_MASK, 1)) return plat::ReportFailure(name, "rule mask not found"), 0;
     if (m_transition.LoadMask(m_locator.m_resultPath, m_locator.m_resultOffset)) return 1;
     plat::ReportFailure(m_locator.m_resultPath, "the rule mask cannot be read (damaged or not a mask)");
     return 0;

@@ -17,8 +17,9 @@ void TransitionMask::SetSpeed(std::int32_t speed) {
 std::uint32_t TransitionMask::Load(const char* path, std::uint64_t offset) {
     std::vector<std::uint8_t> bytes;
     GrpHeader h;
+    // The header is checked against the data before the levels take memory.
     if (!path || !GrpImage::ReadFile(path, offset, &bytes) || !GrpImage::ReadHeader(bytes, &h) ||
-        h.type != GRP_TYPE_MASK)
+        h.type != GRP_TYPE_MASK || !GrpImage::CanHoldMask(bytes))
         return 0;
     const std::size_t n = static_cast<std::size_t>(h.width) * h.height;
     // Decoded aside first: a plane of the wrong size leaves the loaded mask alone.

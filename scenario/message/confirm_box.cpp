@@ -168,7 +168,7 @@ void ConfirmBox::ShowNotice(Engine& e, int type) {
 }
 
 void ConfirmBox::UpdateAnimation(std::uint32_t now) {
-    if (m_noticeActive && m_notice.Update(now, 0) == UPDATE_REST) m_noticeActive = 0;
+    if (m_noticeActive && ObjectSettled(m_notice, now, 0)) m_noticeActive = 0;
 }
 
 std::uint32_t ConfirmBox::Draw(Engine& e) {

@@ -346,7 +346,7 @@ bool ComposeScene(Engine& e) {
         picture.ApplyEffect(entry.effect);
         const float sx = object->m_current.m_scale[0], sy = object->m_current.m_scale[1];
         std::unique_ptr<std::uint8_t[]> pixels;
-        if (!picture.CopyScaled(&pixels, sx, sy)) continue;
+        if (!picture.CopyScaled(&pixels, sx, sy, g.m_device.Device()->MaxTextureSize())) continue;
         const std::int64_t w = sx == 1.0f && sy == 1.0f
                                    ? picture.m_imageWidth
                                    : static_cast<std::int64_t>(picture.m_imageWidth * sx);

@@ -12,10 +12,12 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "scenario/message/message_window.h"
+#include "scenario/save/save_data.h"
 #include "scenario/scene/scene_layer.h"
 #include "scenario/script/script_program.h"
 #include "screens/system_screen.h"
 
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -116,7 +118,8 @@ std::uint32_t RestartFromBeginning(Engine& e) {
     e.m_buttonList.CutBack(e.m_textBox.m_windowButtonsWithBar);
     // 11.
     MessageWindow::HideAll(e);
-    // 12. SaveData::TempSave (1) joins here with save data.
+    // 12. The return point belongs to the play-through that ends here.
+    SaveData::TempSave(e, 1);
     return 1;
 }
 

@@ -133,6 +133,29 @@ TEST_F(EngineConfigTest, SizesAreKeptToWhatAScreenShows) {
     }
 }
 
+// The thumbnail size is kept to the game picture it is taken from: every save writes a
+// picture of that size, and 65535 x 65535 would be 12 GB.
+TEST_F(EngineConfigTest, ThumbnailSizeIsKeptToTheGameSize) {
+    const struct {
+        const char* key;
+        std::uint32_t width, height;
+        float scale;
+    } cases[] = {
+        {"", 96, 72, 0.13f},
+        {"SAVE_THUM_SIZE=120,90\n", 120, 90, 120.0f / 800 + 0.005f},
+        {"SAVE_THUM_SIZE=65535,65535\n", 800, 600, 1.005f},
+        {"SAVE_THUM_SIZE=900,20\n", 800, 20, 1.005f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Write("script/_system.txt", std::string("[SAVE]\n") + c.key + "[END]\n");
+        auto e = Make();
+        EXPECT_EQ(e->m_thumbnailWidth, c.width);
+        EXPECT_EQ(e->m_thumbnailHeight, c.height);
+        EXPECT_FLOAT_EQ(e->m_thumbnailScale, c.scale);
+    }
+}
+
 TEST_F(EngineConfigTest, WindowModeNeedsTheWideSwitch) {
     Write("script/_system.txt", "[GAMESYSTEM]\nGAME_TITLE=T\nWINDOW_MODE=1,3\n[END]\n");
     Write("photo-not-asked", "");

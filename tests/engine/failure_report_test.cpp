@@ -55,6 +55,7 @@ TEST_F(FailureReportTest, DamagedFilesAreNamedWithTheReason) {
     testing_support::WriteStartScript(temp->Path());
     Write("grp/broken.grp", "not a picture at all, only text");
     Write("se/broken.wav", "RIFF....WAVEfmt garbage");
+    Write("mask/broken.grp", "not a mask either");
     Write("script/damaged.sct", std::string("\xff\xff\xff\x7f\x01\x02", 6));
     struct Case {
         const char* label;
@@ -72,6 +73,10 @@ TEST_F(FailureReportTest, DamagedFilesAreNamedWithTheReason) {
          "damaged.sct: the script cannot be loaded"},
         {"definition file", [&](Engine& e) { e.m_system.Open(Game("script/_none").c_str(), 0, 0); },
          "/script/_none: cannot be opened"},
+        {"missing rule mask", [&](Engine& e) { e.LoadTransitionMask("mask_none"); },
+         "mask_none: rule mask not found"},
+        {"damaged rule mask", [&](Engine& e) { e.LoadTransitionMask("broken"); },
+         "mask/broken.grp: the rule mask cannot be read"},
     };
     for (const Case& c : cases) {
         const std::string err = Run([&] {

@@ -9,6 +9,7 @@
 #include "engine/shell/main_window.h"
 #include "engine/shell/message_handler_table.h"
 #include "engine/shell/program.h"
+#include "platform/dialog.h"
 #include "platform/gpu.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -637,6 +638,48 @@ TEST_F(SessionEndTest, SignalsAndALostDisplayEndThroughTheShutdown) {
     struct sigaction now {};
     sigaction(SIGTERM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+int g_quitAnswer = -1;
+plat::LResult AskTheQuitQuestion(plat::WindowHandle, plat::WParam, plat::LParam) {
+    g_quitAnswer = AskQuit(*TheEngine());
+    return 0;
+}
+constexpr std::uint32_t kAskMessage = 0x8002;
+
+// The quit box is up and nobody answers it when the desktop logs out: the box closes with
+// its escape answer and the game ends through its shutdown, which writes the system file.
+TEST_F(SessionEndTest, ASignalWhileABoxIsUpClosesItAndEndsThroughTheShutdown) {
+    plat::MemoryDialogs dialogs;
+    plat::SetDialogs(&dialogs);
+    // The program's own boxes, which are dialogs where dialogs can be shown.
+    plat::SetMessageBoxes(nullptr);
+    g_quitAnswer = -1;
+    RegisterMessageHandler(kAskMessage, AskTheQuitQuestion);
+    // The first start explains the display test; then its first page is up when the
+    // quit question comes.
+    dialogs.QueueScript([&](plat::MemoryDialogs& host, plat::DialogHandle h) {
+        EXPECT_EQ(host.Find(h)->caption, Sjis("動作の説明"));
+        host.Press(h, IDOK);
+        windows.PostMessage(1, kAskMessage, 0, 0);
+    });
+    plat::DialogHandle box = plat::kNoDialog;
+    dialogs.QueueScript([&](plat::MemoryDialogs& host, plat::DialogHandle h) {
+        box = h;
+        host.Wait(h);
+        EXPECT_TRUE(host.IsOpen(h));
+        std::raise(SIGTERM);
+        host.Wait(h);
+        EXPECT_FALSE(host.IsOpen(h));
+    });
+    EXPECT_EQ(ProgramMain(*engine), 0);
+    plat::SetDialogs(nullptr);
+    ASSERT_NE(dialogs.Find(box), nullptr);
+    EXPECT_EQ(dialogs.Find(box)->caption, Sjis("確認"));
+    EXPECT_EQ(dialogs.Find(box)->result, IDCANCEL);
+    EXPECT_EQ(g_quitAnswer, 0);
+    EXPECT_EQ(windows.WindowCount(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(temp->File("save/savedata.000")));
 }
 
 }  // namespace

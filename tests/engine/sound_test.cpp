@@ -10,6 +10,7 @@
 #include "engine/sound/sound_device.h"
 #include "engine/sound/sound_manager.h"
 #include "engine/sound/sound_stream.h"
+#include "tests/common/allocation_probe.h"
 #include "tests/engine/game_folder_fixture.h"
 #include "tools/soundgen/sound_fixture.h"
 
@@ -21,11 +22,28 @@ std::string Str(const sndfix::Bytes& b) { return std::string(b.begin(), b.end())
 
 std::uint32_t U32At(const std::string& s, std::size_t at) {
     return static_cast<std::uint8_t>(s[at]) | (static_cast<std::uint8_t>(s[at + 1]) << 8) |
-           (static_cast<std::uint8_t>(s[at + 2]) << 16) | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24);
+           (static_cast<std::uint8_t>(s[at + 2]) << 16) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24);
 }
 
 void PutU32(std::string& s, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// The Ogg stream with the granule position of its last page set to granule (its CRC
+// made again): a file of more than one audio page that claims that many samples
+// whatever it holds.
+std::string WithLastGranule(std::string ogg, std::uint64_t granule) {
+    const std::size_t at = ogg.rfind("OggS");
+    for (int i = 0; i < 8; ++i) ogg[at + 6 + i] = static_cast<char>(granule >> (8 * i));
+    PutU32(ogg, at + 22, 0);
+    std::uint32_t crc = 0;
+    for (std::size_t i = at; i < ogg.size(); ++i) {
+        crc ^= static_cast<std::uint32_t>(static_cast<std::uint8_t>(ogg[i])) << 24;
+        for (int k = 0; k < 8; ++k) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    PutU32(ogg, at + 22, crc);
+    return ogg;
 }
 
 // Frames that name themselves: left = frame & 0x7FFF, right = (frame >> 15) + 1, so
@@ -186,7 +204,7 @@ TEST_F(SoundTest, LoadWavRefusals) {
     struct Case {
         const char* path;
         std::uint32_t offset;
-    } cases[] = {{"se/list.wav", 0}, {"se/long.wav", 0},  {"se/riff.wav", 0},    {"se/empty.wav", 0},
+    } cases[] = {{"se/list.wav", 0},  {"se/long.wav", 0}, {"se/riff.wav", 0},    {"se/empty.wav", 0},
                  {"se/short.wav", 0}, {"se/good.wav", 1}, {"se/missing.wav", 0}, {"", 0}};
     SoundBuffer b;
     ASSERT_EQ(b.LoadWav(&device, "se/good.wav", 0), 1);
@@ -223,7 +241,8 @@ TEST_F(SoundTest, OggFromAFileAndFromARegionOfABlob) {
     EXPECT_LT(error / energy, 0.01);
 
     SoundBuffer region;
-    ASSERT_EQ(region.LoadOggRegion(&device, "voice/voice.pac", 777, static_cast<std::uint32_t>(ogg.size())), 1);
+    ASSERT_EQ(region.LoadOggRegion(&device, "voice/voice.pac", 777, static_cast<std::uint32_t>(ogg.size())),
+              1);
     EXPECT_EQ(region.m_bytes, 132300u);
     EXPECT_EQ(Contents(region), pcm);
     SoundBuffer whole;
@@ -237,6 +256,42 @@ TEST_F(SoundTest, OggFromAFileAndFromARegionOfABlob) {
     EXPECT_EQ(bad.LoadOggFile(&device, "voice/junk.ogg"), 0);
     EXPECT_EQ(bad.LoadOggFile(&device, "voice/none.ogg"), 0);
     EXPECT_EQ(bad.m_buffer, nullptr);
+}
+
+// The decoded size comes from the stream's own claim of its length: above what any voice
+// or effect reaches it is refused before the buffer takes memory; below, the samples
+// that are there play and the rest is silence.
+TEST_F(SoundTest, OggLengthsPastAnyRealSoundAreRefused) {
+    OpenDevice();
+    const std::string ogg = Str(sndfix::Ogg(sndfix::Tone(8.0, 44100, 1, 440.0), 1, 44100));
+    ASSERT_FALSE(ogg.empty());
+    const struct {
+        const char* name;
+        std::uint64_t samples;
+        int result;
+    } cases[] = {
+        {"a minute", 44100ull * 60, 1},
+        {"over an hour", 44100ull * 60 * 64, 0},
+        {"a day", 44100ull * 3600 * 24, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("voice/long.ogg", WithLastGranule(ogg, c.samples));
+        Write("voice/long.pac", "head" + WithLastGranule(ogg, c.samples));
+        testing_support::LargestAllocation largest;
+        SoundBuffer file, region;
+        EXPECT_EQ(file.LoadOggFile(&device, "voice/long.ogg"), c.result);
+        EXPECT_EQ(region.LoadOggRegion(&device, "voice/long.pac", 4, static_cast<std::uint32_t>(ogg.size())),
+                  c.result);
+        if (c.result) {
+            EXPECT_EQ(file.m_bytes, c.samples * 2);
+            EXPECT_EQ(region.m_bytes, c.samples * 2);
+        } else {
+            EXPECT_EQ(file.m_buffer, nullptr);
+            EXPECT_EQ(region.m_buffer, nullptr);
+            EXPECT_LT(largest.Bytes(), std::size_t{1} << 20);
+        }
+    }
 }
 
 TEST_F(SoundTest, StereoOggAtAnotherRate) {
@@ -310,8 +365,8 @@ TEST_F(SoundTest, MemoryFileCallbacks) {
         int whence;
         int result;
         std::int32_t position;
-    } seeks[] = {{10, 2, -1, 100}, {-10, 2, 0, 90}, {5, 1, 0, 95}, {-200, 1, -1, 0}, {40, 0, 0, 40},
-                 {7, 3, -1, 40},   {100, 0, 0, 100}, {101, 0, -1, 100}};
+    } seeks[] = {{10, 2, -1, 100}, {-10, 2, 0, 90}, {5, 1, 0, 95},    {-200, 1, -1, 0},
+                 {40, 0, 0, 40},   {7, 3, -1, 40},  {100, 0, 0, 100}, {101, 0, -1, 100}};
     for (const auto& c : seeks) {
         EXPECT_EQ(MemoryFile::SeekCallback(&m, c.offset, c.whence), c.result) << c.offset << "/" << c.whence;
         EXPECT_EQ(MemoryFile::TellCallback(&m), c.position);
@@ -390,12 +445,15 @@ TEST_F(StreamTest, RawMusicLoopsFromTheLoopPointOrEndsInSilence) {
         {"shorter than a half, loop from the start", 250, 0, 1},
         {"shorter than a half, loop inside", 250, 100, 1},
         {"shorter than a half, once", 250, 0, 0},
+        {"exactly a half, once", 44100, 0, 0},
+        {"exactly a half, loop from the start", 44100, 0, 1},
         {"loop point off the halves", 70000, 12345, 1},
         {"loop point past the data: from the start", 50000, 60000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Write("mus/m.pac", std::string(17, 'q') + Str(sndfix::RawMusic(CountingFrames(c.frames), c.loopFrame * 4)));
+        Write("mus/m.pac",
+              std::string(17, 'q') + Str(sndfix::RawMusic(CountingFrames(c.frames), c.loopFrame * 4)));
         ASSERT_EQ(stream.OpenRaw("mus/m.pac", 17), 1);
         EXPECT_EQ(stream.m_kind, SoundStream::kKindRaw);
         EXPECT_EQ(stream.m_dataStart, 26u);
@@ -411,7 +469,8 @@ TEST_F(StreamTest, RawMusicLoopsFromTheLoopPointOrEndsInSilence) {
         for (std::uint32_t t = 0; t < 6 * 44100; ++t) {
             std::int16_t l = 0, r = 0;
             if (t < c.frames || c.loop) {
-                const std::uint32_t f = t < c.frames ? t : loopFrame + (t - c.frames) % (c.frames - loopFrame);
+                const std::uint32_t f =
+                    t < c.frames ? t : loopFrame + (t - c.frames) % (c.frames - loopFrame);
                 l = static_cast<std::int16_t>(f & 0x7FFF);
                 r = static_cast<std::int16_t>((f >> 15) + 1);
             }

@@ -10,6 +10,7 @@
 
 #include "platform/messages.h"
 #include "platform/shell_links.h"
+#include "tests/common/test_modal_turn.h"
 #include "tests/common/test_support.h"
 
 namespace {
@@ -105,12 +106,34 @@ TEST_F(DialogTest, PlayerInputNotifiesTheProcedureAndSettingDoesNot) {
 }
 
 TEST_F(DialogTest, ADialogLeftOpenTakesItsCancelPath) {
-    int turns = 0;
-    host.SetModalTurn([&] { ++turns; });
-    EXPECT_EQ(host.RunModal(kDialog, plat::kNoWindow, Procedure, reinterpret_cast<plat::LParam>("")), 2);
-    EXPECT_EQ(turns, 1);
+    testing_support::TestModalTurn turn;
+    host.SetModalTurn(&turn);
+    EXPECT_EQ(host.RunModal(kDialog, 7, Procedure, reinterpret_cast<plat::LParam>("")), 2);
+    EXPECT_EQ(turn.turns, 1);
+    EXPECT_EQ(turn.begun, std::vector<plat::WindowHandle>{7});
+    EXPECT_EQ(turn.ended, std::vector<plat::WindowHandle>{7});
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[1].id, IDCANCEL);
+    host.SetModalTurn(nullptr);
+}
+
+// A program that is ending closes the dialog on its next turn, by the cancel path, and
+// its owner is given back.
+TEST_F(DialogTest, ATurnThatSaysTheProgramEndsClosesTheDialog) {
+    bool ending = false;
+    testing_support::TestModalTurn turn([&] { return !ending; });
+    host.SetModalTurn(&turn);
+    host.QueueScript([&](plat::MemoryDialogs& h, DialogHandle dialog) {
+        h.Wait(dialog);
+        EXPECT_TRUE(h.IsOpen(dialog));
+        ending = true;
+        h.Wait(dialog);
+        EXPECT_FALSE(h.IsOpen(dialog));
+    });
+    EXPECT_EQ(host.RunModal(kDialog, 7, Procedure, reinterpret_cast<plat::LParam>("x")), 2);
+    EXPECT_EQ(turn.turns, 3);
+    EXPECT_EQ(turn.ended, std::vector<plat::WindowHandle>{7});
+    host.SetModalTurn(nullptr);
 }
 
 TEST_F(DialogTest, WithoutADisplayModalDialogsCancelAndModelessOnesAreNotMade) {

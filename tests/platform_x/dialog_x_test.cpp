@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "tests/common/test_modal_turn.h"
 
 namespace {
 
@@ -68,15 +69,16 @@ TEST(DialogOnXServer, OpensARealDialogAndPressesItsButton) {
         shownDialog = d;
     });
     // The owner's messages go on while the dialog is open: here one of them presses.
-    int turns = 0;
-    host.SetModalTurn([&] {
-        ++turns;
+    testing_support::TestModalTurn turn([&] {
         if (shownDialog != plat::kNoDialog) host.Click(shownDialog, kButton);
+        return true;
     });
+    host.SetModalTurn(&turn);
     EXPECT_EQ(host.RunModal(dialog, plat::kNoWindow, Procedure, 0), 7);
     host.SetModalTurn(nullptr);
     host.SetShownHook(nullptr);
-    EXPECT_GT(turns, 0);
+    EXPECT_GT(turn.turns, 0);
+    EXPECT_EQ(turn.ended.size(), 1u);
     EXPECT_TRUE(mapped);
     EXPECT_EQ(plat::Cp932ToUtf8(text), "トリヴェナ　を\nアップデートしますか？");
     EXPECT_EQ(plat::Cp932ToUtf8(item), "1024 x 768 (標準)");
@@ -121,19 +123,26 @@ int LastActivation(plat::WindowSystem& windows, plat::WindowHandle window) {
     return last;
 }
 
+// A shown window that stands for the game's; its class is named after it.
+plat::WindowHandle GameWindow(const char* name, int x, int y, int width, int height) {
+    plat::WindowSystem& windows = plat::Windows();
+    if (!windows.RegisterClass(name, GameProcedure, 0)) return plat::kNoWindow;
+    plat::WindowHandle game =
+        windows.CreateWindow(name, name, WS_OVERLAPPED | WS_CAPTION, x, y, width, height);
+    if (game != plat::kNoWindow) windows.ShowWindow(game, SW_SHOW);
+    return game;
+}
+
 // With no window manager to do it, closing the last dialog gives the keyboard back to the
 // window that owned it, so a key after the dialog reaches the game.
 TEST(DialogOnXServer, TheOwnerHasTheKeyboardAgainWhenTheDialogCloses) {
     plat::WindowSystem& windows = plat::Windows();
-    ASSERT_TRUE(windows.RegisterClass("focus_test", GameProcedure, 0));
-    plat::WindowHandle game =
-        windows.CreateWindow("focus_test", "focus", WS_OVERLAPPED | WS_CAPTION, 0, 0, 320, 240);
+    plat::WindowHandle game = GameWindow("focus", 0, 0, 320, 240);
     ASSERT_NE(game, plat::kNoWindow);
-    windows.ShowWindow(game, SW_SHOW);
     LastActivation(windows, game);
     // Another window takes the keyboard, as a dialog shown before the game's window would.
     plat::WindowHandle other =
-        windows.CreateWindow("focus_test", "other", WS_OVERLAPPED | WS_CAPTION, 400, 0, 100, 100);
+        windows.CreateWindow("focus", "other", WS_OVERLAPPED | WS_CAPTION, 400, 0, 100, 100);
     windows.ShowWindow(other, SW_SHOW);
     LastActivation(windows, game);
     static std::string title = plat::Utf8ToCp932("名前");
@@ -142,17 +151,59 @@ TEST(DialogOnXServer, TheOwnerHasTheKeyboardAgainWhenTheDialogCloses) {
     ASSERT_TRUE(host.CanShow());
     plat::DialogHandle shownDialog = plat::kNoDialog;
     host.SetShownHook([&](plat::DialogHandle d) { shownDialog = d; });
-    host.SetModalTurn([&] {
+    testing_support::TestModalTurn turn([&] {
         plat::Message m;
         while (windows.PeekMessage(&m)) {
         }
         if (shownDialog != plat::kNoDialog) host.Click(shownDialog, kButton);
+        return true;
     });
+    host.SetModalTurn(&turn);
     EXPECT_EQ(host.RunModal(dialog, game, Procedure, 0), 7);
     host.SetModalTurn(nullptr);
     host.SetShownHook(nullptr);
     EXPECT_EQ(LastActivation(windows, game), static_cast<int>(WA_ACTIVE));
     windows.DestroyWindow(other);
+    windows.DestroyWindow(game);
+}
+
+// A dialog over the game's window takes the keyboard from it when it shows, with no
+// window manager to hand it over; it is centred over the window.
+TEST(DialogOnXServer, ADialogOverTheGameWindowTakesTheKeyboard) {
+    plat::WindowSystem& windows = plat::Windows();
+    plat::WindowHandle game = GameWindow("owner", 100, 50, 640, 480);
+    ASSERT_NE(game, plat::kNoWindow);
+    ASSERT_EQ(LastActivation(windows, game), static_cast<int>(WA_ACTIVE));
+    static std::string title = plat::Utf8ToCp932("名前の入力");
+    plat::DialogTemplate dialog{105, title.c_str(), 187, 110, kControls};
+    plat::GtkDialogHost& host = plat::GtkDialogs();
+    ASSERT_TRUE(host.CanShow());
+    plat::DialogHandle shown = plat::kNoDialog;
+    plat::Rect rect, owner;
+    host.SetShownHook([&](plat::DialogHandle d) {
+        shown = d;
+        rect = host.DialogRect(d);
+        owner = host.OwnerRect(game);
+    });
+    bool left = false;
+    int turnsShown = 0;
+    testing_support::TestModalTurn turn([&] {
+        plat::Message m;
+        while (windows.PeekMessage(&m))
+            if (m.window == game && m.message == WM_ACTIVATE && LoWord(m.wParam) == WA_INACTIVE) left = true;
+        // About two seconds for the keyboard to move.
+        if (shown != plat::kNoDialog && (left || ++turnsShown > 400)) host.Click(shown, kButton);
+        return true;
+    });
+    host.SetModalTurn(&turn);
+    EXPECT_EQ(host.RunModal(dialog, game, Procedure, 0), 7);
+    host.SetModalTurn(nullptr);
+    host.SetShownHook(nullptr);
+    EXPECT_TRUE(left);
+    EXPECT_EQ(turn.begun, std::vector<plat::WindowHandle>{game});
+    EXPECT_EQ(owner.Width(), 640);
+    EXPECT_EQ(rect.left + rect.Width() / 2, owner.left + owner.Width() / 2);
+    EXPECT_EQ(rect.top + rect.Height() / 2, owner.top + owner.Height() / 2);
     windows.DestroyWindow(game);
 }
 
@@ -171,9 +222,11 @@ TEST(DialogOnXServer, AMessageBoxAsADialogAnswersWithItsButton) {
         SCOPED_TRACE(c.press);
         plat::DialogHandle shown = plat::kNoDialog;
         host.SetShownHook([&](plat::DialogHandle d) { shown = d; });
-        host.SetModalTurn([&] {
+        testing_support::TestModalTurn turn([&] {
             if (shown != plat::kNoDialog) host.Click(shown, c.press);
+            return true;
         });
+        host.SetModalTurn(&turn);
         EXPECT_EQ(plat::ShowBoxAsDialog(plat::kNoWindow, text.c_str(), caption.c_str(), c.type), c.answer);
         host.SetModalTurn(nullptr);
         host.SetShownHook(nullptr);

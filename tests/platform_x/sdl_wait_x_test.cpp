@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/sdl/sdl_video.h"
@@ -29,13 +30,29 @@ void SendExpose(Display* display, Window window) {
 // Long enough that a wait sleeping past the event ends with nothing, and the case fails.
 constexpr std::uint32_t kLongWait = 3000;
 
-TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
-    ASSERT_EQ(SDL_setenv("SDL_VIDEODRIVER", "x11", 1), 0);
+// A shown window on the X server, with what its mapping brought read: a wait that times
+// out has seen it all.
+plat::WindowHandle ShownWindow(const char* className, int waits, std::uint32_t waitMs) {
+    if (SDL_setenv("SDL_VIDEODRIVER", "x11", 1) != 0) return plat::kNoWindow;
     plat::WindowSystem& windows = plat::Windows();
-    ASSERT_TRUE(windows.RegisterClass("wait-test", Procedure, 0));
-    plat::WindowHandle handle = windows.CreateWindow("wait-test", "wait", 0, 0, 0, 64, 64);
-    ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
+    if (!windows.RegisterClass(className, Procedure, 0)) return plat::kNoWindow;
+    plat::WindowHandle handle = windows.CreateWindow(className, className, 0, 0, 0, 64, 64);
+    if (handle == plat::kNoWindow) return handle;
     windows.ShowWindow(handle, SW_SHOW);
+    plat::Message msg;
+    for (int turns = 0; turns < waits; ++turns) {
+        windows.WaitMessage(waitMs);
+        bool any = false;
+        while (windows.PeekMessage(&msg)) any = true;
+        if (!any) break;
+    }
+    return handle;
+}
+
+TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
+    plat::WindowSystem& windows = plat::Windows();
+    plat::WindowHandle handle = ShownWindow("wait-test", 100, 200);
+    ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(plat::SdlWindowOf(handle), &info));
@@ -44,15 +61,7 @@ TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
     Window x11 = info.info.x11.window;
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-
-    // What the mapping brought goes first: a wait that times out has seen it all.
     plat::Message msg;
-    for (int turns = 0; turns < 100; ++turns) {
-        windows.WaitMessage(200);
-        bool any = false;
-        while (windows.PeekMessage(&msg)) any = true;
-        if (!any) break;
-    }
 
     const struct {
         const char* where;
@@ -87,6 +96,59 @@ TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
         EXPECT_TRUE(painted);
     }
     XCloseDisplay(other);
+    windows.DestroyWindow(handle);
+}
+
+// A disabled window (the owner of a modal dialog) takes no input: clicks, keys, the wheel
+// and its close button make no message, while its paints still come. Enabled again, it
+// takes input at once.
+TEST(SdlWaitOnXServer, ADisabledWindowTakesNoInputButIsPainted) {
+    plat::WindowSystem& windows = plat::Windows();
+    plat::WindowHandle handle = ShownWindow("disabled-test", 50, 100);
+    ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
+    const std::uint32_t id = SDL_GetWindowID(plat::SdlWindowOf(handle));
+    plat::Message msg;
+    const auto push = [&] {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = e.button.y = 10;
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+        SDL_Event k{};
+        k.type = SDL_KEYDOWN;
+        k.key.windowID = id;
+        k.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        SDL_PushEvent(&k);
+        SDL_Event w{};
+        w.type = SDL_MOUSEWHEEL;
+        w.wheel.windowID = id;
+        w.wheel.y = 1;
+        SDL_PushEvent(&w);
+        SDL_Event c{};
+        c.type = SDL_WINDOWEVENT;
+        c.window.windowID = id;
+        c.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&c);
+        c.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&c);
+    };
+    const auto received = [&] {
+        std::vector<std::uint32_t> out;
+        while (windows.PeekMessage(&msg))
+            if (msg.window == handle && msg.message != WM_ACTIVATE) out.push_back(msg.message);
+        return out;
+    };
+    windows.EnableWindow(handle, false);
+    EXPECT_FALSE(windows.IsWindowEnabled(handle));
+    push();
+    EXPECT_EQ(received(), std::vector<std::uint32_t>{WM_PAINT});
+    windows.EnableWindow(handle, true);
+    push();
+    EXPECT_EQ(received(), (std::vector<std::uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_MOUSEWHEEL,
+                                                      WM_CLOSE, WM_PAINT}));
     windows.DestroyWindow(handle);
 }
 

@@ -2,6 +2,7 @@
 // and presses, and what the data objects keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,33 +120,57 @@ TEST_F(DialogDataTest, NoDisplayCancelsTheNameDialog) {
     EXPECT_EQ(std::string(d.m_texts[0]), Sjis("アオイ"));
 }
 
+// Fixed-width Japanese outline faces are offered, by fontconfig's spacing where it is
+// known; vertical faces and proportional variants are not, also by their names.
 TEST(FontNames, ListedFonts) {
+    constexpr std::uint32_t TT = plat::TRUETYPE_FONTTYPE;
+    constexpr std::uint32_t FIXED = plat::FIXED_PITCH, VARIABLE = plat::VARIABLE_PITCH,
+                            UNKNOWN = plat::DEFAULT_PITCH;
     struct Case {
         const char* name;
         std::uint32_t type;
+        std::uint32_t pitch;
         std::uint32_t listed;
     } cases[] = {
-        {"ＭＳ ゴシック", plat::TRUETYPE_FONTTYPE, 1},
-        {"ＭＳ Ｐゴシック", plat::TRUETYPE_FONTTYPE, 0},
-        {"@ＭＳ ゴシック", plat::TRUETYPE_FONTTYPE, 0},
-        {"ＭＳ ゴシック", plat::RASTER_FONTTYPE, 0},
-        {"ＨＧ創英角ＰＯＰ体", plat::TRUETYPE_FONTTYPE, 1},
-        {"ＤＦＰ極太ＰＲＯ", plat::TRUETYPE_FONTTYPE, 1},
-        // Any other "P" reads as a proportional face, also in names made elsewhere.
-        {"IPAGothic", plat::TRUETYPE_FONTTYPE, 0},
-        {"Noto Sans Mono CJK JP", plat::TRUETYPE_FONTTYPE, 0},
-        {"VL Gothic", plat::TRUETYPE_FONTTYPE, 1},
-        {"HG POP Mono", plat::TRUETYPE_FONTTYPE, 1},
-        {"Kozuka PRO", plat::TRUETYPE_FONTTYPE, 0},
+        {"ＭＳ ゴシック", TT, UNKNOWN, 1},
+        {"ＭＳ Ｐゴシック", TT, UNKNOWN, 0},
+        {"@ＭＳ ゴシック", TT, UNKNOWN, 0},
+        {"ＭＳ ゴシック", plat::RASTER_FONTTYPE, FIXED, 0},
+        {"ＨＧ創英角ＰＯＰ体", TT, UNKNOWN, 1},
+        {"ＤＦＰ極太ＰＲＯ", TT, UNKNOWN, 1},
+        // The IPA faces under both their names, and their proportional variants.
+        {"IPAGothic", TT, FIXED, 1},
+        {"IPAゴシック", TT, FIXED, 1},
+        {"IPAMincho", TT, UNKNOWN, 1},
+        {"IPAPGothic", TT, UNKNOWN, 0},
+        {"IPA Pゴシック", TT, UNKNOWN, 0},
+        {"@IPAGothic", TT, FIXED, 0},
+        // Fontconfig's spacing: a proportional face is not offered whatever its name.
+        {"IPAGothic", TT, VARIABLE, 0},
+        {"IPAexGothic", TT, VARIABLE, 0},
+        {"Droid Sans Fallback", TT, VARIABLE, 0},
+        {"Noto Sans Mono CJK JP", TT, FIXED, 1},
+        {"Noto Sans CJK JP", TT, VARIABLE, 0},
+        // A Latin "P" of its own marks a proportional variant; inside a word or a run of
+        // capitals it does not.
+        {"MS PGothic", TT, UNKNOWN, 0},
+        {"TakaoPGothic", TT, UNKNOWN, 0},
+        {"VL PGothic", TT, UNKNOWN, 0},
+        {"Migu 1P", TT, UNKNOWN, 0},
+        {"UmePlus P Gothic", TT, UNKNOWN, 0},
+        {"UmePlus Gothic", TT, UNKNOWN, 1},
+        {"VL Gothic", TT, UNKNOWN, 1},
+        {"HG POP Mono", TT, UNKNOWN, 1},
+        {"Kozuka PRO", TT, FIXED, 1},
         // Letters count only where a character begins: "ケ" is 83 50 (a "P" as its trail
         // byte), "モo" holds 82 6F, the bytes of "Ｐ".
-        {"ケイ明朝", plat::TRUETYPE_FONTTYPE, 1},
-        {"モono", plat::TRUETYPE_FONTTYPE, 1},
-        {"ＰＯＰゴシック", plat::TRUETYPE_FONTTYPE, 1},
+        {"ケイ明朝", TT, UNKNOWN, 1},
+        {"モono", TT, UNKNOWN, 1},
+        {"ＰＯＰゴシック", TT, UNKNOWN, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsListedFontName(Sjis(c.name).c_str(), c.type), c.listed);
+        SCOPED_TRACE(testing::Message() << c.name << " pitch " << c.pitch);
+        EXPECT_EQ(IsListedFontName(Sjis(c.name).c_str(), c.type, c.pitch), c.listed);
     }
 }
 
@@ -155,15 +180,36 @@ TEST_F(DialogDataTest, FontListKeepsTheListedFamiliesInOrder) {
     EXPECT_EQ(list.m_count, 0u);
     ASSERT_EQ(list.Fill({{"VL Gothic", plat::TRUETYPE_FONTTYPE},
                          {"VL PGothic", plat::TRUETYPE_FONTTYPE},
+                         {"Droid Sans Fallback", plat::TRUETYPE_FONTTYPE, plat::VARIABLE_PITCH},
                          {Sjis("ＭＳ ゴシック"), plat::TRUETYPE_FONTTYPE}}),
               1u);
     ASSERT_EQ(list.m_names.size(), 2u);
     EXPECT_EQ(list.m_names[0].m_name, "VL Gothic");
     EXPECT_EQ(list.m_names[1].m_name, Sjis("ＭＳ ゴシック"));
-    // The installed families come through the same rules, in Shift-JIS.
+    // The installed families come through the same rules, in Shift-JIS: with the IPA
+    // Gothic faces installed (as the build installs them), the fixed one is offered under
+    // both its names and its proportional variant is not.
+    std::vector<std::string> installed;
     for (const plat::FontFamily& f : plat::EnumerateJapaneseFonts()) {
         EXPECT_FALSE(f.name.empty());
         EXPECT_TRUE(f.type == plat::TRUETYPE_FONTTYPE || f.type == plat::RASTER_FONTTYPE);
+        EXPECT_TRUE(f.pitch == plat::FIXED_PITCH || f.pitch == plat::VARIABLE_PITCH);
+        installed.push_back(f.name);
+    }
+    const auto has = [&](const char* name) {
+        return std::find(installed.begin(), installed.end(), Sjis(name)) != installed.end();
+    };
+    if (has("IPAGothic") && has("IPAPGothic")) {
+        ASSERT_EQ(list.Enumerate(plat::kNoWindow), 1u);
+        std::vector<std::string> offered;
+        for (const FontName& f : list.m_names) offered.push_back(f.m_name);
+        const auto offers = [&](const char* name) {
+            return std::find(offered.begin(), offered.end(), Sjis(name)) != offered.end();
+        };
+        EXPECT_TRUE(offers("IPAGothic"));
+        EXPECT_TRUE(offers("IPAゴシック"));
+        EXPECT_FALSE(offers("IPAPGothic"));
+        EXPECT_FALSE(offers("IPA Pゴシック"));
     }
 }
 

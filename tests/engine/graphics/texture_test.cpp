@@ -232,15 +232,15 @@ TEST_F(TextureTest, CopiesAndSamples) {
     EXPECT_EQ(one[0], 0x00);
 
     std::unique_ptr<std::uint8_t[]> scaled;
-    ASSERT_EQ(t.CopyScaled(&scaled, 2.0f, 1.0f), 1);
+    ASSERT_EQ(t.CopyScaled(&scaled, 2.0f, 1.0f, Gpu()->MaxTextureSize()), 1);
     const auto* s = reinterpret_cast<const std::uint32_t*>(scaled.get());
     const std::uint32_t wide[6] = {0, 0, 1, 1, 2, 2};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(s[i] & 0xFF, wide[i]);
     EXPECT_EQ(s[6] & 0xFF, 0x10u);
     EXPECT_EQ(s[0] >> 24, 0x80u);
-    ASSERT_EQ(t.CopyScaled(&scaled, 0.5f, 0.5f), 1);  // 1 x 1
+    ASSERT_EQ(t.CopyScaled(&scaled, 0.5f, 0.5f, Gpu()->MaxTextureSize()), 1);  // 1 x 1
     EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(scaled.get())[0] & 0xFF, 0u);
-    EXPECT_EQ(t.CopyScaled(&scaled, 0.1f, 1.0f), 0);  // no pixel left
+    EXPECT_EQ(t.CopyScaled(&scaled, 0.1f, 1.0f, Gpu()->MaxTextureSize()), 0);  // no pixel left
 }
 
 TEST_F(TextureTest, BlitFormats) {
@@ -462,6 +462,29 @@ TEST_F(TextureTest, PicturesBeyondTheDeviceLimitAreRefused) {
         WriteFile(temp->File("wide.tga"), tga);
         EXPECT_EQ(t.Load(Gpu(), temp->File("wide.tga").c_str(), 0, plat::GPU_POOL_MANAGED), fits ? 1 : 0)
             << width;
+    }
+}
+
+// A scale from the scene may be anything: a copy larger than any texture the device makes
+// is refused before it takes memory (a 4 x 4 picture at 16384 times would take 16 GiB).
+TEST_F(TextureTest, ScaledCopiesPastTheDeviceLimitAreRefused) {
+    plat::GpuFaultInjection().maxTextureSize = 256;
+    Texture t;
+    ASSERT_EQ(t.Create(Gpu(), 4, 4, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED), 1);
+    ASSERT_EQ(t.Fill(1, 2, 3, 4), 1);
+    const struct {
+        float scaleX, scaleY;
+        int result;
+    } cases[] = {
+        {64.0f, 64.0f, 1}, {64.25f, 1.0f, 0}, {1.0f, 64.25f, 0}, {16384.0f, 16384.0f, 0}, {1.0f, 1e30f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scaleX << " x " << c.scaleY);
+        std::unique_ptr<std::uint8_t[]> scaled;
+        testing_support::LargestAllocation largest;
+        EXPECT_EQ(t.CopyScaled(&scaled, c.scaleX, c.scaleY, Gpu()->MaxTextureSize()), c.result);
+        EXPECT_EQ(scaled != nullptr, c.result == 1);
+        EXPECT_LE(largest.Bytes(), std::size_t{256} * 256 * 4);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/dialogs/display_settings_dialog.h"
+#include "engine/shell/message_handler_table.h"
 #include "engine/shell/program.h"
 #include "platform/dialog.h"
 #include "platform/gpu.h"
@@ -71,6 +72,61 @@ TEST_F(DialogsEndToEndTest, TheScriptAsksForTheNameAndTheNextPageUsesIt) {
     EXPECT_EQ(dialogs.Opened().size(), 1u);
 }
 
+// While the name entry is up its loop serves the game's window: a lost picture is painted
+// again, and what the player does on the window meanwhile (two clicks, Return held from
+// the dialog) is not acted on once it closes. Afterwards the window takes input again.
+TEST_F(DialogsEndToEndTest, DuringTheNameEntryTheWindowIsPaintedAndTakesNoInput) {
+    Start(
+        "0:0 z\"最初のページです。\"\n0:20 u8 0\n0:0 z\"名前を決めた後のページです。\"\n0:0 "
+        "z\"次のページ\"\n");
+    dialogs.SetModalTurn(&ProgramModalTurn());
+    RegisterMessageHandler(WM_PAINT, OnPaint);
+    const plat::WindowHandle w = engine->m_window.m_window;
+    GraphicsDevice& device = engine->m_graphics.m_device;
+    // The pixels of the window that are not black.
+    const auto lit = [&] {
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t pitch = 0;
+        EXPECT_TRUE(plat::ReadShownWindow(device.Device(), &pixels, &pitch));
+        std::size_t n = 0;
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+            n += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+        return n;
+    };
+    ASSERT_TRUE(ReachPage("　最初のページです。"));
+    bool asked = false;
+    dialogs.QueueScript([&](MemoryDialogs& host, DialogHandle h) {
+        asked = true;
+        EXPECT_FALSE(windows.IsWindowEnabled(w));
+        // The window's picture is lost (covered and shown again): the paint brings it back.
+        ASSERT_GT(lit(), 0u);
+        device.BeginScene(1);
+        device.EndScene(1);
+        ASSERT_EQ(lit(), 0u);
+        windows.PostMessage(w, WM_PAINT, 0, 0);
+        host.Wait(h);
+        EXPECT_GT(lit(), 0u);
+        EXPECT_EQ(windows.QueuedMessages(), 0u);
+        for (int i = 0; i < 2; ++i) {
+            windows.PostMessage(w, WM_LBUTTONDOWN, 0, MakeLParam(400, 300));
+            windows.PostMessage(w, WM_LBUTTONUP, 0, MakeLParam(400, 300));
+        }
+        host.Type(h, 1002, Sjis("アオイ").c_str());
+        // Return presses "決定" and is still down when the dialog has gone.
+        windows.SetKeyDown(VK_RETURN, true);
+        host.Press(h, 1000);
+    });
+    for (int i = 0; i < 4 && !asked; ++i) ClickOn();
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(windows.IsWindowEnabled(w));
+    for (int i = 0; i < 60; ++i) MainLoopTurn(*engine);
+    EXPECT_EQ(PageText(), Sjis("　名前を決めた後のページです。"));
+    EXPECT_EQ(std::string(engine->m_textBox.m_currentNames[0]), Sjis("アオイ"));
+    windows.SetKeyDown(VK_RETURN, false);
+    for (int i = 0; i < 4 && PageText() != Sjis("　次のページ"); ++i) ClickOn();
+    EXPECT_EQ(PageText(), Sjis("　次のページ"));
+}
+
 // Where no dialog can be shown, the names stay as they were and the script goes on.
 TEST_F(DialogsEndToEndTest, WithoutADisplayTheTwoNameEntryKeepsTheNames) {
     dialogs.SetCanShow(false);
@@ -129,6 +185,59 @@ TEST_F(DialogsEndToEndTest, ThreeNormalSizesAndTheirWideOnesMakeSixEntries) {
     ASSERT_EQ(count, 6u);
     EXPECT_EQ(texts[0], Sjis("800 x 600 (標準)"));
     EXPECT_EQ(texts[3], "960 x 540");
+}
+
+// The sample game's sizes: its second wide size is the table's third one too, and shows
+// once; the window at that third size has its entry chosen.
+TEST_F(DialogsEndToEndTest, ASizeThatTheTablesRepeatIsListedOnce) {
+    Start("0:0 z\"ページ\"\n",
+          "DEF_WINDOW_N_STAT00=800,600\r\nDEF_WINDOW_N_STAT01=1024,768\r\nDEF_WINDOW_N_STAT02=1280,960\r\n"
+          "DEF_WINDOW_W_STAT00=960,540\r\nDEF_WINDOW_W_STAT01=1280,720\r\n");
+    std::uint32_t count = 0;
+    std::vector<std::string> texts;
+    engine->BuildResolutionList(&count, &texts);
+    EXPECT_EQ(texts, (std::vector<std::string>{Sjis("800 x 600 (標準)"), "1024 x 768", "1280 x 960",
+                                               "960 x 540", "1280 x 720"}));
+    EXPECT_EQ(count, 5u);
+    engine->m_vars.m_sys[1] = 1;
+    engine->m_vars.m_sys[2] = 2;
+    EXPECT_EQ(engine->BuildResolutionList(nullptr, nullptr), 4);
+    engine->ChangeWindowSizeFromList(4);
+    EXPECT_EQ(engine->m_vars.m_sys[2], 1);
+}
+
+// The full-screen type list, on the wizard's page and in F8, holds its two types with the
+// stored one chosen; every nonzero type (the desktop's aspect class stored at the first
+// start) uses the desktop size, as type 2 does. In full screen it is disabled and still
+// shows it. Showing the list changes nothing.
+TEST_F(DialogsEndToEndTest, TheFullScreenTypeListShowsTheStoredType) {
+    Start("0:0 z\"ページ\"\n");
+    std::uint8_t* sys = engine->m_vars.m_sys;
+    const struct {
+        std::uint8_t screen, stored;
+        int shown;
+    } cases[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {1, 3, 1}, {1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.screen) << " " << int(c.stored));
+        sys[0] = c.screen;
+        sys[6] = c.stored;
+        const auto check = [&](MemoryDialogs& host, DialogHandle h) {
+            ASSERT_EQ(host.ItemCount(h, 1059), 2);
+            EXPECT_EQ(host.ItemText(h, 1059, 0), Sjis("タイプ１（標準）"));
+            EXPECT_EQ(host.ItemText(h, 1059, 1), Sjis("タイプ２"));
+            EXPECT_EQ(host.Selection(h, 1059), c.shown);
+            EXPECT_EQ(host.Enabled(h, 1059), c.screen == 0);
+        };
+        engine->m_mode = MODE_DISPLAY_TEST;
+        engine->m_uiSubMode = 1024;
+        const DialogHandle page = NextPage(125);
+        check(dialogs, page);
+        dialogs.Press(page, 1062);
+        engine->m_mode = MODE_GAME;
+        dialogs.QueueScript(check);
+        DisplaySettingsDialog::Show(*engine);
+        EXPECT_EQ(sys[6], c.stored);
+    }
 }
 
 // Window scaling type 2 and "設定" rebuild the device once; the same type again does not.

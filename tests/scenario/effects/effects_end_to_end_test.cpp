@@ -103,4 +103,28 @@ TEST_F(EffectsEndToEndTest, FadeFlashShakeAndRuleMask) {
     EXPECT_EQ(Pixel(700, 100), kBlue);
 }
 
+// Skip mode switched on in the middle of a long flash ends it in the next frame, and the
+// script goes on at once rather than waiting out the flash with nothing on screen.
+TEST_F(EffectsEndToEndTest, SkipModeEndsARunningFlash) {
+    Start(
+        "32:0 u16 0 z\"bg_red\"\n"
+        "0:0 z\"一\"\n"
+        "32:400 u8 255 u8 255 u8 255 u8 0 u16 1000 u16 1000 u16 1000\n"
+        "0:0 z\"二\"\n",
+        ("[GAMESYSTEM]\r\n" + testing_support::kMessageWindowSection + "[END]\r\n").c_str());
+    Engine& e = *engine;
+    ASSERT_TRUE(ReachPage("　一", 20));
+    for (int i = 0; i < 6 && !e.m_effect.m_flashRunning; ++i) Click();
+    ASSERT_EQ(e.m_effect.m_flashRunning, 1u);
+    Frames(5);
+    ASSERT_EQ(e.m_effect.m_flashRunning, 1u);
+    EXPECT_TRUE(Near(Pixel(400, 100), 0xFFFFFF, 80)) << std::hex << Pixel(400, 100);
+
+    e.m_textBox.m_skipMode = 1;
+    Frame();
+    EXPECT_EQ(e.m_effect.m_flashRunning, 0u);
+    EXPECT_EQ(Pixel(400, 100), kRed) << "nothing of the flash is left";
+    EXPECT_TRUE(ReachPage("　二", 3));
+}
+
 }  // namespace

@@ -88,17 +88,24 @@ TEST(ScreenEffectTest, FlashRunsUntilItsLastKey) {
     EXPECT_EQ(fx.m_flashRunning, 0u);
 }
 
-// Skip mode switched on finishes the shake in the next update, and the flash once its
-// last key has begun: forced keys keep their start times.
+// Skip mode switched on finishes both in the next update, wherever they are: before
+// their first update, in the flash's fade-in, its hold or its fade-out.
 TEST(ScreenEffectTest, ForceFinishes) {
-    ScreenEffect fx;
-    fx.SetupFlash(1, 800, 600, 1000, 100, 200, 300);
-    fx.SetupShake(1, 5, 800, 600, 1000);
-    fx.Update(1010, 1);
-    EXPECT_EQ(fx.m_shakeRunning, 0u);
-    fx.Update(1300, 1);
-    EXPECT_EQ(fx.m_flashRunning, 0u);
-    EXPECT_EQ(fx.m_flash.m_current.m_alpha, 0.0f);
+    for (std::uint32_t at : {0u, 10u, 50u, 150u, 450u}) {
+        SCOPED_TRACE(at);
+        ScreenEffect fx;
+        fx.SetupFlash(1, 800, 600, 1000, 100, 200, 300);
+        fx.SetupShake(1, 5, 800, 600, 1000);
+        if (at > 0) {
+            fx.Update(1000, 0);
+            fx.Update(1000 + at / 2, 0);
+            ASSERT_EQ(fx.m_flashRunning, 1u);
+        }
+        fx.Update(1000 + at, 1);
+        EXPECT_EQ(fx.m_flashRunning, 0u);
+        EXPECT_EQ(fx.m_shakeRunning, 0u);
+        EXPECT_EQ(fx.m_flash.m_current.m_alpha, 0.0f);
+    }
 }
 
 class ScreenEffectDrawTest : public SmallScreenFixture {};

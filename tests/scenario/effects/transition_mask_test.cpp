@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/allocation_probe.h"
 #include "tests/engine/game_folder_fixture.h"
 #include "tools/grp/grp_encoder.h"
 
@@ -146,6 +147,44 @@ TEST_F(TransitionMaskTest, RefusedFilesLeaveTheMaskAsItWas) {
     m.Release();
     EXPECT_EQ(m.m_pixelCount, 0);
     EXPECT_TRUE(m.m_levels.empty());
+}
+
+// A header whose size the data cannot fill: 32 bytes of header and an 8-byte plane that
+// claims width x height levels and holds none.
+std::string BareMask(std::uint16_t width, std::uint16_t height, std::uint32_t decoded) {
+    std::string b(40, '\0');
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    b[1] = static_cast<char>(0xFE);
+    put(2, width, 2);
+    put(4, height, 2);
+    put(20, 8, 4);
+    put(32, decoded, 4);
+    return b;
+}
+
+// The header is checked against the data before the levels take memory: a 40-byte file
+// claiming 65535 x 65535 would otherwise take 4 GB for nothing.
+TEST_F(TransitionMaskTest, SizesTheDataCannotFillAreRefusedFirst) {
+    TransitionMask m;
+    ASSERT_EQ(LoadMask(m, MaskBytes(2, 1, {0, 5})), 1u);
+    const struct {
+        std::uint16_t width, height;
+        std::uint32_t decoded;
+    } cases[] = {
+        {65535, 65535, 65535u * 65535u},
+        {4096, 4096, 4096u * 4096u},
+        {4096, 4096, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.decoded);
+        testing_support::LargestAllocation largest;
+        EXPECT_EQ(LoadMask(m, BareMask(c.width, c.height, c.decoded)), 0u);
+        EXPECT_LT(largest.Bytes(), std::size_t{1} << 20);
+    }
+    EXPECT_EQ(m.m_width, 2);
+    EXPECT_EQ(m.m_levels, (std::vector<std::uint8_t>{0, 5}));
 }
 
 }  // namespace

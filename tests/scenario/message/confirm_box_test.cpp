@@ -224,6 +224,36 @@ TEST_F(ConfirmBoxTest, NoticeSlidesInStaysAndLeaves) {
     EXPECT_EQ(Box().m_noticeActive, 0u);
 }
 
+// Frames far apart (a stall, a slow machine) never cut the notice off while it is shown
+// whole: it goes on to its slide out and ends transparent.
+TEST_F(ConfirmBoxTest, NoticeSlidesOutAfterLongGaps) {
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> frames;
+    } cases[] = {
+        {"a stall in the stay", {1040, 1240, 2300, 2340, 2380}},
+        {"a stall over the slide in and the stay", {1040, 2300, 2340, 2380}},
+        {"one frame a second", {2000, 3000, 4000}},
+        {"the first frame late", {3000, 3040, 3080}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->m_frameTime = 1000;
+        Box().ShowNotice(*engine, CONFIRM_SAVED_NOTICE);
+        ASSERT_EQ(Box().m_noticeActive, 1u);
+        const GraphicElement& at = Box().m_notice.m_current;
+        std::uint32_t t = 0;
+        for (std::uint32_t frame : c.frames) {
+            Box().UpdateAnimation(t = frame);
+            if (!Box().m_noticeActive) break;
+        }
+        for (int i = 0; i < 20 && Box().m_noticeActive; ++i) Box().UpdateAnimation(t += 40);
+        EXPECT_EQ(Box().m_noticeActive, 0u);
+        EXPECT_EQ(at.m_alpha, 0.0f) << "it leaves transparent, at " << t;
+        EXPECT_EQ(at.m_position[1], 290.0f) << "below its place";
+    }
+}
+
 TEST_F(ConfirmBoxTest, DrawShowsTheBoxAndItsButtonsOverEverything) {
     auto drawn = [&]() {
         GraphicsDevice& d = engine->m_graphics.m_device;

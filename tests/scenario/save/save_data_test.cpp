@@ -23,6 +23,7 @@
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_format.h"
 #include "scenario/scene/game_screen.h"
+#include "scenario/script/script_interpreter.h"
 #include "tests/common/faulty_files.h"
 #include "tests/scenario/scene/scene_fixture.h"
 #include "tools/sct/sct_assembler.h"
@@ -660,6 +661,30 @@ TEST_F(SaveDataTest, ReturnButtonShowsWhileTheTemporarySlotExists) {
     EXPECT_FALSE(SaveData::SlotExists(e, SAVE_SLOT_TEMP));
     EXPECT_EQ(e.m_saveSlots.m_tempSaveExists, 0u);
     MessageWindow::UpdateReturnButton(e);
+    EXPECT_EQ(returnButton->m_image.m_current.m_alpha, 0.0f);
+}
+
+// Back to the title takes the return point of the play-through with it: the next one
+// starts without a RETURN button, and nothing of the last one can be reloaded.
+TEST_F(SaveDataTest, BackToTheTitleDeletesTheReturnPoint) {
+    Boot();
+    Engine& e = *engine;
+    Frames(10);
+    Click();
+    Frames(10);
+    ASSERT_EQ(SaveData::TempSave(e, 0), 1u);
+    ASSERT_TRUE(SaveData::SlotExists(e, SAVE_SLOT_TEMP));
+    ASSERT_EQ(ScriptInterpreter::RestartFromBeginning(e), 1u);
+    EXPECT_FALSE(SaveData::SlotExists(e, SAVE_SLOT_TEMP));
+    EXPECT_EQ(e.m_saveSlots.m_tempSaveExists, 0u);
+
+    // The title's first page comes back with the RETURN button hidden.
+    Frames(40);
+    ASSERT_EQ(std::string(e.m_textBox.m_page.m_text[0]), Sjis("　一つ目"));
+    const Button* returnButton = nullptr;
+    for (std::int32_t i = 0; i < e.m_buttonList.InUse(); ++i)
+        if (e.m_buttonList.m_buttons[i].m_id == TWB_RETURN_ID) returnButton = &e.m_buttonList.m_buttons[i];
+    ASSERT_NE(returnButton, nullptr);
     EXPECT_EQ(returnButton->m_image.m_current.m_alpha, 0.0f);
 }
 
