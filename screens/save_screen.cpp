@@ -21,9 +21,6 @@
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
-// Last: poisons the OS calls that must go through platform/.
-#include "engine/base/forbidden.h"
-
 namespace {
 
 // What tells the two screens apart.
@@ -150,6 +147,12 @@ void AddButton(Engine& e, SystemScreen& p, const SlotScreenKind& k, std::int32_t
     if (soundPreset >= 0) list.SetSounds(soundPreset, "", "", 1);
 }
 
+// A slot of the auto-save ring: the next auto-save writes over it without a question.
+bool IsAutoSaveSlot(const Engine& e, std::uint32_t n) {
+    const SaveSlotState& st = e.m_saveSlots;
+    return n > st.m_autoBase && n <= st.m_autoBase + st.m_autoCount;
+}
+
 void BaseGrid(const SlotLayout& l, std::int32_t out[GRID_FIELDS]) {
     for (int i = 0; i < GRID_FIELDS; ++i) out[i] = l.m_base[i];
 }
@@ -190,7 +193,10 @@ void BuildSlotList(Engine& e, const SlotScreenKind& k, std::int32_t pageNumber) 
         SlotCaption caption;
         const std::uint32_t whole =
             FormatSlotCaption(n, style, k.saving, read ? header.data() : nullptr, header.size(), &caption);
-        const std::uint16_t kind = k.saving || whole ? SW_ONE : BUTTON_INERT;
+        // The save screen shows the auto-save page but takes no save there: the ring would
+        // overwrite it with the next auto-save.
+        const bool takes = k.saving ? !IsAutoSaveSlot(e, n) : whole != 0;
+        const std::uint16_t kind = takes ? SW_ONE : BUTTON_INERT;
         AddButton(e, p, k, c.x, c.y, c.srcX, c.srcY, grid[GRID_WIDTH], grid[GRID_HEIGHT], kind, HIT_RECT,
                   static_cast<std::uint16_t>(i + 1), k.slotCode, k.soundPreset);
         for (int line = 0; line < caption.count; ++line)

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/base/text_field.h"
 #include "engine/graphics/graphics_device.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/matrix.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -31,7 +31,7 @@ int WindowedMoviePlayer::Create(plat::WindowHandle owner) {
 int WindowedMoviePlayer::Load(const char* path, std::uint32_t offset, std::uint32_t size) {
     if (!m_created || !path || !path[0]) return 0;
     if (std::strlen(path) >= kMaxMoviePath) {
-        DebugPrintf("movie %s: the path is too long\n", path);
+        plat::ReportFailure(path, "the movie's path is too long");
         return 0;
     }
     Stop();
@@ -45,7 +45,7 @@ int WindowedMoviePlayer::Load(const char* path, std::uint32_t offset, std::uint3
     m_deviceGeneration = m_device ? m_device->m_generation : 0;
     if (stream && !stream->ConnectVideo(renderer.get(), &why)) stream.reset();
     if (!stream) {
-        DebugPrintf("movie %s: %s\n", path, why.c_str());
+        plat::ReportFailure(path, why.c_str());
         return 0;
     }
     stream->ConnectAudio(m_audio);

@@ -8,6 +8,7 @@
 #include "engine/base/path.h"
 #include "engine/base/text_field.h"
 #include "engine/shell/main_window.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -72,6 +73,24 @@ bool IsRoot(const char* path) {
     for (const char* p = path; *p; ++p)
         if (*p != '/' && *p != '\\') return false;
     return true;
+}
+
+// A folder name from "_system" must name one folder below the special folder: a
+// separator, "..", nothing or nothing but dots would leave it or hang the saves off the
+// special folder itself. The second byte of a double-byte character is no separator.
+bool IsPlainFolderName(const char* name) {
+    if (!name || !*name || std::strstr(name, "..")) return false;
+    bool onlyDots = true;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+        if (IsSjisLeadByte(*p) && p[1]) {
+            onlyDots = false;
+            ++p;
+            continue;
+        }
+        if (*p == '/' || *p == '\\') return false;
+        if (*p != '.') onlyDots = false;
+    }
+    return !onlyDots;
 }
 
 void SaveFolderError(const char* caption) {
@@ -219,6 +238,16 @@ std::uint32_t FileLocator::InitSaveFolder(std::int32_t saveType, const char* bra
     static const int kSpecialFolders[4] = {0, plat::kFolderUserData, plat::kFolderSharedData,
                                            plat::kFolderDocuments};
     if (saveType < 0 || saveType > 3) saveType = 0;
+    if (saveType != 0) {
+        for (const char* name : {brandFolder, gameFolder}) {
+            if (IsPlainFolderName(name)) continue;
+            char shown[160];
+            std::snprintf(shown, sizeof shown, "save folder name \"%s\"", name ? name : "");
+            plat::ReportFailure(shown, "not a plain folder name; the game folder's save/ is used");
+            saveType = 0;
+            break;
+        }
+    }
     char base[1024] = {};
     // Without a special folder (no home, or one that cannot be made) the save folder
     // would hang off the root: the game folder's own takes its place.

@@ -66,6 +66,7 @@ public:
         ModalTurn* turn = m_modalTurn;
         if (turn) turn->Begin(owner);
         procedure(handle, WM_INITDIALOG, 0, parameter);
+        ApplyStyles(handle, d);
         if (d->open) Show(d);
         while (d->open) {
             if (!turn) {
@@ -92,6 +93,7 @@ public:
         DialogHandle handle = Build(dialog, owner, procedure, false);
         RealDialog* d = m_dialogs[handle].get();
         procedure(handle, WM_INITDIALOG, 0, parameter);
+        ApplyStyles(handle, d);
         if (d->open) Show(d);
         return handle;
     }
@@ -601,6 +603,38 @@ private:
         gtk_window_move(GTK_WINDOW(window), x, y);
         m_dialogs[handle] = std::move(d);
         return handle;
+    }
+
+    // The colours and fonts the procedure asks for, as CSS on each control that it styles.
+    void ApplyStyles(DialogHandle handle, RealDialog* d) {
+        for (auto& [id, c] : d->controls) {
+            if (!d->open) return;
+            if (c.kind != ControlKind::Static && c.kind != ControlKind::Group &&
+                c.kind != ControlKind::ReadOnlyEdit && c.kind != ControlKind::Check)
+                continue;
+            ControlStyle style;
+            if (!d->procedure(handle, WM_CTLCOLORSTATIC, static_cast<WParam>(id),
+                              reinterpret_cast<LParam>(&style)))
+                continue;
+            char css[256];
+            int n = std::snprintf(css, sizeof css, "* {");
+            if (style.hasText)
+                n += std::snprintf(css + n, sizeof css - n, " color: #%06x;", style.text & 0xFFFFFFu);
+            if (style.hasBackground)
+                n += std::snprintf(css + n, sizeof css - n,
+                                   " background-color: #%06x; background-image: none;",
+                                   style.background & 0xFFFFFFu);
+            if (style.fontPixels > 0)
+                n += std::snprintf(css + n, sizeof css - n, " font-size: %dpx;", style.fontPixels);
+            if (style.bold) n += std::snprintf(css + n, sizeof css - n, " font-weight: bold;");
+            std::snprintf(css + n, sizeof css - n, " }");
+            GtkCssProvider* provider = gtk_css_provider_new();
+            gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+            gtk_style_context_add_provider(gtk_widget_get_style_context(c.widget),
+                                           GTK_STYLE_PROVIDER(provider),
+                                           GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+            g_object_unref(provider);
+        }
     }
 
     void Show(RealDialog* d) {

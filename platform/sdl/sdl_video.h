@@ -7,6 +7,17 @@
 namespace plat {
 
 SDL_Window* SdlWindowOf(WindowHandle window);
+
+// Where a window shows the client area of the size the program gave it, in window
+// coordinates. The window keeps that size (its size hints hold min = max); where a
+// window manager sizes it otherwise all the same, the picture is fitted into it with its
+// aspect kept and centred, and pointer positions are mapped back through the same area.
+struct PictureArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+PictureArea FitPicture(int width, int height, int realWidth, int realHeight);
+// False for a window that is not one of the window system's. Main thread.
+bool PictureAreaOf(SDL_Window* window, PictureArea* out);
 // SDL video is started on first use by whichever service needs it.
 bool EnsureSdlVideo();
 // Reports a lost display connection of the window's display instead of ending the

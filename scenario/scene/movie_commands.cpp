@@ -5,6 +5,7 @@
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "engine/resource/file_locator.h"
+#include "platform/debug.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/game_screen.h"
 
@@ -45,7 +46,7 @@ std::uint32_t Engine::PlayLayerMovie(int layer, const char* name, const char*, s
     // 2. The name goes into the layer's movie entry, which a saved game reopens: a name
     //    that the entry would cut is refused.
     if (!name || std::strlen(name) >= sizeof m_layers[layer].m_movieEntry.name) {
-        if (name) DebugPrintf("movie %s: the name is too long\n", name);
+        if (name) plat::ReportFailure(name, "the movie's name is too long");
         return 0;
     }
     if (!m_locator.Find(name, RES_MOVIE, 1)) return 0;

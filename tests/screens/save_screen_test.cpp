@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -357,6 +359,44 @@ TEST_F(SlotScreenTest, DeleteModeAsksAndNoKeepsTheFile) {
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
     EXPECT_FALSE(SaveData::SlotExists(e, 1));
     EXPECT_EQ(SlotButton(false, 0).m_kind, BUTTON_INERT);
+}
+
+// The auto-save page shows the ring's slots on both screens, but only the load screen
+// takes a click there: a save into the ring would be overwritten by the next auto-save.
+TEST_F(SlotScreenTest, TheAutoPageTakesNoManualSave) {
+    StartGame();
+    Engine& e = *engine;
+    ASSERT_EQ(SaveData::AutoSave(e, 0), 1u);
+    ASSERT_TRUE(SaveData::SlotExists(e, 19));
+    char path[512];
+    SaveData::SlotPath(e, 19, path, sizeof path);
+    const auto contents = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string autoSaved = contents();
+    e.m_vars.m_sys[120] = 0;  // no question before an overwrite
+    ASSERT_EQ(SaveScreen::Open(e, 0), 1u);
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(SlotButton(true, k).m_kind, SW_ONE) << "page 1, slot " << k + 1;
+    ClickAt(270, 30);  // the auto page
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
+    ASSERT_EQ(SlotsShown(true), (std::vector<std::uint32_t>{19, 20, 21, 22, 23, 24}));
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(SlotButton(true, k).m_kind, BUTTON_INERT) << "auto slot " << k + 19;
+    EXPECT_GT(MaxAlpha(e.m_graphics.m_textSlots[10], 110, 105, 180, 16), 0) << "its caption shows";
+    ClickAt(150, 120);  // slot 19
+    ClickAt(450, 120);  // slot 20: empty
+    Frames(4);
+    EXPECT_EQ(contents(), autoSaved);
+    EXPECT_FALSE(SaveData::SlotExists(e, 20));
+    RightClick();
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_FREE));
+
+    ASSERT_EQ(LoadScreen::Open(e, 0), 1u);
+    ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
+    ASSERT_EQ(e.m_pages[LOAD_PAGE].m_page, 3);
+    EXPECT_EQ(SlotButton(false, 0).m_kind, SW_ONE) << "the auto-save loads";
+    EXPECT_EQ(SlotButton(false, 1).m_kind, BUTTON_INERT);
 }
 
 // A save list of 200 pages of six and a load list of 500 pages of four whose grid holds

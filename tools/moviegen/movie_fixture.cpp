@@ -1,6 +1,8 @@
 #include "tools/moviegen/movie_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 extern "C" {
@@ -113,7 +115,9 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
                              AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!w.scale) return Fail(error, "no colour conversion");
 
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(spec.width) * spec.height * 3);
+    // The scaler reads whole vector blocks, past the last pixel of a small picture.
+    constexpr std::size_t kScalerSlack = 64;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(spec.width) * spec.height * 3 + kScalerSlack);
     const int samplesPerFrame = spec.sampleRate / spec.fps;
     std::int64_t sampleCount = 0;
     for (int i = 0; i < spec.frames; ++i) {
@@ -195,19 +199,29 @@ Painter OpeningPainter() {
     };
 }
 
-// Rings spreading over water, the same at the first and the last frame so it loops.
-Painter FountainPainter() {
-    return [](int index, int width, int height, std::uint8_t* rgb) {
+// Rings spreading from (cx, cy) over the water of the backdrop, the same at the first and
+// the last of 20 frames so it loops. Only pixels of the water's blue move: the basin's
+// stone and the column stand as the backdrop has them.
+Painter FountainPainter(std::vector<std::uint8_t> backdrop, double cx, double cy) {
+    return [backdrop = std::move(backdrop), cx, cy](int index, int width, int height, std::uint8_t* rgb) {
+        const std::size_t size = static_cast<std::size_t>(width) * height * 3;
+        if (backdrop.size() != size) return;
+        std::memcpy(rgb, backdrop.data(), size);
         const double phase = index / 20.0;
+        constexpr double kWater[3] = {120, 170, 225};
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const double dx = x - width / 2.0, dy = (y - height / 2.0) * 1.6;
-                const double d = std::sqrt(dx * dx + dy * dy);
-                const double wave = 0.5 + 0.5 * std::sin(d * 0.35 - phase * 6.283);
                 std::uint8_t* p = rgb + (static_cast<std::size_t>(y) * width + x) * 3;
-                p[0] = static_cast<std::uint8_t>(30 + 60 * wave);
-                p[1] = static_cast<std::uint8_t>(90 + 80 * wave);
-                p[2] = static_cast<std::uint8_t>(160 + 90 * wave);
+                double off = 0;
+                for (int c = 0; c < 3; ++c) off += std::fabs(p[c] - kWater[c]);
+                // Full ripples on the water, fading out over its soft edge.
+                const double wet = std::clamp(1.0 - off / 60.0, 0.0, 1.0);
+                if (wet <= 0) continue;
+                // The basin is seen from the side: its circles are flat ellipses.
+                const double d = std::hypot(x + 0.5 - cx, (y + 0.5 - cy) * 4.4);
+                const double wave = std::sin(d * 0.12 - phase * 6.283);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<std::uint8_t>(std::clamp(p[c] + wet * 28.0 * wave, 0.0, 255.0));
             }
         }
     };

@@ -29,7 +29,9 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
 // game's pictures.
 Painter SolidColours(std::vector<std::uint32_t> rgbColours);
 Painter OpeningPainter();
-Painter FountainPainter();
+// backdrop: the movie's rectangle of the picture it plays on (width x height x 3 bytes,
+// red, green, blue); (cx, cy) the middle of the ripples in it.
+Painter FountainPainter(std::vector<std::uint8_t> backdrop, double cx, double cy);
 
 // A movie of frames of one colour (0xRRGGBB) at 10 frames per second.
 MovieSpec SolidMovie(int width, int height, int frames, std::uint32_t rgb, double toneHz = 0);

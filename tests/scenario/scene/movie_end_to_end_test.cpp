@@ -1,6 +1,7 @@
 // Movies end to end: the Engine runs an assembled script headless on the test movie
 // service; the full-screen movie holds the script until it ends or a click skips it,
-// and a movie on the layer is drawn in the scene, loops and stops.
+// and a movie on the layer is drawn in the scene, loops and stops, and goes with its
+// scene.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,7 +17,9 @@
 #include "platform/debug.h"
 #include "platform/movie.h"
 #include "platform/thread.h"
+#include "scenario/save/save_data.h"
 #include "scenario/scene/game_screen.h"
+#include "scenario/script/script_interpreter.h"
 #include "tests/scenario/script_run_fixture.h"
 #include "tools/moviegen/movie_fixture.h"
 
@@ -164,6 +167,44 @@ TEST_F(MovieEndToEndTest, AMovieOnTheLayerIsDrawnLoopsAndStops) {
     EXPECT_TRUE(movies.Streams().empty());
     EXPECT_EQ(layer.m_movieEntry.name[0], 0);
     EXPECT_EQ(layer.m_movieEntry.offsetX, 0);
+}
+
+// A movie on the layer belongs to its scene: a loaded game brings back the one it was
+// saved with, or none, and going back to the title takes it away with the background.
+TEST_F(MovieEndToEndTest, ALayerMovieGoesWithItsScene) {
+    Start(
+        "0:0 z\"前\"\n"
+        "32:310 u16 100 u16 50 u8 1 z\"fountain.avi\"\n"
+        "0:0 z\"噴水\"\n");
+    Frames(2);
+    ASSERT_EQ(Text(), Sjis("　前"));
+    ASSERT_EQ(SaveData::Write(*engine, 1), 1u);
+    for (int i = 0; i < 5 && Text() != Sjis("　噴水"); ++i) ClickOn();
+    ASSERT_EQ(Text(), Sjis("　噴水"));
+    const SceneLayer& layer = engine->m_layers[0];
+    const MovieSlot& slot = engine->m_graphics.m_movieSlots[0];
+    ASSERT_NE(slot.m_renderer, nullptr);
+    ASSERT_EQ(SaveData::Write(*engine, 2), 1u);
+    const std::int32_t buttons = engine->m_textBox.m_windowButtonsWithBar;
+
+    ASSERT_EQ(SaveData::Read(*engine, 1, buttons), 1u);
+    EXPECT_EQ(slot.m_renderer, nullptr) << "saved without a movie";
+    EXPECT_EQ(layer.m_movieEntry.name[0], 0);
+    EXPECT_TRUE(movies.Streams().empty());
+
+    ASSERT_EQ(SaveData::Read(*engine, 2, buttons), 1u);
+    ASSERT_NE(slot.m_renderer, nullptr) << "saved with the movie";
+    EXPECT_STREQ(slot.m_path, "movie/fountain.avi");
+    EXPECT_EQ(slot.m_graph.m_playing, 1u);
+    EXPECT_STREQ(layer.m_movieEntry.name, "fountain.avi");
+    EXPECT_EQ(layer.m_movieEntry.effect, 1) << "it loops again";
+    EXPECT_EQ(layer.m_movieOverlay.m_current.m_position[0], 100.0f);
+    EXPECT_EQ(layer.m_movieOverlay.m_current.m_position[1], 50.0f);
+
+    ASSERT_EQ(ScriptInterpreter::RestartFromBeginning(*engine), 1u);
+    EXPECT_EQ(slot.m_renderer, nullptr) << "back to the title";
+    EXPECT_EQ(layer.m_movieEntry.name[0], 0);
+    EXPECT_TRUE(movies.Streams().empty());
 }
 
 // A name that the layer's movie entry would cut is refused: a saved game would reopen
