@@ -188,6 +188,8 @@ void DefinitionSeeds(const std::filesystem::path& source) {
     Seed("config", "characters", system + "\n[CHARACTER]\nCHR_MAX=3\nCHR_PARAM_00=a,1,2\n");
     Seed("charaview", "demo", plat::Utf8ToCp932(ReadText(source / "demo/script/_charaview.txt")));
     Seed("ring", "demo", plat::Utf8ToCp932(ReadText(source / "demo/script/_ring_select.txt")));
+    Seed("mg_sys", "demo", plat::Utf8ToCp932(ReadText(source / "demo/script/_mg_sys.txt")));
+    Seed("var", "demo", names);
     Seed("string_list", "var", names);
     Seed("string_list", "words",
          plat::Utf8ToCp932("[VULGARWORD]\n; listed words\nばか\nfool\n\n[END]\n[OTHER]\nx\n[END]\n"));

@@ -19,6 +19,30 @@
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
+namespace {
+
+// A box or dialog that a handler opens holds the game until it is answered: the
+// mini-game's clock does not count that time. A handler run by a box's own loop is held
+// by the outer one already.
+int g_miniGameHolds = 0;
+
+class MiniGameHold {
+public:
+    MiniGameHold() : m_game(g_miniGameHolds++ == 0 ? TheMiniGame() : nullptr), m_from(plat::TimeGetTime()) {}
+    ~MiniGameHold() {
+        --g_miniGameHolds;
+        if (m_game && TheMiniGame() == m_game) m_game->HoldClock(plat::TimeGetTime() - m_from);
+    }
+    MiniGameHold(const MiniGameHold&) = delete;
+    MiniGameHold& operator=(const MiniGameHold&) = delete;
+
+private:
+    MiniGame* m_game;
+    std::uint32_t m_from;
+};
+
+}  // namespace
+
 int AskQuit(Engine& engine) {
     engine.m_window.ShowCursorIfHidden();
     char text[512];
@@ -45,6 +69,7 @@ void RequestQuit(Engine& engine) {
 plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
+    const MiniGameHold hold;
     if (wParam == VK_ESCAPE) AskQuit(*engine);
     if (wParam == VK_F8) DisplaySettingsDialog::Show(*engine);
     return 0;
@@ -53,6 +78,7 @@ plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
 plat::LResult OnClose(plat::WindowHandle, plat::WParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
+    const MiniGameHold hold;
     RequestQuit(*engine);
     return 0;
 }

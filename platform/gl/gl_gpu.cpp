@@ -601,10 +601,10 @@ Area Footprint(const Command& c) {
         maxY = std::max(maxY, py);
     }
     if (minX > maxX) return Area{};
-    Area a{static_cast<std::int32_t>(std::max(-1e6f, minX)) - 2,
-           static_cast<std::int32_t>(std::max(-1e6f, minY)) - 2,
-           static_cast<std::int32_t>(std::min(1e6f, maxX)) + 2,
-           static_cast<std::int32_t>(std::min(1e6f, maxY)) + 2};
+    // Far outside on either side (a picture placed by huge numbers from the data) stops a
+    // million pixels out, so the edges stay well inside the int range.
+    const auto edge = [](float v) { return static_cast<std::int32_t>(std::clamp(v, -1e6f, 1e6f)); };
+    Area a{edge(minX) - 2, edge(minY) - 2, edge(maxX) + 2, edge(maxY) + 2};
     a.x0 = std::max(a.x0, view.x0);
     a.y0 = std::max(a.y0, view.y0);
     a.x1 = std::min(a.x1, view.x1);

@@ -476,7 +476,6 @@ Picture GalleryBase(bool lit) {
     Picture p = Blank(800, 600);
     Gradient(p, 0, 600, Argb(255, 24, 48, 56), Argb(255, 12, 26, 34));
     FillRect(p, 0, 30, 800, 52, Argb(255, 36, 72, 82));
-    FillRect(p, 40, 48, 180, 16, Argb(255, 210, 200, 150));
     FillEllipse(p, 712, 50, 6, 6, Argb(255, 240, 240, 230));
     FillEllipse(p, 730, 68, 6, 6, Argb(255, 240, 240, 230));
     for (int d = 0; d < 34; ++d) FillRect(p, 734 - d * 28 / 34, 42 + d, 3, 1, Argb(255, 240, 240, 230));
