@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/figures.h"
 #include "bench/common/xvfb.h"
 #include "engine/core/engine.h"
 #include "engine/shell/program.h"
@@ -346,12 +347,7 @@ struct Figures {
 };
 
 void Print(const char* what, const char* unit, std::vector<double> v) {
-    if (v.empty()) {
-        std::printf("  %-34s (no value)\n", what);
-        return;
-    }
-    std::sort(v.begin(), v.end());
-    std::printf("  %-34s %9.3f / %9.3f / %9.3f %s\n", what, v.front(), v[v.size() / 2], v.back(), unit);
+    bench::PrintFigures(what, unit, std::move(v), 34, 3);
 }
 
 double Median(std::vector<double> v) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/figures.h"
 #include "bench/common/xvfb.h"
 #include "engine/core/engine.h"
 #include "engine/shell/program.h"
@@ -119,12 +120,7 @@ Round PlayOnce(const std::string& dir, int pages) {
 }
 
 void Print(const char* what, const char* unit, std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    if (v.empty()) {
-        std::printf("  %-24s (no value)\n", what);
-        return;
-    }
-    std::printf("  %-24s %9.2f / %9.2f / %9.2f %s\n", what, v.front(), v[v.size() / 2], v.back(), unit);
+    bench::PrintFigures(what, unit, std::move(v), 24, 2);
 }
 
 }  // namespace

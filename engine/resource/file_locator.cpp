@@ -111,17 +111,21 @@ void FileLocator::ClearResult() {
 }
 
 std::uint32_t FileLocator::PacLookup(const char* archivePath, const char* name, std::uint32_t* outOffset,
-                                     std::uint32_t* outSize) {
+                                     std::uint32_t* outSize, const char** damage) {
+    const char* ignored = nullptr;
+    const char*& why = damage ? *damage : ignored;
+    why = nullptr;
     if (!archivePath || !*archivePath || !name || !*name) return 0;
     auto file = plat::Files().Open(archivePath, plat::FileMode::Read);
     if (!file) return 0;
     const std::uint64_t fileSize = file->Size();
     std::uint8_t head[7];
-    if (file->Read(head, sizeof head) != sizeof head) return 0;
+    if (file->Read(head, sizeof head) != sizeof head)
+        return why = "damaged archive: its header is cut short", 0;
     const std::uint32_t count = static_cast<std::uint32_t>(head[0] | head[1] << 8);
     const std::uint32_t nameLength = head[2];
     const std::uint32_t base = GetU32(head + 3);
-    if (nameLength == 0) return 0;
+    if (nameLength == 0) return why = "damaged archive: its names have no length", 0;
     const std::size_t nameSize = std::strlen(name);
     const std::size_t entrySize = nameLength + 8;
     // The directory is read in pieces so that a large one costs no large allocation.
@@ -130,7 +134,8 @@ std::uint32_t FileLocator::PacLookup(const char* archivePath, const char* name, 
     while (done < count) {
         std::uint32_t batch = count - done < 256 ? count - done : 256;
         const std::size_t want = batch * entrySize;
-        if (file->Read(chunk.data(), want) != want) return 0;  // short directory
+        if (file->Read(chunk.data(), want) != want)
+            return why = "damaged archive: its directory is cut short", 0;
         for (std::uint32_t i = 0; i < batch; ++i) {
             const std::uint8_t* e = chunk.data() + i * entrySize;
             const char* entryName = reinterpret_cast<const char*>(e);
@@ -138,7 +143,8 @@ std::uint32_t FileLocator::PacLookup(const char* archivePath, const char* name, 
             if (!SameName(entryName, entryLength, name, nameSize)) continue;
             const std::uint64_t offset = static_cast<std::uint64_t>(base) + GetU32(e + nameLength);
             const std::uint32_t size = GetU32(e + nameLength + 4);
-            if (offset > 0xFFFFFFFFu || offset + size > fileSize) return 0;  // entry past the end
+            if (offset > 0xFFFFFFFFu || offset + size > fileSize)
+                return why = "damaged archive: the entry runs past its end", 0;
             *outOffset = static_cast<std::uint32_t>(offset);
             *outSize = size;
             return 1;
@@ -159,9 +165,14 @@ std::uint32_t FileLocator::TryPatterns(const char* prefix, const char* name, con
         // The result must fit the result path.
         if (n < 0 || static_cast<std::size_t>(n) >= sizeof m_resultPath) continue;
         std::uint32_t offset = 0, size = 0;
+        const char* damage = nullptr;
         if (slot < 2) {
             if (!FileExists(path)) continue;
-        } else if (!PacLookup(path, name, &offset, &size)) {
+        } else if (!PacLookup(path, name, &offset, &size, &damage)) {
+            if (damage && !m_damage) {
+                std::memcpy(m_damagedArchive, path, static_cast<std::size_t>(n) + 1);
+                m_damage = damage;
+            }
             continue;
         }
         std::memcpy(m_resultPath, path, static_cast<std::size_t>(n) + 1);
@@ -181,6 +192,8 @@ bool FileLocator::LocallyPresent(std::uint32_t category, const ResourceCategory&
 }
 
 std::uint32_t FileLocator::Find(const char* name, std::uint32_t category, std::uint32_t promptForDisc) {
+    m_damagedArchive[0] = 0;
+    m_damage = nullptr;
     if (!name || !*name || category >= RES_CATEGORY_COUNT) return 0;
     const ResourceCategory& c = kCategories[category];
     // One name cannot fill two placeholders.

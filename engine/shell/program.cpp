@@ -174,9 +174,10 @@ bool MainLoopTurn(Engine& engine) {
         windows.DispatchMessage(msg);
     } else {
         if (SessionEnding(engine)) return false;
-        // With nothing to do the loop sleeps until a message comes or the next frame is
-        // due; the wizard's modeless dialogs, served by the pump above, are not seen by
-        // the wait, so the loop looks at them often while they are up.
+        // With nothing to do the loop sleeps until a message comes, the next frame is
+        // due or a full-screen movie's frame arrives; the wizard's modeless dialogs,
+        // served by the pump above, are not seen by the wait, so the loop looks at them
+        // often while they are up.
         if (const std::uint32_t skipWait = SkipFrameWait(engine)) {
             windows.WaitMessage(skipWait);
         } else if (!engine.Frame()) {
@@ -185,6 +186,9 @@ bool MainLoopTurn(Engine& engine) {
             windows.WaitMessage(wait);
         }
     }
+    // A full-screen movie runs at its own rate: each frame goes on the screen as it
+    // arrives, between the game's frames.
+    engine.m_moviePlayer.ShowArrivedFrame();
     // The scripts' random sequence advances once per loop turn.
     NextRandom();
     return engine.m_running == 1;

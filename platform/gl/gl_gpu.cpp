@@ -1085,6 +1085,9 @@ public:
         if (!MakeCurrent(m_context.get())) return GPUERR_INVALIDCALL;
         Run();
         std::vector<std::uint8_t> bgra(static_cast<std::size_t>(m_width) * m_height * 4);
+        // A frame that the present never read back (one colour, cleared on the window
+        // itself) can still be on its way into the back buffer under load: the read waits.
+        glFinish();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_video.h"
 
+#include <poll.h>
+
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -185,14 +187,24 @@ public:
 
     void WaitMessage(std::uint32_t timeoutMs) override {
         if (!m_queue.empty()) return;
+        // A wake that came since the last wait ends this one before it starts; one that
+        // ended it is taken, as the caller sees to what woke it next.
+        if (TakeMessageWake()) return;
+        Wait(timeoutMs);
+        TakeMessageWake();
+    }
+
+    void Wait(std::uint32_t timeoutMs) {
         if (!SDL_WasInit(SDL_INIT_VIDEO) || DisplayLost()) {
-            if (timeoutMs) SDL_Delay(timeoutMs);
+            // Asleep for the time, unless a wake comes first.
+            pollfd wake{MessageWakeFd(), POLLIN, 0};
+            if (timeoutMs) poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(timeoutMs));
             return;
         }
         // Nothing in SDL's queue either (a window call of this frame may have put events
         // there): then only the X connection can bring anything.
         if (timeoutMs > 0 && !m_windows.empty() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-            switch (WaitForX11Input(m_windows.begin()->second.sdl, timeoutMs)) {
+            switch (WaitForX11Input(m_windows.begin()->second.sdl, timeoutMs, MessageWakeFd())) {
                 case X11Wait::kTimedOut:
                     m_waitedOut = true;
                     return;

@@ -27,9 +27,12 @@ void WatchDisplayLoss(SDL_Window* window);
 // whole picture again even when the frame is the same as the last. Main thread.
 std::uint32_t WindowExposures();
 enum class X11Wait { kUnavailable, kTimedOut, kReady };
-// Sleeps until the window's X connection has something to read or the time is up, for a
-// caller that has just pumped SDL and found nothing queued (x11_event_wait.cpp). Main
-// thread.
-X11Wait WaitForX11Input(SDL_Window* window, std::uint32_t timeoutMs);
+// Sleeps until the window's X connection has something to read, the wake descriptor is
+// readable or the time is up, for a caller that has just pumped SDL and found nothing
+// queued (x11_event_wait.cpp). Main thread.
+X11Wait WaitForX11Input(SDL_Window* window, std::uint32_t timeoutMs, int wakeFd);
+// Readable after WakeMessageWait, until TakeMessageWake; -1 when there is none
+// (message_wake.cpp). Any thread.
+int MessageWakeFd();
 
 }  // namespace plat

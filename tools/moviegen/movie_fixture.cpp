@@ -61,28 +61,32 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
     if (spec.width <= 0 || spec.height <= 0 || spec.width % 2 || spec.height % 2 || spec.frames <= 0 ||
         spec.fps <= 0)
         return Fail(error, "bad movie size");
+    if (!spec.video && spec.toneHz <= 0) return Fail(error, "neither video nor sound");
     Writer w;
     if (avformat_alloc_output_context2(&w.out, nullptr, "avi", path.c_str()) < 0)
         return Fail(error, "no AVI muxer");
 
-    const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    if (!videoCodec) return Fail(error, "no MPEG-4 encoder");
-    w.videoStream = avformat_new_stream(w.out, nullptr);
-    w.video = avcodec_alloc_context3(videoCodec);
-    if (!w.videoStream || !w.video) return Fail(error, "out of memory");
-    w.video->width = spec.width;
-    w.video->height = spec.height;
-    w.video->time_base = AVRational{1, spec.fps};
-    w.video->framerate = AVRational{spec.fps, 1};
-    w.video->pix_fmt = AV_PIX_FMT_YUV420P;
-    w.video->gop_size = 10;
-    w.video->max_b_frames = 0;
-    w.video->flags |= AV_CODEC_FLAG_QSCALE;
-    w.video->global_quality = FF_QP2LAMBDA * 2;
-    if (w.out->oformat->flags & AVFMT_GLOBALHEADER) w.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(w.video, videoCodec, nullptr) < 0) return Fail(error, "the video encoder cannot start");
-    avcodec_parameters_from_context(w.videoStream->codecpar, w.video);
-    w.videoStream->time_base = w.video->time_base;
+    if (spec.video) {
+        const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+        if (!videoCodec) return Fail(error, "no MPEG-4 encoder");
+        w.videoStream = avformat_new_stream(w.out, nullptr);
+        w.video = avcodec_alloc_context3(videoCodec);
+        if (!w.videoStream || !w.video) return Fail(error, "out of memory");
+        w.video->width = spec.width;
+        w.video->height = spec.height;
+        w.video->time_base = AVRational{1, spec.fps};
+        w.video->framerate = AVRational{spec.fps, 1};
+        w.video->pix_fmt = AV_PIX_FMT_YUV420P;
+        w.video->gop_size = 10;
+        w.video->max_b_frames = 0;
+        w.video->flags |= AV_CODEC_FLAG_QSCALE;
+        w.video->global_quality = FF_QP2LAMBDA * 2;
+        if (w.out->oformat->flags & AVFMT_GLOBALHEADER) w.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(w.video, videoCodec, nullptr) < 0)
+            return Fail(error, "the video encoder cannot start");
+        avcodec_parameters_from_context(w.videoStream->codecpar, w.video);
+        w.videoStream->time_base = w.video->time_base;
+    }
 
     if (spec.toneHz > 0) {
         const AVCodec* soundCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
@@ -123,12 +127,14 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
     for (int i = 0; i < spec.frames; ++i) {
         std::fill(rgb.begin(), rgb.end(), 0);
         if (spec.painter) spec.painter(i, spec.width, spec.height, rgb.data());
-        if (av_frame_make_writable(w.frame) < 0) return Fail(error, "out of memory");
-        const std::uint8_t* planes[1] = {rgb.data()};
-        const int lines[1] = {spec.width * 3};
-        sws_scale(w.scale, planes, lines, 0, spec.height, w.frame->data, w.frame->linesize);
-        w.frame->pts = i;
-        if (!w.Send(w.video, w.videoStream, w.frame)) return Fail(error, "cannot encode a frame");
+        if (w.video) {
+            if (av_frame_make_writable(w.frame) < 0) return Fail(error, "out of memory");
+            const std::uint8_t* planes[1] = {rgb.data()};
+            const int lines[1] = {spec.width * 3};
+            sws_scale(w.scale, planes, lines, 0, spec.height, w.frame->data, w.frame->linesize);
+            w.frame->pts = i;
+            if (!w.Send(w.video, w.videoStream, w.frame)) return Fail(error, "cannot encode a frame");
+        }
 
         if (!w.sound) continue;
         av_frame_unref(w.samples);
@@ -146,7 +152,7 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
         sampleCount += samplesPerFrame;
         if (!w.Send(w.sound, w.soundStream, w.samples)) return Fail(error, "cannot encode the sound");
     }
-    if (!w.Send(w.video, w.videoStream, nullptr)) return Fail(error, "cannot finish the video");
+    if (w.video && !w.Send(w.video, w.videoStream, nullptr)) return Fail(error, "cannot finish the video");
     if (w.sound && !w.Send(w.sound, w.soundStream, nullptr)) return Fail(error, "cannot finish the sound");
     if (av_write_trailer(w.out) < 0) return Fail(error, "cannot finish the file");
     return true;

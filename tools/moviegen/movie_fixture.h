@@ -18,6 +18,8 @@ struct MovieSpec {
     int fps = 10;
     // 0: no sound stream.
     double toneHz = 440.0;
+    // false: no video stream, only the sound of `frames` frames' length.
+    bool video = true;
     int sampleRate = 22050;
     Painter painter;
 };
