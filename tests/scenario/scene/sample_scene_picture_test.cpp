@@ -41,16 +41,8 @@ class SampleScenePicture : public testing_support::ScriptRunFixture {
 protected:
     void SetUp() override {
         ScriptRunFixture::SetUp();
-        // What a play of the built game leaves (settings, saves, photos) stays behind: the
-        // references are of a first start.
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::string(BELMORAN_BINARY_DIR) + "/demo/game")) {
-            const std::string name = entry.path().filename().string();
-            if (name == "save" || name == "photo") continue;
-            std::filesystem::copy(
-                entry.path(), std::filesystem::path(temp->Path()) / name,
-                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        }
+        // The references are of a first start.
+        CopySampleGame();
         engine = std::make_unique<Engine>();
         ASSERT_EQ(engine->Init(0), 1u);
     }
