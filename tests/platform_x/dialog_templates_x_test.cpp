@@ -74,6 +74,7 @@ std::vector<int> TemplateLines(const plat::DialogTemplate& t) {
 
 // Fills the lists with short items (the font sizes) and ends with the first button pressed.
 const plat::DialogTemplate* g_template = nullptr;
+int g_disabled = 0;  // a control the game disables, or 0
 std::vector<int> g_commands;
 plat::LResult Recording(plat::DialogHandle dialog, std::uint32_t message, plat::WParam wParam, plat::LParam) {
     if (message == plat::WM_INITDIALOG) {
@@ -83,6 +84,7 @@ plat::LResult Recording(plat::DialogHandle dialog, std::uint32_t message, plat::
                 for (const char* item : {"20", "21"}) plat::Dialogs().AddItem(dialog, c.id, item);
                 plat::Dialogs().Select(dialog, c.id, 0);
             }
+        if (g_disabled) plat::Dialogs().Enable(dialog, g_disabled, false);
         return 1;
     }
     if (message != WM_COMMAND || HiWord(wParam) != plat::BN_CLICKED) return 0;
@@ -122,6 +124,7 @@ TEST(DialogTemplatesOnXServer, TextsShowWholeAndReturnPressesTheDefaultButton) {
         const char* name;
         const plat::DialogTemplate* dialog;
         int defaultButton;
+        int disabled = 0;
     } pages[] = {
         {"name, one", &NameDialog::Template(NAME_DIALOG_ONE), 1000},
         {"name, two", &NameDialog::Template(NAME_DIALOG_TWO), 1000},
@@ -132,6 +135,8 @@ TEST(DialogTemplatesOnXServer, TextsShowWholeAndReturnPressesTheDefaultButton) {
         {"wizard, thumbnails", DisplaySettingsDialog::Template(122), 1061},
         {"wizard, scaling", DisplaySettingsDialog::Template(124), 1061},
         {"wizard, full screen", DisplaySettingsDialog::Template(125), 1061},
+        // In full screen its list is disabled: the keyboard is not left on "戻る".
+        {"wizard, full screen, in full screen", DisplaySettingsDialog::Template(125), 1061, 1059},
         {"wizard, done", DisplaySettingsDialog::Template(126), 1061},
     };
     for (const auto& page : pages) {
@@ -139,6 +144,7 @@ TEST(DialogTemplatesOnXServer, TextsShowWholeAndReturnPressesTheDefaultButton) {
         ASSERT_NE(page.dialog, nullptr);
         g_commands.clear();
         g_template = page.dialog;
+        g_disabled = page.disabled;
         const int answer = ReturnOn(
             [&] {
                 return static_cast<int>(
