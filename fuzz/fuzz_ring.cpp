@@ -38,12 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One Engine for the run, as in the configuration's entry.
     static Engine* engine = new Engine;
     Engine& e = *engine;
-    // The section is the input's first header, so that every section can be reached.
-    const std::string text = fuzz::Text(data, size, 512);
-    std::string section = "RING";
-    const std::size_t open = text.find('['), close = text.find(']', open);
-    if (open != std::string::npos && close != std::string::npos)
-        section = text.substr(open + 1, close - open - 1);
+    const std::string section = fuzz::FirstSection(data, size, "RING");
     // With and without the animations.
     e.m_vars.m_sys[70] = size & 1;
     if (!RingSelect::Open(e, section.c_str(), 0)) return 0;

@@ -107,4 +107,11 @@ std::string Text(const std::uint8_t* data, std::size_t size, std::size_t limit) 
     return s.substr(0, s.find('\0'));
 }
 
+std::string FirstSection(const std::uint8_t* data, std::size_t size, const char* fallback) {
+    const std::string text = Text(data, size, 512);
+    const std::size_t open = text.find('['), close = text.find(']', open);
+    if (open == std::string::npos || close == std::string::npos) return fallback;
+    return text.substr(open + 1, close - open - 1);
+}
+
 }  // namespace fuzz

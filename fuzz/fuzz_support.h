@@ -20,5 +20,8 @@ const char* WriteInput(const char* relative, const std::uint8_t* data, std::size
 SoundDevice* Sound();
 // The input as a terminated text, cut to at most limit bytes.
 std::string Text(const std::uint8_t* data, std::size_t size, std::size_t limit = 4096);
+// The name of the first section header among the input's first 512 bytes, so that an
+// entry can reach every section; fallback when there is none.
+std::string FirstSection(const std::uint8_t* data, std::size_t size, const char* fallback);
 
 }  // namespace fuzz

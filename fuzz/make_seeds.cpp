@@ -1,7 +1,8 @@
 // Writes a small seed corpus for every fuzz entry, each made by the project's own tools
 // or field by field: GRP pictures of every type and a mask, BMP/PNG/JPEG/TGA/DDS
 // pictures, archives, definition texts (the sample game's "_system"), compiled scripts
-// assembled from the sample game, WAV, Ogg and raw music, message texts, and save files.
+// assembled from the sample game, WAV, Ogg and raw music, message texts, save files,
+// install records and small movies.
 // Usage: fuzz_seeds OUT_FOLDER SOURCE_ROOT.
 #include <algorithm>
 #include <cstddef>
@@ -22,6 +23,7 @@
 #include "tools/grp/grp_encoder.h"
 #include "tools/grp/jpeg_io.h"
 #include "tools/grp/png_io.h"
+#include "tools/moviegen/movie_fixture.h"
 #include "tools/pac/pac_archive.h"
 #include "tools/sct/sct_assembler.h"
 #include "tools/soundgen/sound_fixture.h"
@@ -186,6 +188,8 @@ void DefinitionSeeds(const std::filesystem::path& source) {
     Seed("config", "characters", system + "\n[CHARACTER]\nCHR_MAX=3\nCHR_PARAM_00=a,1,2\n");
     Seed("charaview", "demo", plat::Utf8ToCp932(ReadText(source / "demo/script/_charaview.txt")));
     Seed("ring", "demo", plat::Utf8ToCp932(ReadText(source / "demo/script/_ring_select.txt")));
+    Seed("mg_sys", "demo", plat::Utf8ToCp932(ReadText(source / "demo/script/_mg_sys.txt")));
+    Seed("var", "demo", names);
     Seed("string_list", "var", names);
     Seed("string_list", "words",
          plat::Utf8ToCp932("[VULGARWORD]\n; listed words\nばか\nfool\n\n[END]\n[OTHER]\nx\n[END]\n"));
@@ -277,6 +281,26 @@ void MenuSeeds(const std::filesystem::path& source) {
     }
 }
 
+// Install records as the store writes them: whole, cut before a closing quote, with a
+// relative folder and without its number.
+void InstallRecordSeeds() {
+    const std::string section = "[SOFTWARE\\PAVO\\トリヴェナ]\n";
+    Seed("install_record", "whole", section + "CD=\"d:\"\nDir=\"/tmp\"\nInstType=dword:00000001\n");
+    Seed("install_record", "cut", section + "CD=\"d:\"\nDir=\"/tmp\nInstType=dword:00000001\n");
+    Seed("install_record", "relative", section + "CD=\"\"\nDir=\"game\"\nInstType=dword:2\n");
+    Seed("install_record", "no_type", section + "CD=\"/\"\nDir=\"/\"\n");
+}
+
+// Small movies of the project's own encoder: with and without sound.
+void MovieSeeds(const std::filesystem::path& out) {
+    std::filesystem::create_directories(out / "movie");
+    std::string error;
+    moviegen::WriteMovie((out / "movie" / "silent").string(), moviegen::SolidMovie(32, 16, 3, 0xCC3300),
+                         &error);
+    moviegen::WriteMovie((out / "movie" / "tone").string(), moviegen::SolidMovie(32, 8, 2, 0x00CC33, 440),
+                         &error);
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds OUT_FOLDER SOURCE_ROOT\n");
@@ -294,5 +318,7 @@ int main(int argc, char** argv) {
     SoundSeeds();
     TextSeeds();
     SaveSeeds();
+    InstallRecordSeeds();
+    MovieSeeds(g_root);
     return 0;
 }

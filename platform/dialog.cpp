@@ -228,6 +228,16 @@ void MemoryDialogs::Send(DialogHandle dialog, int id, std::uint16_t notification
     it->second->procedure(dialog, WM_COMMAND, MakeCommand(id, notification), 0);
 }
 
+ControlStyle MemoryDialogs::StyleOf(DialogHandle dialog, int id) {
+    ControlStyle style;
+    auto it = m_dialogs.find(dialog);
+    if (it == m_dialogs.end() || !it->second->open || !it->second->controls.count(id)) return style;
+    if (!it->second->procedure(dialog, WM_CTLCOLORSTATIC, static_cast<WParam>(id),
+                               reinterpret_cast<LParam>(&style)))
+        style = ControlStyle{};
+    return style;
+}
+
 void MemoryDialogs::Type(DialogHandle dialog, int id, const char* text) {
     Control* c = ControlOf(dialog, id);
     if (!c || !c->enabled || c->kind != ControlKind::Edit) return;

@@ -27,6 +27,24 @@ constexpr std::uint16_t LBN_SELCHANGE = 1;
 constexpr std::uint16_t CBN_SELCHANGE = 1;
 constexpr std::uint16_t EN_CHANGE = 0x0300;
 
+// Asked by the host before a dialog is first shown, once for each static text, group,
+// read-only edit and check box: wParam the control id, lParam a ControlStyle* that the
+// procedure fills. A nonzero answer makes the host draw the control so; 0 keeps its own.
+constexpr std::uint32_t WM_CTLCOLORSTATIC = 0x0138;
+
+constexpr std::uint32_t Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return (static_cast<std::uint32_t>(red) << 16) | (static_cast<std::uint32_t>(green) << 8) | blue;
+}
+
+struct ControlStyle {
+    bool hasText = false;  // text colour, 0xRRGGBB
+    std::uint32_t text = 0;
+    bool hasBackground = false;
+    std::uint32_t background = 0;
+    int fontPixels = 0;  // 0: the dialog's own size
+    bool bold = false;
+};
+
 enum class ControlKind : std::uint8_t {
     Static,
     Group,
@@ -217,6 +235,10 @@ public:
     void SetCanShow(bool canShow) { m_canShow = canShow; }
     void SetWorkArea(Rect area) { m_workArea = area; }
     void SetOwnerRect(WindowHandle owner, Rect rect) { m_owners[owner] = rect; }
+
+    // How the procedure asks the control to be drawn (a default style when it does not
+    // answer), as the real host asks it before showing the dialog.
+    ControlStyle StyleOf(DialogHandle dialog, int id);
 
     // Every dialog opened, in order; the newest open dialog of a template.
     const std::vector<DialogHandle>& Opened() const { return m_opened; }

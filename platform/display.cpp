@@ -1,5 +1,8 @@
 #include "platform/display.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "platform/messages.h"
 
 namespace plat {
@@ -22,6 +25,13 @@ DisplayModes& Displays() {
 }
 
 void SetDisplays(DisplayModes* displays) { g_displays = displays; }
+
+std::vector<DisplayMode> InDesktopOrder(std::vector<DisplayMode> modes) {
+    auto key = [](const DisplayMode& m) { return std::tie(m.width, m.height, m.bitsPerPixel, m.frequency); };
+    std::stable_sort(modes.begin(), modes.end(),
+                     [&](const DisplayMode& a, const DisplayMode& b) { return key(a) < key(b); });
+    return modes;
+}
 
 bool FixedDisplayModes::Enumerate(int index, DisplayMode* out) {
     if (index < 0 || static_cast<std::size_t>(index) >= m_modes.size()) return false;

@@ -12,7 +12,7 @@ class DisplayModes {
 public:
     virtual ~DisplayModes() = default;
     // Listed mode number index; false past the end. Only modes the display can set are
-    // listed (often the desktop mode alone).
+    // listed (often the desktop mode alone), smallest first.
     virtual bool Enumerate(int index, DisplayMode* out) = 0;
     // The mode in force now.
     virtual bool Current(DisplayMode* out) = 0;
@@ -24,6 +24,10 @@ public:
 
 DisplayModes& Displays();
 void SetDisplays(DisplayModes* displays);
+
+// A driver's modes in the order the desktop system enumerates them: smallest first, by
+// width, height, depth and frequency (SDL lists them largest first). Any thread.
+std::vector<DisplayMode> InDesktopOrder(std::vector<DisplayMode> modes);
 
 // Test displays: a fixed list, the first entry is the desktop.
 class FixedDisplayModes : public DisplayModes {

@@ -208,7 +208,7 @@ std::unique_ptr<GpuObject> CreateGpuObject();
 struct GpuFaults {
     bool objectCreation = false;                  // CreateGpuObject returns null
     GpuResult capsError = GPU_OK;                 // every caps query fails with this
-    std::uint32_t maxTextureSize = 0;             // nonzero: the caps report this maximum
+    std::uint32_t maxTextureSize = 0;             // nonzero: the driver's largest texture side
     bool displayMode = false;                     // the display mode cannot be read
     GpuFormat displayFormat = GPU_FMT_X8R8G8B8;   // R5G6B5: a 16-bit desktop
     int deviceCreations = 0;                      // this many next device creations fail

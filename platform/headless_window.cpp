@@ -151,7 +151,14 @@ bool HeadlessWindows::PeekMessage(Message* out) {
     return true;
 }
 
+HeadlessWindows::HeadlessWindows() {
+    // A wake left by an earlier test is not this one's.
+    TakeMessageWake();
+}
+
 void HeadlessWindows::WaitMessage(std::uint32_t timeoutMs) {
+    // A wake (a movie frame fed by the test) ends the wait before the clock moves.
+    if (TakeMessageWake()) return;
     if (m_queue.empty() && timeoutMs) Sleep(timeoutMs);
 }
 

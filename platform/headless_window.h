@@ -25,6 +25,7 @@ public:
         bool enabled = true;
     };
 
+    HeadlessWindows();
     ~HeadlessWindows() override;
 
     bool RegisterClass(const char* className, WindowProcedure procedure, std::uint32_t classStyle) override;

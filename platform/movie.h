@@ -59,6 +59,9 @@ public:
 class MovieStream {
 public:
     virtual ~MovieStream() = default;
+    // True when the file has a video stream that can be decoded; a file of sound alone
+    // has none.
+    virtual bool HasVideo() = 0;
     // Offers the video as 24-bit frames of the movie's size; false (and why) without a
     // video stream or when the sink refuses.
     virtual bool ConnectVideo(VideoSink* sink, std::string* why) = 0;
@@ -74,6 +77,26 @@ public:
     virtual std::int64_t Duration() = 0;
     // The next event, waiting at most timeoutMs in real time; false when none came.
     virtual bool GetEvent(std::int32_t* code, std::uint32_t timeoutMs) = 0;
+};
+
+// A stream that hands every call to another; a wrapper overrides what it watches.
+class ForwardingMovieStream : public MovieStream {
+public:
+    explicit ForwardingMovieStream(std::unique_ptr<MovieStream> inner) : m_inner(std::move(inner)) {}
+    bool HasVideo() override { return m_inner->HasVideo(); }
+    bool ConnectVideo(VideoSink* sink, std::string* why) override { return m_inner->ConnectVideo(sink, why); }
+    bool ConnectAudio(AudioDevice* device) override { return m_inner->ConnectAudio(device); }
+    bool Run() override { return m_inner->Run(); }
+    bool Stop() override { return m_inner->Stop(); }
+    bool Seek(std::int64_t position) override { return m_inner->Seek(position); }
+    std::int64_t Position() override { return m_inner->Position(); }
+    std::int64_t Duration() override { return m_inner->Duration(); }
+    bool GetEvent(std::int32_t* code, std::uint32_t timeoutMs) override {
+        return m_inner->GetEvent(code, timeoutMs);
+    }
+
+protected:
+    std::unique_ptr<MovieStream> m_inner;
 };
 
 class MovieSystem {
@@ -104,6 +127,7 @@ public:
     public:
         Stream(TestMovies* owner, const Clip& clip, const MovieFile& file);
         ~Stream() override;
+        bool HasVideo() override { return m_clip.video; }
         bool ConnectVideo(VideoSink* sink, std::string* why) override;
         bool ConnectAudio(AudioDevice* device) override;
         bool Run() override;

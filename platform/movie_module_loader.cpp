@@ -40,25 +40,13 @@ public:
 class ModuleMovies;
 
 // A stream of the module: the last one closed unloads it.
-class ModuleStream : public MovieStream {
+class ModuleStream : public ForwardingMovieStream {
 public:
     ModuleStream(std::unique_ptr<MovieStream> inner, ModuleMovies* owner)
-        : m_inner(std::move(inner)), m_owner(owner) {}
+        : ForwardingMovieStream(std::move(inner)), m_owner(owner) {}
     ~ModuleStream() override;
 
-    bool ConnectVideo(VideoSink* sink, std::string* why) override { return m_inner->ConnectVideo(sink, why); }
-    bool ConnectAudio(AudioDevice* device) override { return m_inner->ConnectAudio(device); }
-    bool Run() override { return m_inner->Run(); }
-    bool Stop() override { return m_inner->Stop(); }
-    bool Seek(std::int64_t position) override { return m_inner->Seek(position); }
-    std::int64_t Position() override { return m_inner->Position(); }
-    std::int64_t Duration() override { return m_inner->Duration(); }
-    bool GetEvent(std::int32_t* code, std::uint32_t timeoutMs) override {
-        return m_inner->GetEvent(code, timeoutMs);
-    }
-
 private:
-    std::unique_ptr<MovieStream> m_inner;
     ModuleMovies* m_owner;
 };
 

@@ -41,8 +41,9 @@ public:
 
     // Takes the next message, if any (PM_REMOVE semantics).
     virtual bool PeekMessage(Message* out) = 0;
-    // Returns once a message is waiting or after the time, whichever comes first; the
-    // headless queue, fed only by its own thread, just sleeps the time on the clock.
+    // Returns once a message is waiting, a wake came (WakeMessageWait) or after the time,
+    // whichever comes first; the headless queue, fed only by its own thread, just sleeps
+    // the time on the clock unless a wake came before.
     virtual void WaitMessage(std::uint32_t timeoutMs) = 0;
     virtual void PostMessage(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) = 0;
     virtual void PostQuitMessage(int exitCode) = 0;
@@ -62,6 +63,13 @@ public:
     // Marks the window painted.
     virtual void ValidateWindow(WindowHandle window) = 0;
 };
+
+// Any thread: the main loop's wait for messages, under way or the next one, returns at
+// once (a movie frame has come to be shown). Wakes that come together count as one.
+void WakeMessageWait();
+// Main thread, for the waits of the window systems: true once for the wakes since the
+// last call.
+bool TakeMessageWake();
 
 // The process-wide window system; the real one unless a test installed another.
 WindowSystem& Windows();

@@ -22,6 +22,8 @@ namespace {
 const char kSection[] = "BACKLOG";
 const char kListFace[] = "ＭＳ ゴシック";
 constexpr int kSecondTextSlot = BACKLOG_TEXT_SLOT + 1;
+// The width a list name is placed in.
+constexpr std::int32_t kListNameWidth = 100;
 
 void ReadI16(Engine& e, const char* key, std::int16_t* out) {
     std::int32_t v = 0;
@@ -237,7 +239,9 @@ void BuildPage(Engine& e) {
         if (page.m_name[0] != 0) {
             char name[kPageNameSize];
             CopyCharsBounded(name, sizeof name, page.m_name);
-            t.DrawText(x + l.nameX, y + l.nameY, name);
+            const std::int32_t offset =
+                MessageWindow::NameOffset(e.m_textBox, name, kListNameWidth, l.fontSize);
+            t.DrawText(x + l.nameX + offset, y + l.nameY, name);
         }
         if (page.m_voice[0] != 0 && (l.voice[4] != 0 || l.voice[5] != 0))
             AddListButton(e, x + l.voice[0], y + l.voice[1], l.voice[2], l.voice[3], l.voice[4], l.voice[5],
@@ -284,9 +288,13 @@ std::uint32_t ShowRecord(Engine& e, std::int32_t delta) {
     const std::int32_t wx = tb.m_windowX, wy = static_cast<std::int32_t>(e.AdjustWideY(tb.m_windowY));
     DrawRecordLines(t, page, log.m_lineCounts[record], wx + tb.m_textX, wy + tb.m_textY, tb.m_lineHeight);
     if (page.m_name[0] != 0) {
+        // As the window shows its name plate: placed by the name rule, cut to the plate.
         char name[kPageNameSize];
         CopyCharsBounded(name, sizeof name, page.m_name);
-        t.DrawText(wx + tb.m_namePlateX + tb.m_namePlusX, wy + tb.m_namePlateY + tb.m_namePlusY, name);
+        const std::int32_t px = wx + tb.m_namePlateX + tb.m_namePlusX,
+                           py = wy + tb.m_namePlateY + tb.m_namePlusY;
+        t.DrawTextClipped(px + MessageWindow::NameOffset(tb, name, tb.m_namePlateWidth, tb.m_fontSize), py,
+                          name, px, py, tb.m_namePlateWidth, tb.m_namePlateHeight);
     }
     // 5.
     list.CutBack(log.m_firstButton);

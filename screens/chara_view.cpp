@@ -8,6 +8,7 @@
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "platform/debug.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/button_list.h"
 #include "scenario/scene/game_screen.h"
@@ -467,7 +468,8 @@ std::uint32_t Open(Engine& e) {
     p.m_drawButtons = 0;
     p.m_secondRange.first = static_cast<std::uint32_t>(list.InUse());
     // 2.
-    if (!e.m_locator.Find("_charaview", RES_SCRIPT, 1)) return 0;
+    if (!e.m_locator.Find("_charaview", RES_SCRIPT, 1))
+        return plat::ReportFailure("_charaview", "definition file not found; no character viewer"), 0;
     d.m_ini.Open(e.m_locator.m_resultPath, e.m_locator.m_resultOffset, e.m_locator.m_resultSize);
     // 3.
     if (!d.LoadDefinitions()) return 0;

@@ -11,6 +11,7 @@
 #include "engine/resource/file_locator.h"
 #include "engine/resource/line_reader.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/game_screen.h"
 #include "scenario/scene/image_loading.h"
@@ -28,8 +29,22 @@ constexpr std::int32_t kUnreachableScore = 0x7FFFFFFF;
 // Without "p_time_count" the game runs a minute.
 constexpr std::uint32_t kDefaultTimeLimitSeconds = 60;
 
-std::int32_t Trunc(float v) { return static_cast<std::int32_t>(v); }
-std::int32_t Trunc(double v) { return static_cast<std::int32_t>(v); }
+// Sizes, positions and steps of the game are kept within this, whatever "_mg_sys" says,
+// so that the sums, halves and level multiples taken of them stay within 32 bits.
+constexpr std::int32_t kCoordinateLimit = 1 << 27;
+
+// Truncated towards zero and saturated at the coordinate limit; NaN is 0.
+std::int32_t Trunc(double v) {
+    if (!(v == v)) return 0;
+    constexpr double kLimit = kCoordinateLimit;
+    return static_cast<std::int32_t>(v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v));
+}
+
+// A number field of "_mg_sys" as a coordinate (read as a signed 32-bit value).
+std::int32_t NumberCoordinate(const char* v, int index) {
+    return Trunc(static_cast<std::int32_t>(NumberField(v, index)));
+}
+std::int32_t IntCoordinate(const char* v, int index) { return Trunc(IntField(v, index)); }
 
 void SetRect(GraphicElement* el, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
     el->m_rect[RECT_X] = x;
@@ -97,8 +112,10 @@ std::uint32_t MiniGame::LoadSettings() {
     m_zoomIndex = 0;
     if (Value("scale", v, sizeof v)) {
         const float first = FloatField(v, 0), last = FloatField(v, 1);
+        // Steps between scales at the ends of the float range stay finite.
+        const double step = (static_cast<double>(last) - first) * 0.2;
         m_zoomTable[0] = first;
-        for (int k = 1; k < 5; ++k) m_zoomTable[k] = m_zoomTable[k - 1] + (last - first) * 0.2f;
+        for (int k = 1; k < 5; ++k) m_zoomTable[k] = SaturateToFloat(m_zoomTable[k - 1] + step);
         m_zoomTable[5] = last;
     }
     char key[32];
@@ -124,9 +141,9 @@ std::uint32_t MiniGame::LoadSettings() {
         r.height = NumberField(v, 3);
     }
     m_mouseX = m_mouseY = 0;
-    const std::int32_t moveWidth = Value("move_width", v, sizeof v) ? AtoiSaturated(v) : 0;
-    const std::int32_t moveHeight = Value("move_height", v, sizeof v) ? AtoiSaturated(v) : 0;
-    m_moveAdd = Value("move_add", v, sizeof v) ? AtoiSaturated(v) : 0;
+    const std::int32_t moveWidth = Value("move_width", v, sizeof v) ? Trunc(AtoiSaturated(v)) : 0;
+    const std::int32_t moveHeight = Value("move_height", v, sizeof v) ? Trunc(AtoiSaturated(v)) : 0;
+    m_moveAdd = Value("move_add", v, sizeof v) ? Trunc(AtoiSaturated(v)) : 0;
     m_bandLeft = moveWidth;
     m_bandTop = moveHeight;
     m_bandRight = static_cast<std::int32_t>(m_screenWidth) - moveWidth;
@@ -136,23 +153,21 @@ std::uint32_t MiniGame::LoadSettings() {
     if (Value("p_chara_face", v, sizeof v)) {
         m_faceElement.m_position[0] = FloatField(v, 0);
         m_faceElement.m_position[1] = FloatField(v, 1);
-        SetRect(&m_faceElement, static_cast<std::int32_t>(NumberField(v, 4)),
-                static_cast<std::int32_t>(NumberField(v, 5)), static_cast<std::int32_t>(NumberField(v, 2)),
-                static_cast<std::int32_t>(NumberField(v, 3)));
-        m_faceStepX = IntField(v, 6);
-        m_faceStepY = IntField(v, 7);
+        SetRect(&m_faceElement, NumberCoordinate(v, 4), NumberCoordinate(v, 5), NumberCoordinate(v, 2),
+                NumberCoordinate(v, 3));
+        m_faceStepX = IntCoordinate(v, 6);
+        m_faceStepY = IntCoordinate(v, 7);
     }
     ResetElement(&m_cursorElement);
     if (Value("p_forcus", v, sizeof v))
-        SetRect(&m_cursorElement, static_cast<std::int32_t>(NumberField(v, 0)),
-                static_cast<std::int32_t>(NumberField(v, 1)), static_cast<std::int32_t>(NumberField(v, 2)),
-                static_cast<std::int32_t>(NumberField(v, 3)));
+        SetRect(&m_cursorElement, NumberCoordinate(v, 0), NumberCoordinate(v, 1), NumberCoordinate(v, 2),
+                NumberCoordinate(v, 3));
     m_digitWidth = m_digitHeight = m_digitStepX = m_digitStepY = 0;
     if (Value("p_number", v, sizeof v)) {
         m_digitWidth = NumberField(v, 0);
         m_digitHeight = NumberField(v, 1);
-        m_digitStepX = NumberField(v, 2);
-        m_digitStepY = NumberField(v, 3);
+        m_digitStepX = static_cast<std::uint32_t>(NumberCoordinate(v, 2));
+        m_digitStepY = static_cast<std::uint32_t>(NumberCoordinate(v, 3));
     }
     const auto dw = static_cast<std::int32_t>(m_digitWidth), dh = static_cast<std::int32_t>(m_digitHeight);
     for (GraphicElement& d : m_digitElements) {
@@ -172,8 +187,7 @@ std::uint32_t MiniGame::LoadSettings() {
         }
         m_separatorElement.m_position[0] = FloatField(v, 4);
         m_separatorElement.m_position[1] = FloatField(v, 5);
-        SetRect(&m_separatorElement, static_cast<std::int32_t>(NumberField(v, 6)),
-                static_cast<std::int32_t>(NumberField(v, 7)), dw, dh);
+        SetRect(&m_separatorElement, NumberCoordinate(v, 6), NumberCoordinate(v, 7), dw, dh);
         const std::int32_t limit = IntField(v, 8);
         seconds = limit > 0 ? static_cast<std::uint32_t>(limit) : 0;
     }
@@ -212,20 +226,9 @@ std::uint32_t MiniGame::LoadPictures(Engine& e) {
         if (Value(key, v, sizeof v)) NameField(v, 0, m_levelPictures[n], sizeof m_levelPictures[n]);
     }
     LoadLevelPicture(e, m_level);
-    // 2.
+    // 2-3.
     const Texture& base = e.m_graphics.m_imageSlots[m_firstSlot];
-    m_baseWidth = static_cast<std::int32_t>(base.m_imageWidth);
-    m_baseHeight = static_cast<std::int32_t>(base.m_imageHeight);
-    m_firstZoomWidth = Trunc(static_cast<float>(m_baseWidth) * m_zoomTable[0]);
-    m_firstZoomHeight = Trunc(static_cast<float>(m_baseHeight) * m_zoomTable[0]);
-    // 3.
-    ResetElement(&m_levelElement);
-    SetRect(&m_levelElement, 0, 0, m_baseWidth, m_baseHeight);
-    m_centreOffsetX = (m_baseWidth - static_cast<std::int32_t>(m_screenWidth)) / 2;
-    m_centreOffsetY = (m_baseHeight - static_cast<std::int32_t>(m_screenHeight)) / 2;
-    m_levelElement.m_scale[0] = m_levelElement.m_scale[1] = m_zoomTable[0];
-    m_fade = 1.0f;
-    SetZoom(0);
+    SetBaseSize(static_cast<std::int32_t>(base.m_imageWidth), static_cast<std::int32_t>(base.m_imageHeight));
     // 4.
     if (Value("g_option", v, sizeof v))
         LoadImageToSlot(e, v, static_cast<int>(m_firstSlot + 2), RES_CHARACTER);
@@ -240,6 +243,22 @@ std::uint32_t MiniGame::LoadPictures(Engine& e) {
     for (const auto& o : others)
         if (Value(o.key, v, sizeof v)) LoadImageToSlot(e, v, static_cast<int>(o.slot), RES_CHARACTER);
     return 1;
+}
+
+std::uint32_t MiniGame::SetBaseSize(std::int32_t width, std::int32_t height) {
+    // 2.
+    m_baseWidth = Trunc(width);
+    m_baseHeight = Trunc(height);
+    m_firstZoomWidth = Trunc(static_cast<float>(m_baseWidth) * m_zoomTable[0]);
+    m_firstZoomHeight = Trunc(static_cast<float>(m_baseHeight) * m_zoomTable[0]);
+    // 3.
+    ResetElement(&m_levelElement);
+    SetRect(&m_levelElement, 0, 0, m_baseWidth, m_baseHeight);
+    m_centreOffsetX = (m_baseWidth - static_cast<std::int32_t>(m_screenWidth)) / 2;
+    m_centreOffsetY = (m_baseHeight - static_cast<std::int32_t>(m_screenHeight)) / 2;
+    m_levelElement.m_scale[0] = m_levelElement.m_scale[1] = m_zoomTable[0];
+    m_fade = 1.0f;
+    return SetZoom(0);
 }
 
 std::uint32_t MiniGame::LoadLevelPicture(Engine& e, int level) {
@@ -357,7 +376,7 @@ std::uint32_t MiniGame::Click(std::uint32_t buttonState) {
         if (px < a.left || px > a.right || py < a.top || py > a.bottom) continue;
         // An index outside the point table scores nothing and throws no popup.
         if (a.pointIndex >= 0 && a.pointIndex < kMiniGamePoints) {
-            m_score += m_points[a.pointIndex].points;
+            m_score = TruncSaturated(static_cast<double>(m_score) + m_points[a.pointIndex].points);
             SpawnEffect(MINIGAME_SCORE_POPUP, a.pointIndex);
         }
         QueueVoice(a.voice);
@@ -482,6 +501,8 @@ std::uint32_t MiniGame::UpdateTime(std::uint32_t now) {
     return 1;
 }
 
+void MiniGame::HoldClock(std::uint32_t ms) { m_startTime += ms; }
+
 std::uint32_t MiniGame::Step(Engine& e) {
     // 1.
     m_now = e.m_frameTime;
@@ -596,7 +617,8 @@ std::uint32_t Engine::StartMiniGame() {
     g_miniGame.reset();
     auto game = std::make_unique<MiniGame>();
     // 2.
-    if (!m_locator.Find("_mg_sys", RES_SCRIPT, 1)) return 0;
+    if (!m_locator.Find("_mg_sys", RES_SCRIPT, 1))
+        return plat::ReportFailure("_mg_sys", "definition file not found; no mini-game"), 0;
     // 3.
     game->m_firstSlot = MINIGAME_FIRST_SLOT;
     game->m_partsSlot = MINIGAME_PARTS_SLOT;

@@ -67,6 +67,9 @@ public:
 
     std::uint32_t LoadSettings();
     std::uint32_t LoadPictures(Engine& e);
+    // The size of the level-0 picture, and what follows from it: the first zoom, the
+    // centring, the level picture's element and the zoom's pan limits.
+    std::uint32_t SetBaseSize(std::int32_t width, std::int32_t height);
     std::uint32_t LoadLevelPicture(Engine& e, int level);
     std::uint32_t LoadHitAreas(Engine& e, int level);
     std::uint32_t LoadEndButton();
@@ -81,6 +84,8 @@ public:
     std::uint32_t PlayPendingVoice(Engine& e);
     // 1 when the shown time changed.
     std::uint32_t UpdateTime(std::uint32_t now);
+    // The game stood still for ms (a box or dialog held it): the time limit moves on by as much.
+    void HoldClock(std::uint32_t ms);
 
     std::uint32_t m_firstSlot = MINIGAME_FIRST_SLOT;
     std::uint32_t m_partsSlot = MINIGAME_PARTS_SLOT;

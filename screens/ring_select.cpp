@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/resource/file_locator.h"
 #include "engine/resource/line_reader.h"
+#include "platform/debug.h"
 #include "platform/messages.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/button_list.h"
@@ -348,7 +349,8 @@ std::uint32_t Open(Engine& e, const char* section, std::uint32_t) {
     r.Reset();
     if (!section || std::strlen(section) >= sizeof r.m_section) return 0;
     FileLocator& files = e.m_locator;
-    if (!files.Find("_ring_select", RES_SCRIPT, 1)) return 0;
+    if (!files.Find("_ring_select", RES_SCRIPT, 1))
+        return plat::ReportFailure("_ring_select", "definition file not found; no ring menu"), 0;
     if (!r.m_ini.Open(files.m_resultPath, files.m_resultOffset, files.m_resultSize)) return 0;
     {
         LineReader reader;
@@ -519,12 +521,12 @@ void BuildLevel(Engine& e, std::uint32_t first) {
                                 static_cast<std::uint16_t>(IntField(v, F_PLATE + 3))};
         const std::int32_t stepX = IntField(v, F_STEP_X), stepY = IntField(v, F_STEP_Y);
         list.SetSounds(kButtonSoundPreset, "", "", 0);
-        list.Add(static_cast<std::int32_t>(r.m_centreX), static_cast<std::int32_t>(r.m_centreY),
+        list.Add(TruncSaturated(r.m_centreX), TruncSaturated(r.m_centreY),
                  StepSource(IntField(v, F_SRC_X), enabled ? stepX : 0),
-                 StepSource(IntField(v, F_SRC_Y), enabled ? stepY : 0),
-                 IntField(v, F_WIDTH), IntField(v, F_HEIGHT), enabled ? kPartButtonKind : BUTTON_INERT,
-                 STRIP_STEPS, HIT_RECT, RING_BUTTON_SLOT, static_cast<std::uint16_t>(page.m_screenCounter++),
-                 code, RING_PAGE, nullptr, 0);
+                 StepSource(IntField(v, F_SRC_Y), enabled ? stepY : 0), IntField(v, F_WIDTH),
+                 IntField(v, F_HEIGHT), enabled ? kPartButtonKind : BUTTON_INERT, STRIP_STEPS, HIT_RECT,
+                 RING_BUTTON_SLOT, static_cast<std::uint16_t>(page.m_screenCounter++), code, RING_PAGE,
+                 nullptr, 0);
         list.SetStripStep(static_cast<std::int16_t>(stepX), static_cast<std::int16_t>(stepY), 0);
         list.SetText(text, 1);
         ++r.m_partCount;
@@ -550,8 +552,8 @@ void PlaceParts(Engine& e) {
         Button& b = list.m_buttons[index];
         const double theta = DegToRad(r.m_angle + static_cast<float>(k) * r.m_angleStep);
         const std::int32_t halfW = b.m_sourceRect.width / 2, halfH = b.m_sourceRect.height / 2;
-        const auto x = static_cast<float>(r.m_centreX + r.m_radiusNow * std::sin(theta) - halfW);
-        const auto y = static_cast<float>(r.m_centreY - r.m_radiusNow * std::cos(theta) - halfH);
+        const float x = SaturateToFloat(r.m_centreX + r.m_radiusNow * std::sin(theta) - halfW);
+        const float y = SaturateToFloat(r.m_centreY - r.m_radiusNow * std::cos(theta) - halfH);
         b.m_image.SetPosition(x, y, 0);
         b.m_image.SetAlpha(r.m_alpha, MOTION_NONE);
     }

@@ -21,9 +21,6 @@
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
-// Last: poisons the OS calls that must go through platform/.
-#include "engine/base/forbidden.h"
-
 namespace {
 
 // What tells the two screens apart.
@@ -150,6 +147,12 @@ void AddButton(Engine& e, SystemScreen& p, const SlotScreenKind& k, std::int32_t
     if (soundPreset >= 0) list.SetSounds(soundPreset, "", "", 1);
 }
 
+// A slot of the auto-save ring: the next auto-save writes over it without a question.
+bool IsAutoSaveSlot(const Engine& e, std::uint32_t n) {
+    const SaveSlotState& st = e.m_saveSlots;
+    return n > st.m_autoBase && n <= st.m_autoBase + st.m_autoCount;
+}
+
 void BaseGrid(const SlotLayout& l, std::int32_t out[GRID_FIELDS]) {
     for (int i = 0; i < GRID_FIELDS; ++i) out[i] = l.m_base[i];
 }
@@ -176,7 +179,10 @@ void BuildSlotList(Engine& e, const SlotScreenKind& k, std::int32_t pageNumber) 
     std::int32_t grid[GRID_FIELDS];
     BaseGrid(l, grid);
     std::vector<GridCell> cells(kMaxGridCells);
-    const int count = GridCells(grid, cells.data(), kMaxGridCells);
+    int count = GridCells(grid, cells.data(), kMaxGridCells);
+    // A grid of more buttons than the page has slots stops at the last list slot.
+    const std::uint32_t room = n <= kLastListSlot ? kLastListSlot - n + 1 : 0;
+    if (static_cast<std::uint32_t>(count) > room) count = static_cast<int>(room);
     const std::int32_t lineStep = l.m_caption[3];
     for (int i = 0; i < count; ++i, ++n) {
         const GridCell& c = cells[static_cast<std::size_t>(i)];
@@ -187,7 +193,10 @@ void BuildSlotList(Engine& e, const SlotScreenKind& k, std::int32_t pageNumber) 
         SlotCaption caption;
         const std::uint32_t whole =
             FormatSlotCaption(n, style, k.saving, read ? header.data() : nullptr, header.size(), &caption);
-        const std::uint16_t kind = k.saving || whole ? SW_ONE : BUTTON_INERT;
+        // The save screen shows the auto-save page but takes no save there: the ring would
+        // overwrite it with the next auto-save.
+        const bool takes = k.saving ? !IsAutoSaveSlot(e, n) : whole != 0;
+        const std::uint16_t kind = takes ? SW_ONE : BUTTON_INERT;
         AddButton(e, p, k, c.x, c.y, c.srcX, c.srcY, grid[GRID_WIDTH], grid[GRID_HEIGHT], kind, HIT_RECT,
                   static_cast<std::uint16_t>(i + 1), k.slotCode, k.soundPreset);
         for (int line = 0; line < caption.count; ++line)
@@ -234,9 +243,9 @@ std::uint32_t OpenSlotScreen(Engine& e, const SlotScreenKind& k, std::uint32_t b
     std::int32_t pages = 0, perPage = 0;
     e.m_system.GetInt(k.section, KeyName(k, "PAGE_MAX").c_str(), &pages);
     e.m_system.GetInt(k.section, KeyName(k, "COUNT_MAX").c_str(), &perPage);
-    // Bounded so that no slot number leaves the file names' range.
-    p.m_pageCount = pages < 0 ? 0 : (pages > 999 ? 999 : pages);
-    p.m_screenCounter = static_cast<std::uint32_t>(perPage < 0 ? 0 : (perPage > 999 ? 999 : perPage));
+    const SlotListSize size = BoundSlotList(pages, perPage);
+    p.m_pageCount = size.pages;
+    p.m_screenCounter = size.perPage;
     ReadLayoutFields(e, k, "BASE_POS", l.m_base);
     ReadLayoutFields(e, k, "B_TEXT_POS", l.m_caption);
     if (l.m_caption[3] < l.m_caption[2]) l.m_caption[3] = l.m_caption[2];
@@ -306,12 +315,23 @@ std::uint32_t StartSlotScreenClose(Engine& e, const SlotScreenKind& k) {
 
 }  // namespace
 
+SlotListSize BoundSlotList(std::int32_t pages, std::int32_t perPage) {
+    SlotListSize size;
+    size.perPage = static_cast<std::uint32_t>(
+        perPage < 0 ? 0 : (perPage > static_cast<std::int32_t>(kLastListSlot) ? kLastListSlot : perPage));
+    // One page of slots after the last is the auto-save ring's.
+    const std::uint32_t most = size.perPage == 0 ? kLastListSlot : kLastListSlot / size.perPage - 1;
+    size.pages =
+        pages < 0 ? 0 : (static_cast<std::uint32_t>(pages) > most ? static_cast<std::int32_t>(most) : pages);
+    return size;
+}
+
 int GridCells(const std::int32_t grid[GRID_FIELDS], GridCell* out, int max) {
     const std::int32_t total = grid[GRID_COUNT] < max ? grid[GRID_COUNT] : max;
     const std::int32_t perRow = grid[GRID_PER_ROW];
     if (total <= 0 || perRow <= 0) return 0;
     int n = 0;
-    for (std::int32_t r = 0; n < total && (grid[GRID_ROWS] <= 0 || r < grid[GRID_ROWS]); ++r) {
+    for (std::int32_t r = 0; n < total && r < grid[GRID_ROWS]; ++r) {
         for (std::int32_t j = 0; j < perRow && n < total; ++j, ++n) {
             out[n].x = grid[GRID_X] + r * grid[GRID_ROW_X] + j * grid[GRID_STEP_X];
             out[n].y = grid[GRID_Y] + r * grid[GRID_ROW_Y] + j * grid[GRID_STEP_Y];
@@ -378,11 +398,10 @@ void LoadLayoutKeys(Engine& e) {
     std::int32_t count = 0, pages = 0;
     e.m_system.GetInt(section, "SAVE_COUNT_MAX", &count);
     e.m_system.GetInt(section, "SAVE_PAGE_MAX", &pages);
-    // Numbers outside the slot range from a damaged definition make no usable ring.
-    count = count < 0 ? 0 : (count > 999 ? 999 : count);
-    pages = pages < 0 ? 0 : (pages > 999 ? 999 : pages);
-    e.m_saveSlots.m_autoCount = static_cast<std::uint32_t>(count);
-    e.m_saveSlots.m_autoBase = static_cast<std::uint32_t>(pages) * static_cast<std::uint32_t>(count);
+    // The ring follows the last normal page, within the list's slots.
+    const SlotListSize size = BoundSlotList(pages, count);
+    e.m_saveSlots.m_autoCount = size.perPage;
+    e.m_saveSlots.m_autoBase = static_cast<std::uint32_t>(size.pages) * size.perPage;
     std::uint16_t w = e.m_wideMode ? 160 : 96, h = 72;
     e.m_thumbnailScale = 0.13f;
     const bool keyed = e.m_system.GetString(section, "SAVE_THUM_SIZE", value, sizeof value);

@@ -37,8 +37,21 @@ struct GridCell {
     std::int32_t x, y, srcX, srcY;
 };
 
-// The cells of a grid in order; at most max of them. A row limit of 0 sets no limit.
+// The cells of a grid in order; at most max of them, and none for a row limit of 0.
 int GridCells(const std::int32_t grid[GRID_FIELDS], GridCell* out, int max);
+
+// The last slot a list shows: 998 is the temporary return point, 999 the quick save.
+constexpr std::uint32_t kLastListSlot = 997;
+
+struct SlotListSize {
+    std::int32_t pages = 0;  // the normal pages, without the auto page
+    std::uint32_t perPage = 0;
+};
+
+// The pages and the slots per page that a section asks for, cut so that no slot of the
+// list lies above kLastListSlot, nor one of the auto-save ring's page that follows the
+// last page (shown as the auto page, when there is one).
+SlotListSize BoundSlotList(std::int32_t pages, std::int32_t perPage);
 
 // One screen's slot list: where its slot buttons start, what the player picked, and the
 // grids read from its section when it opens.

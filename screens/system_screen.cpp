@@ -447,7 +447,8 @@ std::uint32_t Engine::DrawSystemScreens() {
         // 5.
         if (p.m_drawCallback) p.m_drawCallback(*this, 1);
         // 6.
-        if (p.m_drawButtons && p.m_secondRange.first != 0 && p.m_secondRange.end != 0)
+        // An empty range is none; a range that starts at the list's first button is drawn too.
+        if (p.m_drawButtons && p.m_secondRange.end > p.m_secondRange.first)
             DrawButtonRange(*this, static_cast<std::int32_t>(p.m_secondRange.first),
                             static_cast<std::int32_t>(p.m_secondRange.end));
         // 7.

@@ -22,6 +22,15 @@ void CopyBounded(char (&out)[kPathSize], const char* text) {
     std::snprintf(out, kPathSize, "%s", text ? text : "");
 }
 
+// An install folder the updater may write into: absolute (a relative one would follow
+// the working folder, an empty one the root) and an existing folder.
+bool IsInstallFolder(const char* path) {
+    bool absolute = path[0] == '/' || path[0] == '\\' ||
+                    (((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
+                     (path[2] == '\\' || path[2] == '/'));
+    return absolute && plat::Files().DirectoryExists(path);
+}
+
 void DropTrailingSeparator(char* path) {
     std::string s = path;
     std::size_t last = LastSeparator(s);
@@ -157,7 +166,7 @@ int Installer::LoadInstallRecord() {
     int ok = ReadRegistryText("Dir", install, sizeof install) &&
              ReadRegistryText("CD", source, sizeof source) && ReadRegistryNumber("InstType", &type);
     CloseRegistryKey();
-    if (!ok) return 0;
+    if (!ok || !IsInstallFolder(install)) return 0;
     CopyBounded(m_installFolder, install);
     CopyBounded(m_sourceFolder, source);
     m_installType = type;
@@ -281,12 +290,33 @@ void Installer::ReportTooLong(const char* folder) {
     plat::MessageBox(m_mainWindow, text, kConfirm, MB_ICONWARNING);
 }
 
+bool Installer::PackageHoldsAny(const char* package) {
+    if (!plat::Files().DirectoryExists(package)) return false;
+    for (const StringList* list : {&m_installList, &m_updateList}) {
+        for (const std::string& name : *list) {
+            if (name.empty()) break;
+            std::string source = Resolve(package, name.c_str());
+            if (!source.empty() && plat::Files().Exists(source.c_str())) return true;
+        }
+    }
+    return false;
+}
+
 void Installer::ApplyUpdate() {
     // The package lies beside the updater, whatever disc was found.
     std::string own = FolderOf(plat::ProgramPath());
     CopyBounded(m_sourceFolder, own.c_str());
     char package[kPathSize];
     if (!JoinPath(package, m_sourceFolder, m_folderWord)) return ReportTooLong(m_sourceFolder);
+    // Without a package there is nothing to update: never a completion for no copy.
+    if (!PackageHoldsAny(package)) {
+        char text[kPathSize * 2 + 128];
+        std::snprintf(text, sizeof text,
+                      "%s\nアップデートデータがプログラムと同じ場所に見つかりませんでした。",
+                      plat::Files().FullPath(package).c_str());
+        plat::MessageBox(m_mainWindow, text, kConfirm, MB_ICONWARNING);
+        return;
+    }
     for (const StringList* list : {&m_installList, &m_updateList}) {
         for (const std::string& name : *list) {
             if (name.empty()) break;
@@ -296,6 +326,11 @@ void Installer::ApplyUpdate() {
             if (destination.empty()) return ReportTooLong(m_installFolder);
             // A file the package lacks is not part of this update.
             if (!plat::Files().Exists(source.c_str())) continue;
+            // A read-only installed file is made writable first, so the update replaces it
+            // rather than stamping the old content with the new times.
+            std::uint32_t attributes = plat::GetFileAttributes(destination.c_str());
+            if (attributes != plat::INVALID_FILE_ATTRIBUTES && (attributes & plat::FILE_ATTRIBUTE_READONLY))
+                plat::SetFileAttributes(destination.c_str(), plat::FILE_ATTRIBUTE_NORMAL);
             // The times are taken before the copy reads the file and moves its access time.
             plat::FileTimes times;
             if (!plat::GetFileTimes(source.c_str(), &times) ||

@@ -111,6 +111,8 @@ public:
     const char* ProgramFolder() const { return m_programFolder; }
     const char* BaseFolder() const { return m_baseFolder; }
     const char* Title() const { return m_title; }
+    const char* Brand() const { return m_brand; }
+    const char* FolderWord() const { return m_folderWord; }
     const char* StartMenuFolder() const { return m_startMenuFolder; }
     std::uint32_t InstallType() const { return m_installType; }
     std::uint32_t RequiredMegabytes() const { return m_requiredMegabytes; }
@@ -127,6 +129,8 @@ private:
     static std::uint32_t CopyThreadMain(void* installer);
     void CopySelected();
     bool InstallPathsFit();
+    // The package folder exists and holds at least one of the listed names.
+    bool PackageHoldsAny(const char* package);
     void UpdateCopyStatus();
     void ReportCopyFailure(const char* name);
     void ReportTooLong(const char* folder);

@@ -28,6 +28,18 @@ namespace {
 
 constexpr int kUpdateButton = 1008;
 constexpr int kQuestionText = 1009;
+// The controls of the full installer dialog; dialog 105 has none of them.
+constexpr int kInstallButton = 1000;
+constexpr int kUninstallButton = 1001;
+constexpr int kEndButton = 1002;
+constexpr int kBrowseButton = 1003;
+constexpr int kInstallPath = 1004;
+constexpr int kReadmeButton = 1006;
+constexpr int kTypeToggle = 1014;
+constexpr int kLightHeading = 1017;
+constexpr int kDarkHeading = 1018;
+constexpr int kManualButton = 1020;
+constexpr int kSelectInstall = 1012;
 
 const plat::DialogControl kUpdateControls[] = {
     {kUpdateButton, plat::ControlKind::DefaultButton, 7, 30, 78, 14, "アップデート"},
@@ -65,6 +77,32 @@ void End(plat::DialogHandle dialog) {
     g_quitCode = 0;
 }
 
+void ShowInstallPath(plat::DialogHandle dialog) {
+    char path[kPathSize];
+    if (!JoinPath(path, g_updating->BaseFolder(), g_updating->Brand(), g_updating->FolderWord()))
+        path[0] = '\0';
+    plat::Dialogs().SetText(dialog, kInstallPath, path);
+}
+
+// The path display on its light ground and the two bold headings.
+plat::LResult StyleControl(int id, plat::ControlStyle* style) {
+    switch (id) {
+        case kInstallPath:
+            style->hasBackground = true;
+            style->background = plat::Rgb(236, 233, 216);
+            return 1;
+        case kLightHeading:
+        case kDarkHeading:
+            style->hasText = true;
+            style->text = id == kLightHeading ? plat::Rgb(255, 255, 255) : plat::Rgb(0, 0, 0);
+            style->fontPixels = 16;
+            style->bold = true;
+            return 1;
+        default:
+            return 0;
+    }
+}
+
 void ShowRequiredSize(plat::DialogHandle dialog) {
     plat::DialogHost& d = plat::Dialogs();
     int megabytes =
@@ -90,9 +128,14 @@ plat::LResult UpdateDialogProc(plat::DialogHandle dialog, std::uint32_t message,
         std::snprintf(text, sizeof text, "%s Updata", g_updating->Title());
         plat::Dialogs().SetCaption(dialog, text);
         CentreInWorkArea(dialog);
+        g_updating->SetDialog(dialog);
+        ShowInstallPath(dialog);
         return 1;
     }
-    if (message != WM_COMMAND || !g_updating) return 0;
+    if (!g_updating) return 0;
+    if (message == plat::WM_CTLCOLORSTATIC)
+        return StyleControl(static_cast<int>(wParam), reinterpret_cast<plat::ControlStyle*>(lParam));
+    if (message != WM_COMMAND) return 0;
     switch (LoWord(wParam)) {
         case kUpdateButton:
             if (g_updating->Installed() == 0) {
@@ -106,7 +149,37 @@ plat::LResult UpdateDialogProc(plat::DialogHandle dialog, std::uint32_t message,
             End(dialog);
             return 1;
         case IDCANCEL:
-            End(dialog);
+        case kEndButton:
+            // While the install copies, the dialog is still served: ending it then is a
+            // cancel of the copy, which cleans up after itself.
+            if (g_updating->IsCopying())
+                g_updating->RequestCancel();
+            else
+                End(dialog);
+            return 1;
+        case kInstallButton:
+            if (plat::Dialogs().RunModal(kSelectDialog, plat::kNoWindow, SelectItemsDialogProc,
+                                         reinterpret_cast<plat::LParam>(g_updating)) == kSelectInstall)
+                g_updating->RunInstall();
+            return 1;
+        case kUninstallButton:
+            // What is gone can be installed again.
+            if (g_updating->Uninstall()) {
+                for (int id : {kInstallButton, kBrowseButton}) plat::Dialogs().Enable(dialog, id, true);
+                plat::Dialogs().Enable(dialog, kUninstallButton, false);
+            }
+            return 1;
+        case kBrowseButton:
+            if (g_updating->BrowseForFolder()) ShowInstallPath(dialog);
+            return 1;
+        case kReadmeButton:
+            g_updating->OpenReadme();
+            return 1;
+        case kTypeToggle:
+            g_updating->SetInstallSelection(g_updating->InstallType() ? 0 : 1, 0, 9999);
+            return 1;
+        case kManualButton:
+            g_updating->OpenManual();
             return 1;
         default:
             return 0;

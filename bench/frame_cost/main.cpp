@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/figures.h"
+#include "bench/common/xvfb.h"
 #include "engine/core/engine.h"
 #include "engine/shell/program.h"
 
@@ -345,12 +347,7 @@ struct Figures {
 };
 
 void Print(const char* what, const char* unit, std::vector<double> v) {
-    if (v.empty()) {
-        std::printf("  %-34s (no value)\n", what);
-        return;
-    }
-    std::sort(v.begin(), v.end());
-    std::printf("  %-34s %9.3f / %9.3f / %9.3f %s\n", what, v.front(), v[v.size() / 2], v.back(), unit);
+    bench::PrintFigures(what, unit, std::move(v), 34, 3);
 }
 
 double Median(std::vector<double> v) {
@@ -373,28 +370,12 @@ int main(int argc, char** argv) {
     const double decoded = DecodedBytesInUse(9.0);
     std::fprintf(stderr, "decoded bytes in use counted\n");
 
-    // Xvfb picks a free display and names it on the pipe.
-    int fds[2];
-    if (pipe(fds) != 0) return 1;
-    pid_t xvfb = fork();
-    if (xvfb == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, 2);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    ssize_t got = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (got <= 0) {
+    pid_t xvfb = -1;
+    const std::string display = bench::StartXvfb(&xvfb);
+    if (display.empty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
     Observer screen;
     if (!screen.Open(display)) {
         std::fprintf(stderr, "cannot open %s with the damage extension\n", display.c_str());

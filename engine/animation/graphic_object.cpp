@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "engine/base/text_field.h"
+
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -20,19 +23,11 @@ std::uint32_t FloatStep(float* value, float start, float delta, float target, fl
     return 0;
 }
 
-// A float to int32 without the undefined behaviour of an out-of-range conversion.
-std::int32_t SaturateToInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<std::int32_t>(v);
-}
-
 // Integer step of a rectangle value: the truncated product is cut to 16 bits with sign.
 std::uint32_t IntStep(std::int32_t* value, std::int32_t start, std::int32_t delta, std::int32_t target,
                       float t) {
     if (t < 1.0f) {
-        auto part = static_cast<std::int16_t>(SaturateToInt(static_cast<float>(delta) * t));
+        auto part = static_cast<std::int16_t>(TruncSaturated(static_cast<float>(delta) * t));
         *value =
             static_cast<std::int32_t>(static_cast<std::uint32_t>(start) + static_cast<std::uint32_t>(part));
         return 1;

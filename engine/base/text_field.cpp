@@ -1,6 +1,7 @@
 #include "engine/base/text_field.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -133,8 +134,22 @@ int GetFieldU8(const char* text, int index, char separator, std::uint8_t* out) {
 int GetFieldFloat(const char* text, int index, char separator, float* out) {
     char field[kWork];
     if (!GetField(text, index, separator, field, sizeof field)) return 0;
-    *out = static_cast<float>(std::atof(field));
+    *out = SaturateToFloat(std::atof(field));
     return 1;
+}
+
+std::int32_t TruncSaturated(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v <= -2147483648.0) return INT_MIN;
+    return static_cast<std::int32_t>(v);
+}
+
+float SaturateToFloat(double v) {
+    if (!(v == v)) return 0.0f;
+    if (v >= static_cast<double>(FLT_MAX)) return FLT_MAX;
+    if (v <= -static_cast<double>(FLT_MAX)) return -FLT_MAX;
+    return static_cast<float>(v);
 }
 
 std::uint32_t NumberField(const char* text, int index) {

@@ -15,8 +15,8 @@ void TrimLine(char* line);
 int GetField(const char* text, int index, char separator, char* out, std::size_t outSize);
 // The same with a separator of several bytes; a text without any separator gives 0.
 int GetFieldByString(const char* text, int index, const char* separator, char* out, std::size_t outSize);
-// Fields parsed as ParseNumber, atoi (u16, i32, u8) or atof; 0 and target untouched
-// when the field is missing.
+// Fields parsed as ParseNumber, atoi (u16, i32, u8) or atof (saturated to the float
+// range); 0 and target untouched when the field is missing.
 int GetFieldNumber(const char* text, int index, char separator, std::uint32_t* out);
 int GetFieldU16(const char* text, int index, char separator, std::uint16_t* out);
 int GetFieldInt(const char* text, int index, char separator, std::int32_t* out);
@@ -34,6 +34,12 @@ void NameField(const char* text, int index, char* out, std::size_t outSize);
 int ParseNumber(const char* text, std::uint32_t* out);
 // atoi as on a 32-bit long: leading blanks, a sign, digits; saturates.
 std::int32_t AtoiSaturated(const char* text);
+
+// A number read from outside data, as an int truncated towards zero or as a float,
+// without the undefined behaviour of an out-of-range conversion: NaN is 0, and values
+// past the range stop at its ends (the largest finite floats).
+std::int32_t TruncSaturated(double v);
+float SaturateToFloat(double v);
 
 int CountChar(const char* text, char c);
 // Non-overlapping occurrences.

@@ -178,10 +178,9 @@ std::uint32_t Engine::LoadConfig() {
     if (!DirectoryExists(m_locator.m_saveFolder))
         plat::ReportFailure(m_locator.m_saveFolder, "the save folder cannot be made");
     m_vars.LoadNameLists();
+    // The file macros are optional: a game without them says nothing about it.
     if (m_locator.Find("_filemacro", RES_SCRIPT, 1))
         m_fileMacros.Parse(m_locator.m_resultPath, m_locator.m_resultOffset, m_locator.m_resultSize);
-    else
-        plat::ReportFailure("_filemacro", "definition file not found; no file macros");
     m_charaParams.Load(&m_system);
     SetDefaultCustomLines();
     return 1;

@@ -1,5 +1,6 @@
 #include "engine/graphics/text_texture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -81,7 +82,20 @@ int TextTexture::CreateFontForWindow(plat::WindowHandle window, int size) {
 void TextTexture::ReleaseFont() { m_font.reset(); }
 
 int TextTexture::DrawText(int x, int y, const char* text) {
+    return DrawTextClipped(x, y, text, 0, 0, static_cast<int>(m_textureWidth),
+                           static_cast<int>(m_textureHeight));
+}
+
+int TextTexture::DrawTextClipped(int x, int y, const char* text, int clipX, int clipY, int clipWidth,
+                                 int clipHeight) {
     if (m_window == plat::kNoWindow || !text) return 0;
+    // The clip rectangle within the texture.
+    const std::int64_t clipLeft = std::max<std::int64_t>(clipX, 0),
+                       clipTop = std::max<std::int64_t>(clipY, 0);
+    const std::int64_t clipRight =
+        std::min<std::int64_t>(static_cast<std::int64_t>(clipX) + clipWidth, m_textureWidth);
+    const std::int64_t clipBottom =
+        std::min<std::int64_t>(static_cast<std::int64_t>(clipY) + clipHeight, m_textureHeight);
     if (!CreateFontForWindow(m_window, static_cast<int>(m_size))) return 0;
     LockedRect rect;
     if (!Lock(&rect)) {
@@ -108,13 +122,13 @@ int TextTexture::DrawText(int x, int y, const char* text) {
             for (std::uint32_t r = 0; r < m.blackBoxY && static_cast<std::size_t>(r + 1) * rowBytes <= needed;
                  ++r) {
                 std::int64_t ty = top + r;
-                if (ty < 0 || ty >= static_cast<std::int64_t>(m_textureHeight)) continue;
+                if (ty < clipTop || ty >= clipBottom) continue;
                 auto* row = PixelRow(rect, static_cast<std::uint32_t>(ty));
                 for (std::uint32_t c = 0; c < m.blackBoxX; ++c) {
                     std::uint32_t g = buffer[static_cast<std::size_t>(r) * rowBytes + c];
                     if (g == 0) continue;
                     std::int64_t tx = x + pen + m.originX + c;
-                    if (tx < 0 || tx >= static_cast<std::int64_t>(m_textureWidth)) continue;
+                    if (tx < clipLeft || tx >= clipRight) continue;
                     std::uint32_t alpha = g >= 64 ? 255 : 4 * g - 1;
                     row[tx] = alpha << 24 | colour;
                 }

@@ -22,6 +22,8 @@ public:
     void ReleaseFont();
     // Shift-JIS text at pixel (x, y): glyph coverage becomes alpha over the colour.
     int DrawText(int x, int y, const char* text);
+    // The same, leaving every pixel outside the clip rectangle as it was.
+    int DrawTextClipped(int x, int y, const char* text, int clipX, int clipY, int clipWidth, int clipHeight);
     void Release();
 
     char m_face[64] = {};

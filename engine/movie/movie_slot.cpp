@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/base/text_field.h"
+#include "platform/debug.h"
 
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
@@ -15,12 +15,12 @@ int MovieSlot::Open(plat::GpuDevice* device, plat::AudioDevice* audio, const cha
     if (!path || !path[0]) return 0;
     // A cut path would name another file: refused instead.
     if (std::strlen(path) >= sizeof m_path) {
-        DebugPrintf("movie %s: the path is too long\n", path);
+        plat::ReportFailure(path, "the movie's path is too long");
         return 0;
     }
     if (!m_graph.Create()) return 0;
     if (!m_graph.AddSource(path, offset, size)) {
-        DebugPrintf("movie %s: %s\n", path, m_graph.m_error.c_str());
+        plat::ReportFailure(path, m_graph.m_error.c_str());
         Close();
         return 0;
     }
@@ -34,7 +34,7 @@ int MovieSlot::Open(plat::GpuDevice* device, plat::AudioDevice* audio, const cha
     m_renderer = r;
     // A movie that cannot be connected is not reported as open.
     if (!m_graph.Build(audio)) {
-        DebugPrintf("movie %s: %s\n", path, m_graph.m_error.c_str());
+        plat::ReportFailure(path, m_graph.m_error.c_str());
         Close();
         return 0;
     }

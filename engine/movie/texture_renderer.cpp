@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/window.h"
+
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
@@ -114,6 +116,7 @@ std::int32_t TextureRenderer::DoRenderSample(const std::uint8_t* data, std::size
     m_frameLock.Enter();
     m_frameReady = 1;
     m_frameLock.Leave();
+    if (m_wakeOnFrame) plat::WakeMessageWait();
     return MOVIE_S_OK;
 }
 

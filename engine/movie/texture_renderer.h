@@ -60,4 +60,7 @@ public:
     std::uint32_t m_uploaded = 0;
     // Frames the decode thread delivered while one was still waiting.
     std::uint32_t m_dropped = 0;
+    // Each frame that becomes ready wakes the main loop (the full-screen player shows
+    // frames as they come; the layers take theirs at the game's frames).
+    bool m_wakeOnFrame = false;
 };

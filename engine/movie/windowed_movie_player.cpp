@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/base/text_field.h"
 #include "engine/graphics/graphics_device.h"
 #include "platform/clock.h"
+#include "platform/debug.h"
 #include "platform/matrix.h"
 
 // Last: poisons the OS calls that must go through platform/.
@@ -25,13 +25,14 @@ int WindowedMoviePlayer::Create(plat::WindowHandle owner) {
     m_created = 1;
     m_owner = owner;
     m_repaints = 0;
+    m_framesShown = 0;
     return 1;
 }
 
 int WindowedMoviePlayer::Load(const char* path, std::uint32_t offset, std::uint32_t size) {
     if (!m_created || !path || !path[0]) return 0;
     if (std::strlen(path) >= kMaxMoviePath) {
-        DebugPrintf("movie %s: the path is too long\n", path);
+        plat::ReportFailure(path, "the movie's path is too long");
         return 0;
     }
     Stop();
@@ -42,13 +43,21 @@ int WindowedMoviePlayer::Load(const char* path, std::uint32_t offset, std::uint3
         plat::Movies().Open(plat::MovieFile{path, offset, size}, &why);
     auto renderer = std::make_unique<TextureRenderer>();
     renderer->SetDevice(m_device ? m_device->Device() : nullptr);
+    // Each frame is shown when it comes, not at the game's next frame.
+    renderer->m_wakeOnFrame = true;
     m_deviceGeneration = m_device ? m_device->m_generation : 0;
-    if (stream && !stream->ConnectVideo(renderer.get(), &why)) stream.reset();
+    if (stream && stream->HasVideo()) {
+        if (!stream->ConnectVideo(renderer.get(), &why)) stream.reset();
+        if (stream) stream->ConnectAudio(m_audio);
+    } else if (stream && !stream->ConnectAudio(m_audio)) {
+        // Sound alone plays over a black screen; without a way to play it there is nothing.
+        why = m_audio ? "no video, and the sound cannot be played" : "no video, and no sound device";
+        stream.reset();
+    }
     if (!stream) {
-        DebugPrintf("movie %s: %s\n", path, why.c_str());
+        plat::ReportFailure(path, why.c_str());
         return 0;
     }
-    stream->ConnectAudio(m_audio);
     m_stream = std::move(stream);
     m_renderer = std::move(renderer);
     return 1;
@@ -68,6 +77,9 @@ int WindowedMoviePlayer::Play(std::uint32_t skippable, std::uint32_t loop) {
     m_skippable = skippable;
     m_playing = 1;
     m_lastRepaint = plat::TimeGetTime();
+    // The film takes the screen at once, black until its first frame (or throughout, for
+    // sound alone).
+    Show();
     return 1;
 }
 
@@ -95,8 +107,7 @@ int WindowedMoviePlayer::Poll(std::uint32_t skipRequest) {
         return 1;
     }
     // 3. A new frame is shown at once; the tick shows the last one again.
-    FollowDevice();
-    if (m_renderer && m_renderer->UploadFrame()) Show();
+    ShowArrivedFrame();
     const std::uint32_t now = plat::TimeGetTime();
     if (m_playing && m_owner != plat::kNoWindow && now - m_lastRepaint > kRepaintMs) {
         Show();
@@ -117,6 +128,15 @@ int WindowedMoviePlayer::Poll(std::uint32_t skipRequest) {
     return 1;
 }
 
+int WindowedMoviePlayer::ShowArrivedFrame() {
+    if (!m_stream || !m_renderer) return 0;
+    FollowDevice();
+    if (!m_renderer->UploadFrame()) return 0;
+    Show();
+    ++m_framesShown;
+    return 1;
+}
+
 void WindowedMoviePlayer::FollowDevice() {
     // A device made again while the movie plays (a screen-mode change, a recovery) gets
     // textures of its own; the frames after it show again.
@@ -128,11 +148,13 @@ void WindowedMoviePlayer::FollowDevice() {
 }
 
 void WindowedMoviePlayer::Show() {
-    if (!m_device || !m_device->Device() || !m_renderer) return;
+    if (!m_device || !m_device->Device()) return;
     plat::GpuDevice* d = m_device->Device();
-    if (!m_device->BeginScene(1)) return;
-    plat::GpuTexture* t = m_renderer->GetTexture();
-    if (t && m_renderer->m_videoWidth > 0 && m_renderer->m_videoHeight > 0) {
+    plat::GpuTexture* t = m_renderer ? m_renderer->GetTexture() : nullptr;
+    const bool frame = t && m_renderer->m_videoWidth > 0 && m_renderer->m_videoHeight > 0;
+    // A frame covers the whole picture: only a screen without one is cleared (black).
+    if (!m_device->BeginScene(frame ? 0 : 1)) return;
+    if (frame) {
         // The picture fills the whole back buffer, as the video window filled the client area.
         plat::Matrix scale;
         plat::MatrixScaling(&scale, static_cast<float>(d->BackBufferWidth()) / m_renderer->m_videoWidth,

@@ -1,9 +1,12 @@
 #pragma once
 // The full-screen movie (opening and ending films): played over the whole game picture
-// while the game screen does not draw. Frames go through a texture renderer of its own
-// and are drawn over the back buffer when they arrive, and again at least every 500 ms
-// (the repaint tick), so a covered or resized window shows the picture again. Mouse and
-// keyboard stay with the game window. Main thread. Results: 1 success, 0 failure.
+// while the game screen does not draw. Frames go through a texture renderer of its own,
+// which wakes the main loop as each one arrives; the loop shows it at once
+// (ShowArrivedFrame), and the last one is drawn again at least every 500 ms (the repaint
+// tick), so a covered or resized window shows the picture again. A file of sound alone
+// plays over a black screen. Mouse and keyboard stay with the game window. Main thread.
+// Results: 1 success, 0 failure.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -30,7 +33,9 @@ public:
     }
 
     int Create(plat::WindowHandle owner);
-    // 0, with a line on stderr naming the file and the reason, when it cannot be played.
+    // 0, with a line on stderr naming the file and the reason, when it cannot be played:
+    // a missing or damaged file, video that cannot be shown, or sound alone without a
+    // device to play it.
     int Load(const char* path, std::uint32_t offset = 0, std::uint32_t size = 0);
     int Open(plat::WindowHandle owner, const char* path, std::uint32_t offset = 0, std::uint32_t size = 0);
     int Play(std::uint32_t skippable, std::uint32_t loop);
@@ -38,6 +43,8 @@ public:
     void Close();
     // 1 when the movie has finished (the player is then closed).
     int Poll(std::uint32_t skipRequest);
+    // Puts a frame that has come since the last one on the screen; 1 when there was one.
+    int ShowArrivedFrame();
 
     std::unique_ptr<plat::MovieStream> m_stream;
     std::unique_ptr<TextureRenderer> m_renderer;
@@ -49,6 +56,8 @@ public:
     std::uint32_t m_lastRepaint = 0;
     // Forced repaints since Create.
     std::uint32_t m_repaints = 0;
+    // New frames put on the screen since Create; read by the benchmark's watcher thread.
+    std::atomic<std::uint32_t> m_framesShown{0};
 
 private:
     void FollowDevice();

@@ -8,6 +8,7 @@
 #include "engine/base/path.h"
 #include "engine/base/text_field.h"
 #include "engine/shell/main_window.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -74,6 +75,24 @@ bool IsRoot(const char* path) {
     return true;
 }
 
+// A folder name from "_system" must name one folder below the special folder: a
+// separator, "..", nothing or nothing but dots would leave it or hang the saves off the
+// special folder itself. The second byte of a double-byte character is no separator.
+bool IsPlainFolderName(const char* name) {
+    if (!name || !*name || std::strstr(name, "..")) return false;
+    bool onlyDots = true;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+        if (IsSjisLeadByte(*p) && p[1]) {
+            onlyDots = false;
+            ++p;
+            continue;
+        }
+        if (*p == '/' || *p == '\\') return false;
+        if (*p != '.') onlyDots = false;
+    }
+    return !onlyDots;
+}
+
 void SaveFolderError(const char* caption) {
     EnsureCursorVisible();
     plat::MessageBox(plat::kNoWindow, kSaveFolderError, caption, MB_OK);
@@ -92,17 +111,21 @@ void FileLocator::ClearResult() {
 }
 
 std::uint32_t FileLocator::PacLookup(const char* archivePath, const char* name, std::uint32_t* outOffset,
-                                     std::uint32_t* outSize) {
+                                     std::uint32_t* outSize, const char** damage) {
+    const char* ignored = nullptr;
+    const char*& why = damage ? *damage : ignored;
+    why = nullptr;
     if (!archivePath || !*archivePath || !name || !*name) return 0;
     auto file = plat::Files().Open(archivePath, plat::FileMode::Read);
     if (!file) return 0;
     const std::uint64_t fileSize = file->Size();
     std::uint8_t head[7];
-    if (file->Read(head, sizeof head) != sizeof head) return 0;
+    if (file->Read(head, sizeof head) != sizeof head)
+        return why = "damaged archive: its header is cut short", 0;
     const std::uint32_t count = static_cast<std::uint32_t>(head[0] | head[1] << 8);
     const std::uint32_t nameLength = head[2];
     const std::uint32_t base = GetU32(head + 3);
-    if (nameLength == 0) return 0;
+    if (nameLength == 0) return why = "damaged archive: its names have no length", 0;
     const std::size_t nameSize = std::strlen(name);
     const std::size_t entrySize = nameLength + 8;
     // The directory is read in pieces so that a large one costs no large allocation.
@@ -111,7 +134,8 @@ std::uint32_t FileLocator::PacLookup(const char* archivePath, const char* name, 
     while (done < count) {
         std::uint32_t batch = count - done < 256 ? count - done : 256;
         const std::size_t want = batch * entrySize;
-        if (file->Read(chunk.data(), want) != want) return 0;  // short directory
+        if (file->Read(chunk.data(), want) != want)
+            return why = "damaged archive: its directory is cut short", 0;
         for (std::uint32_t i = 0; i < batch; ++i) {
             const std::uint8_t* e = chunk.data() + i * entrySize;
             const char* entryName = reinterpret_cast<const char*>(e);
@@ -119,7 +143,8 @@ std::uint32_t FileLocator::PacLookup(const char* archivePath, const char* name, 
             if (!SameName(entryName, entryLength, name, nameSize)) continue;
             const std::uint64_t offset = static_cast<std::uint64_t>(base) + GetU32(e + nameLength);
             const std::uint32_t size = GetU32(e + nameLength + 4);
-            if (offset > 0xFFFFFFFFu || offset + size > fileSize) return 0;  // entry past the end
+            if (offset > 0xFFFFFFFFu || offset + size > fileSize)
+                return why = "damaged archive: the entry runs past its end", 0;
             *outOffset = static_cast<std::uint32_t>(offset);
             *outSize = size;
             return 1;
@@ -140,9 +165,14 @@ std::uint32_t FileLocator::TryPatterns(const char* prefix, const char* name, con
         // The result must fit the result path.
         if (n < 0 || static_cast<std::size_t>(n) >= sizeof m_resultPath) continue;
         std::uint32_t offset = 0, size = 0;
+        const char* damage = nullptr;
         if (slot < 2) {
             if (!FileExists(path)) continue;
-        } else if (!PacLookup(path, name, &offset, &size)) {
+        } else if (!PacLookup(path, name, &offset, &size, &damage)) {
+            if (damage && !m_damage) {
+                std::memcpy(m_damagedArchive, path, static_cast<std::size_t>(n) + 1);
+                m_damage = damage;
+            }
             continue;
         }
         std::memcpy(m_resultPath, path, static_cast<std::size_t>(n) + 1);
@@ -162,6 +192,8 @@ bool FileLocator::LocallyPresent(std::uint32_t category, const ResourceCategory&
 }
 
 std::uint32_t FileLocator::Find(const char* name, std::uint32_t category, std::uint32_t promptForDisc) {
+    m_damagedArchive[0] = 0;
+    m_damage = nullptr;
     if (!name || !*name || category >= RES_CATEGORY_COUNT) return 0;
     const ResourceCategory& c = kCategories[category];
     // One name cannot fill two placeholders.
@@ -219,6 +251,16 @@ std::uint32_t FileLocator::InitSaveFolder(std::int32_t saveType, const char* bra
     static const int kSpecialFolders[4] = {0, plat::kFolderUserData, plat::kFolderSharedData,
                                            plat::kFolderDocuments};
     if (saveType < 0 || saveType > 3) saveType = 0;
+    if (saveType != 0) {
+        for (const char* name : {brandFolder, gameFolder}) {
+            if (IsPlainFolderName(name)) continue;
+            char shown[160];
+            std::snprintf(shown, sizeof shown, "save folder name \"%s\"", name ? name : "");
+            plat::ReportFailure(shown, "not a plain folder name; the game folder's save/ is used");
+            saveType = 0;
+            break;
+        }
+    }
     char base[1024] = {};
     // Without a special folder (no home, or one that cannot be made) the save folder
     // would hang off the root: the game folder's own takes its place.

@@ -42,9 +42,10 @@ public:
     // 1 found (result fields set), 0 not found.
     std::uint32_t Find(const char* name, std::uint32_t category, std::uint32_t promptForDisc);
     // 1 and the entry's absolute offset and size; 0 for a missing, damaged or truncated
-    // archive or a missing name.
+    // archive or a missing name. For an archive that is there but damaged, *damage (when
+    // given) says how; it is null otherwise.
     static std::uint32_t PacLookup(const char* archivePath, const char* name, std::uint32_t* outOffset,
-                                   std::uint32_t* outSize);
+                                   std::uint32_t* outSize, const char** damage = nullptr);
     void ClearResult();
     std::uint32_t SetDisc(const char* volumeLabel, const char* folder);
     void EnableDiscSearch(std::uint32_t on) { m_discSearchOn = on; }
@@ -61,6 +62,10 @@ public:
     char m_discLabel[16] = {};
     char m_discFolder[16] = {};
     char m_saveFolder[1024] = {};
+    // The first damaged archive the last Find looked into, and how it is damaged; empty
+    // and null when there was none.
+    char m_damagedArchive[64] = {};
+    const char* m_damage = nullptr;
 
 private:
     std::uint32_t TryPatterns(const char* prefix, const char* name, const ResourceCategory& c);

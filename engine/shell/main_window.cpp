@@ -254,8 +254,13 @@ int MainWindow::LeaveFullScreen(int changeMode) {
     if (changeMode == 1) {
         windows.ShowWindow(m_window, SW_SHOWMINIMIZED);
         if (!ChangeDisplayMode(m_desktopMode.width, m_desktopMode.height, m_desktopMode.bitsPerPixel,
-                               m_desktopMode.frequency))
+                               m_desktopMode.frequency)) {
+            // The captioned window comes back all the same: the game goes on as a window,
+            // never behind a minimized pop-up.
+            TakeWindowedForm(1);
+            m_fullScreen = 0;
             return 0;
+        }
         windows.ShowWindow(m_window, SW_SHOWNORMAL);
     }
     TakeWindowedForm(changeMode);

@@ -19,6 +19,30 @@
 // Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
+namespace {
+
+// A box or dialog that a handler opens holds the game until it is answered: the
+// mini-game's clock does not count that time. A handler run by a box's own loop is held
+// by the outer one already.
+int g_miniGameHolds = 0;
+
+class MiniGameHold {
+public:
+    MiniGameHold() : m_game(g_miniGameHolds++ == 0 ? TheMiniGame() : nullptr), m_from(plat::TimeGetTime()) {}
+    ~MiniGameHold() {
+        --g_miniGameHolds;
+        if (m_game && TheMiniGame() == m_game) m_game->HoldClock(plat::TimeGetTime() - m_from);
+    }
+    MiniGameHold(const MiniGameHold&) = delete;
+    MiniGameHold& operator=(const MiniGameHold&) = delete;
+
+private:
+    MiniGame* m_game;
+    std::uint32_t m_from;
+};
+
+}  // namespace
+
 int AskQuit(Engine& engine) {
     engine.m_window.ShowCursorIfHidden();
     char text[512];
@@ -30,7 +54,8 @@ int AskQuit(Engine& engine) {
     return 0;
 }
 
-// The game screen asks through its own confirmation box; anywhere else the shell asks.
+// The window's close button: during play the game screen asks through its own
+// confirmation box; anywhere else the shell asks.
 void RequestQuit(Engine& engine) {
     const bool miniGame = TheMiniGame() != nullptr;
     const bool fullScreenMovie = engine.m_moviePlayer.m_playing != 0;
@@ -44,7 +69,8 @@ void RequestQuit(Engine& engine) {
 plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
-    if (wParam == VK_ESCAPE) RequestQuit(*engine);
+    const MiniGameHold hold;
+    if (wParam == VK_ESCAPE) AskQuit(*engine);
     if (wParam == VK_F8) DisplaySettingsDialog::Show(*engine);
     return 0;
 }
@@ -52,6 +78,7 @@ plat::LResult OnKeyDown(plat::WindowHandle, plat::WParam wParam, plat::LParam) {
 plat::LResult OnClose(plat::WindowHandle, plat::WParam, plat::LParam) {
     Engine* engine = TheEngine();
     if (!engine) return 0;
+    const MiniGameHold hold;
     RequestQuit(*engine);
     return 0;
 }
@@ -70,6 +97,17 @@ plat::LResult OnPaint(plat::WindowHandle window, plat::WParam, plat::LParam) {
 }
 
 namespace {
+
+// Skip mode makes a frame due on every turn: the frames start at least this far apart.
+constexpr std::uint32_t kSkipFrameMs = 5;
+
+// How long the loop waits for messages before the next skip-mode frame; 0 when a frame
+// may run now (or skip mode is off, where the frame timer decides).
+std::uint32_t SkipFrameWait(const Engine& engine) {
+    if (!engine.m_textBox.m_skipMode) return 0;
+    const std::uint32_t since = plat::TimeGetTime() - engine.m_frameTime;
+    return since < kSkipFrameMs ? kSkipFrameMs - since : 0;
+}
 
 // A signal or a lost display ends the loop as a yes to the quit question would, so the
 // shutdown still writes what it writes; a lost display is not touched by another frame.
@@ -136,15 +174,21 @@ bool MainLoopTurn(Engine& engine) {
         windows.DispatchMessage(msg);
     } else {
         if (SessionEnding(engine)) return false;
-        // With nothing to do the loop sleeps until a message comes or the next frame is
-        // due; the wizard's modeless dialogs, served by the pump above, are not seen by
-        // the wait, so the loop looks at them often while they are up.
-        if (!engine.Frame()) {
+        // With nothing to do the loop sleeps until a message comes, the next frame is
+        // due or a full-screen movie's frame arrives; the wizard's modeless dialogs,
+        // served by the pump above, are not seen by the wait, so the loop looks at them
+        // often while they are up.
+        if (const std::uint32_t skipWait = SkipFrameWait(engine)) {
+            windows.WaitMessage(skipWait);
+        } else if (!engine.Frame()) {
             std::uint32_t wait = engine.m_frameTimer.MsUntilDue();
             if (engine.m_mode == MODE_DISPLAY_TEST && wait > 10) wait = 10;
             windows.WaitMessage(wait);
         }
     }
+    // A full-screen movie runs at its own rate: each frame goes on the screen as it
+    // arrives, between the game's frames.
+    engine.m_moviePlayer.ShowArrivedFrame();
     // The scripts' random sequence advances once per loop turn.
     NextRandom();
     return engine.m_running == 1;

@@ -23,5 +23,6 @@ plat::LResult OnPaint(plat::WindowHandle window, plat::WParam wParam, plat::LPar
 
 // The quit question; 1 when the player said yes (the running flag is then 0).
 int AskQuit(Engine& engine);
-// The window's close button and Escape: the game screen's own box asks on its next frame.
+// The window's close button: during play the game screen's own box asks on its next
+// frame; elsewhere the shell asks at once.
 void RequestQuit(Engine& engine);

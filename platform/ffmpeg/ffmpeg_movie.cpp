@@ -41,6 +41,7 @@ public:
     ~FfmpegStream() override;
     bool Open(const MovieFile& file, std::string* why);
 
+    bool HasVideo() override { return m_video != nullptr; }
     bool ConnectVideo(VideoSink* sink, std::string* why) override;
     bool ConnectAudio(AudioDevice* device) override;
     bool Run() override;
@@ -108,6 +109,8 @@ private:
     std::int64_t m_clockBase = 0;
     std::uint32_t m_runStartMs = 0;
     std::int64_t m_skipBefore = 0;
+    // The film time at which the sound written so far ends.
+    std::int64_t m_soundEnd = 0;
 
     std::mutex m_eventLock;
     std::condition_variable m_eventReady;
@@ -328,6 +331,7 @@ bool FfmpegStream::Seek(std::int64_t position) {
     if (m_resample) swr_init(m_resample);
     m_position = position;
     m_skipBefore = position;
+    m_soundEnd = position;
     if (wasRunning) Run();
     return true;
 }
@@ -381,6 +385,9 @@ void FfmpegStream::Decode() {
             // once, so that nothing waits for a movie that cannot go on.
             if (m_sink) SendAndReceive(m_video, nullptr);
             if (m_buffer) SendAndReceive(m_sound, nullptr);
+            // The sound runs a little ahead of its time: the end comes once the last of
+            // it has played, so a closing player does not cut it off.
+            if (m_buffer) WaitUntil(m_soundEnd);
             if (!m_stop) Post(MOVIE_EVENT_COMPLETE);
             return;
         }
@@ -406,7 +413,6 @@ void FfmpegStream::SendAndReceive(AVCodecContext* codec, const AVPacket* packet)
 void FfmpegStream::DeliverVideo(const AVFrame* frame) {
     const std::int64_t at = FramePosition(frame, m_format->streams[m_videoIndex]);
     if (at < m_skipBefore) return;
-    if (!WaitUntil(at)) return;
     if (frame->width <= 0 || frame->height <= 0) return;
     // A frame of another size is scaled to the size the sink took.
     m_scale =
@@ -418,6 +424,8 @@ void FfmpegStream::DeliverVideo(const AVFrame* frame) {
                                nullptr, nullptr};
     int lines[4] = {-static_cast<int>(m_stride), 0, 0, 0};
     sws_scale(m_scale, frame->data, frame->linesize, 0, frame->height, planes, lines);
+    // Converted ahead of its time, the frame goes to the sink when it is due.
+    if (!WaitUntil(at)) return;
     m_position = at;
     m_sink->RenderFrame(m_frame.data(), m_frame.size());
 }
@@ -433,6 +441,9 @@ void FfmpegStream::DeliverSound(const AVFrame* frame) {
     const int got = swr_convert(m_resample, &out, room,
                                 const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
     if (got > 0) WriteRing(m_pcm.data(), static_cast<std::uint32_t>(got) * 4);
+    if (m_sound->sample_rate > 0)
+        m_soundEnd = std::max(m_soundEnd, at + static_cast<std::int64_t>(frame->nb_samples) *
+                                                   kMovieUnitsPerSecond / m_sound->sample_rate);
     if (!m_sink) m_position = at;
 }
 

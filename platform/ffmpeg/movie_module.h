@@ -12,7 +12,7 @@
 
 namespace plat {
 
-constexpr int kMovieModuleVersion = 1;
+constexpr int kMovieModuleVersion = 2;
 constexpr const char* kMovieModuleFile = "belmoran_ffmpeg.so";
 constexpr const char* kMovieModuleEntry = "belmoran_ffmpeg_open";
 

@@ -25,8 +25,15 @@ namespace {
 
 GpuFaults g_faults;
 
-// The limit the device reports, as a Direct3D 9 board of the time would.
-std::uint32_t ReportedMaxTexture() { return g_faults.maxTextureSize ? g_faults.maxTextureSize : 8192; }
+// The largest texture side the program uses, however large the driver's are.
+constexpr std::uint32_t kMaxTextureSide = 8192;
+
+// The driver's largest texture side (GL_MAX_TEXTURE_SIZE as queried), or the one of a
+// driver a test stands in for.
+std::uint32_t DriverMaxTexture(GLint queried) {
+    if (g_faults.maxTextureSize) return g_faults.maxTextureSize;
+    return queried > 0 ? static_cast<std::uint32_t>(queried) : 0;
+}
 
 class GlDevice;
 
@@ -594,10 +601,10 @@ Area Footprint(const Command& c) {
         maxY = std::max(maxY, py);
     }
     if (minX > maxX) return Area{};
-    Area a{static_cast<std::int32_t>(std::max(-1e6f, minX)) - 2,
-           static_cast<std::int32_t>(std::max(-1e6f, minY)) - 2,
-           static_cast<std::int32_t>(std::min(1e6f, maxX)) + 2,
-           static_cast<std::int32_t>(std::min(1e6f, maxY)) + 2};
+    // Far outside on either side (a picture placed by huge numbers from the data) stops a
+    // million pixels out, so the edges stay well inside the int range.
+    const auto edge = [](float v) { return static_cast<std::int32_t>(std::clamp(v, -1e6f, 1e6f)); };
+    Area a{edge(minX) - 2, edge(minY) - 2, edge(maxX) + 2, edge(maxY) + 2};
     a.x0 = std::max(a.x0, view.x0);
     a.y0 = std::max(a.y0, view.y0);
     a.x1 = std::min(a.x1, view.x1);
@@ -769,8 +776,11 @@ public:
         if (!MakeCurrent(m_context.get())) return GPUERR_DEVICELOST;
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(m_context->window, &dw, &dh);
-        const bool windowSame =
-            dw == m_shownWidth && dh == m_shownHeight && WindowExposures() == m_shownExposures;
+        const Area picture = PictureInWindow(dw, dh);
+        const bool fitted = picture.x0 != 0 || picture.y0 != 0 || picture.x1 != dw || picture.y1 != dh;
+        const bool windowSame = dw == m_shownWidth && dh == m_shownHeight &&
+                                std::memcmp(&picture, &m_shownPicture, sizeof picture) == 0 &&
+                                WindowExposures() == m_shownExposures;
         bool show = true, partial = false;
         Area shown;
         if (windowSame && m_run == 0 && m_havePrevious && RunsTheSameTwice(m_frame)) {
@@ -792,7 +802,8 @@ public:
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glDisable(GL_SCISSOR_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            const bool oneToOne = dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
+            const bool oneToOne =
+                !fitted && dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
             shown.x0 = std::max(shown.x0, 0);
             shown.y0 = std::max(shown.y0, 0);
             shown.x1 = std::min(shown.x1, static_cast<std::int32_t>(m_width));
@@ -807,19 +818,23 @@ public:
                 glPixelStorei(GL_PACK_ALIGNMENT, 4);
                 glReadPixels(shown.x0, shown.y0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_shownPixels.data());
                 m_windowCopy.Put(shown.x0, shown.y0, w, h, m_shownPixels.data(), w * 4);
-            } else if (!partial && OneColour(&colour)) {
+            } else if (!partial && !fitted && OneColour(&colour)) {
                 // The window is cleared to the colour, which needs no draw.
                 ClearBound(colour, true);
                 SDL_GL_SwapWindow(m_context->window);
             } else if (oneToOne && DrawBackToWindow(dw, dh)) {
                 SDL_GL_SwapWindow(m_context->window);
             } else {
-                glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), 0, dh, dw,
-                                  0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                // Bars of black beside a picture fitted into a window sized from outside.
+                if (fitted) ClearBound(0xFF000000u, true);
+                glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), picture.x0,
+                                  dh - picture.y0, picture.x1, dh - picture.y1, GL_COLOR_BUFFER_BIT,
+                                  GL_LINEAR);
                 SDL_GL_SwapWindow(m_context->window);
             }
             m_shownWidth = dw;
             m_shownHeight = dh;
+            m_shownPicture = picture;
             m_shownExposures = WindowExposures();
         }
         m_previous.swap(m_frame);
@@ -1018,7 +1033,7 @@ public:
 
     // What the caps report, and never more than GL itself takes.
     std::uint32_t MaxTextureSize() const override {
-        return std::min(static_cast<std::uint32_t>(m_maxTexture), ReportedMaxTexture());
+        return std::min(DriverMaxTexture(m_maxTexture), kMaxTextureSide);
     }
 
     GpuResult CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t usage, GpuFormat format,
@@ -1070,6 +1085,9 @@ public:
         if (!MakeCurrent(m_context.get())) return GPUERR_INVALIDCALL;
         Run();
         std::vector<std::uint8_t> bgra(static_cast<std::size_t>(m_width) * m_height * 4);
+        // A frame that the present never read back (one colour, cleared on the window
+        // itself) can still be on its way into the back buffer under load: the read waits.
+        glFinish();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
@@ -1331,6 +1349,23 @@ private:
         return true;
     }
 
+    // Where the window shows the picture, in drawable pixels, rows from the top: all of a
+    // window of the size the program gave it, else the fitted part.
+    Area PictureInWindow(int dw, int dh) const {
+        Area whole{0, 0, dw, dh};
+        PictureArea a;
+        int ww = 0, wh = 0;
+        if (m_context->ownWindow || !PictureAreaOf(m_context->window, &a)) return whole;
+        SDL_GetWindowSize(m_context->window, &ww, &wh);
+        if (ww <= 0 || wh <= 0 || (a.x == 0 && a.y == 0 && a.width == ww && a.height == wh)) return whole;
+        // Window coordinates to drawable pixels (they differ on a scaled desktop).
+        const double sx = static_cast<double>(dw) / ww, sy = static_cast<double>(dh) / wh;
+        return Area{static_cast<std::int32_t>(std::lround(a.x * sx)),
+                    static_cast<std::int32_t>(std::lround(a.y * sy)),
+                    static_cast<std::int32_t>(std::lround((a.x + a.width) * sx)),
+                    static_cast<std::int32_t>(std::lround((a.y + a.height) * sy))};
+    }
+
     // A frame that only clears, the back buffer whole, leaves it one colour: the last
     // clear's (clears of render targets do not reach it).
     bool OneColour(std::uint32_t* argb) const {
@@ -1413,6 +1448,7 @@ private:
     bool m_havePrevious = false;
     std::uint64_t m_serial = 0;
     int m_shownWidth = -1, m_shownHeight = -1;
+    Area m_shownPicture;
     WindowCopy m_windowCopy;
     std::vector<std::uint8_t> m_shownPixels;
     std::uint32_t m_shownExposures = 0;
@@ -1423,12 +1459,36 @@ void SettleBefore(GlContext* context, const void* texture, bool renderTarget) {
         context->device->Settle(texture, renderTarget);
 }
 
+// GL's largest texture side, asked once of a context: the current one, or one made for
+// the asking on a hidden window of its own, since the caps are read before any device
+// exists. 0 when no context can be made.
+GLint QueriedMaxTexture() {
+    static GLint queried = 0;
+    if (queried > 0) return queried;
+    if (g_current && MakeCurrent(g_current)) {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &queried);
+        return queried;
+    }
+    if (DisplayLost() || !EnsureSdlVideo()) return 0;
+    SDL_Window* window = SDL_CreateWindow("gpu", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) return 0;
+    if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &queried);
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
+    }
+    SDL_DestroyWindow(window);
+    return queried;
+}
+
 class GlObject : public GpuObject {
 public:
     GpuResult GetDeviceCaps(GpuDeviceType, GpuCaps* out) override {
         if (!out) return GPUERR_INVALIDCALL;
         if (g_faults.capsError != GPU_OK) return g_faults.capsError;
-        const std::uint32_t max = ReportedMaxTexture();
+        // No context to ask: the device creation that follows tells what failed.
+        const std::uint32_t driver = DriverMaxTexture(QueriedMaxTexture());
+        const std::uint32_t max = driver ? std::min(driver, kMaxTextureSide) : kMaxTextureSide;
         *out = GpuCaps{GPU_DEVCAPS_TLVERTEXSYSTEMMEMORY, max, max};
         return GPU_OK;
     }

@@ -227,6 +227,7 @@ public:
         ModalTurn* turn = m_modalTurn;
         if (turn) turn->Begin(owner);
         procedure(handle, WM_INITDIALOG, 0, parameter);
+        ApplyStyles(handle, d);
         if (d->open) Show(d);
         while (d->open) {
             if (!turn) {
@@ -253,6 +254,7 @@ public:
         DialogHandle handle = Build(dialog, owner, procedure, false);
         RealDialog* d = m_dialogs[handle].get();
         procedure(handle, WM_INITDIALOG, 0, parameter);
+        ApplyStyles(handle, d);
         if (d->open) Show(d);
         return handle;
     }
@@ -836,6 +838,43 @@ private:
         const int x = cx - width / 2, y = cy - height / 2;
         d->rect = Rect{x, y, x + width, y + height};
         gtk_window_move(GTK_WINDOW(d->window), x, y);
+    }
+
+    // The colours and fonts the procedure asks for, as CSS on each control that it styles.
+    void ApplyStyles(DialogHandle handle, RealDialog* d) {
+        bool styled = false;
+        for (auto& [id, c] : d->controls) {
+            if (!d->open) return;
+            if (c.kind != ControlKind::Static && c.kind != ControlKind::Group &&
+                c.kind != ControlKind::ReadOnlyEdit && c.kind != ControlKind::Check)
+                continue;
+            ControlStyle style;
+            if (!d->procedure(handle, WM_CTLCOLORSTATIC, static_cast<WParam>(id),
+                              reinterpret_cast<LParam>(&style)))
+                continue;
+            char css[256];
+            int n = std::snprintf(css, sizeof css, "* {");
+            if (style.hasText)
+                n += std::snprintf(css + n, sizeof css - n, " color: #%06x;", style.text & 0xFFFFFFu);
+            if (style.hasBackground)
+                n += std::snprintf(css + n, sizeof css - n,
+                                   " background-color: #%06x; background-image: none;",
+                                   style.background & 0xFFFFFFu);
+            if (style.fontPixels > 0)
+                n += std::snprintf(css + n, sizeof css - n, " font-size: %dpx;", style.fontPixels);
+            if (style.bold) n += std::snprintf(css + n, sizeof css - n, " font-weight: bold;");
+            std::snprintf(css + n, sizeof css - n, " }");
+            GtkCssProvider* provider = gtk_css_provider_new();
+            gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+            gtk_style_context_add_provider(gtk_widget_get_style_context(c.widget),
+                                           GTK_STYLE_PROVIDER(provider),
+                                           GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+            g_object_unref(provider);
+            styled = true;
+        }
+        // A text in another font needs other room.
+        if (styled && d->open)
+            LayOut(d, d->rect.left + d->rect.Width() / 2, d->rect.top + d->rect.Height() / 2);
     }
 
     void Show(RealDialog* d) {

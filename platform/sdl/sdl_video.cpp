@@ -1,5 +1,8 @@
 #include "platform/sdl/sdl_video.h"
 
+#include <poll.h>
+
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -31,6 +34,8 @@ struct WindowRecord {
     WindowProcedure procedure = nullptr;
     std::uint32_t style = 0;
     int lockToken = -1;
+    // The size the program gave the window; a window manager may make it another.
+    int width = 0, height = 0;
     bool enabled = true;
 };
 
@@ -101,7 +106,8 @@ public:
         }
         WatchDisplayLoss(sdl);
         WindowHandle handle = m_next++;
-        m_windows[handle] = WindowRecord{sdl, className, title ? title : "", cls->second.procedure, style, token};
+        m_windows[handle] = WindowRecord{
+            sdl, className, title ? title : "", cls->second.procedure, style, token, width, height};
         return handle;
     }
 
@@ -121,7 +127,11 @@ public:
     bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, std::uint32_t flags) override {
         WindowRecord* w = Find(window);
         if (!w || ((flags & SWP_NOSIZE) == 0 && (width <= 0 || height <= 0))) return false;
-        if ((flags & SWP_NOSIZE) == 0) SDL_SetWindowSize(w->sdl, width, height);
+        if ((flags & SWP_NOSIZE) == 0) {
+            w->width = width;
+            w->height = height;
+            SDL_SetWindowSize(w->sdl, width, height);
+        }
         if ((flags & SWP_NOMOVE) == 0) SDL_SetWindowPosition(w->sdl, x, y);
         ApplyForm(*w);
         return true;
@@ -177,14 +187,24 @@ public:
 
     void WaitMessage(std::uint32_t timeoutMs) override {
         if (!m_queue.empty()) return;
+        // A wake that came since the last wait ends this one before it starts; one that
+        // ended it is taken, as the caller sees to what woke it next.
+        if (TakeMessageWake()) return;
+        Wait(timeoutMs);
+        TakeMessageWake();
+    }
+
+    void Wait(std::uint32_t timeoutMs) {
         if (!SDL_WasInit(SDL_INIT_VIDEO) || DisplayLost()) {
-            if (timeoutMs) SDL_Delay(timeoutMs);
+            // Asleep for the time, unless a wake comes first.
+            pollfd wake{MessageWakeFd(), POLLIN, 0};
+            if (timeoutMs) poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(timeoutMs));
             return;
         }
         // Nothing in SDL's queue either (a window call of this frame may have put events
         // there): then only the X connection can bring anything.
         if (timeoutMs > 0 && !m_windows.empty() && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-            switch (WaitForX11Input(m_windows.begin()->second.sdl, timeoutMs)) {
+            switch (WaitForX11Input(m_windows.begin()->second.sdl, timeoutMs, MessageWakeFd())) {
                 case X11Wait::kTimedOut:
                     m_waitedOut = true;
                     return;
@@ -294,6 +314,15 @@ public:
         return w ? w->sdl : nullptr;
     }
 
+    bool AreaOf(SDL_Window* sdl, PictureArea* out) {
+        for (auto& [h, w] : m_windows)
+            if (w.sdl == sdl) {
+                *out = AreaOf(w);
+                return true;
+            }
+        return false;
+    }
+
 private:
     // Keys and buttons down now were pressed elsewhere (in a dialog, in another window):
     // they read up until released. SDL itself marks modifiers down when the focus comes
@@ -348,11 +377,9 @@ private:
     // A pop-up window that covers the display in force is a full-screen window. False
     // when a switched mode was asked for and the display is not in it afterwards.
     bool ApplyForm(WindowRecord& w) {
-        int cw = 0, ch = 0;
-        SDL_GetWindowSize(w.sdl, &cw, &ch);
         DisplayMode now = m_changed ? m_active : m_desktop;
-        bool covers = (w.style & WS_POPUP) && static_cast<std::uint32_t>(cw) == now.width &&
-                      static_cast<std::uint32_t>(ch) == now.height;
+        bool covers = (w.style & WS_POPUP) && static_cast<std::uint32_t>(w.width) == now.width &&
+                      static_cast<std::uint32_t>(w.height) == now.height;
         if (!covers) {
             SDL_SetWindowFullscreen(w.sdl, 0);
             return true;
@@ -385,7 +412,7 @@ private:
             if (SDL_GetDisplayMode(0, i, &m) == 0) listed.push_back(ToMode(m));
         }
         // Only what the driver lists: a size it cannot set must never look settable.
-        m_modes = listed;
+        m_modes = InDesktopOrder(listed);
         if (m_modes.empty() && m_desktop.width != 0) m_modes.push_back(m_desktop);
     }
 
@@ -394,6 +421,36 @@ private:
         if (bpp == 24) bpp = 32;  // a padded 24-bit mode is what the desktop calls 32
         return DisplayMode{static_cast<std::uint32_t>(m.w), static_cast<std::uint32_t>(m.h), bpp,
                            static_cast<std::uint32_t>(m.refresh_rate)};
+    }
+
+    // Where the window shows the client area the program gave it.
+    static PictureArea AreaOf(const WindowRecord& w) {
+        int realW = 0, realH = 0;
+        SDL_GetWindowSize(w.sdl, &realW, &realH);
+        return FitPicture(w.width, w.height, realW, realH);
+    }
+
+    // A pointer position in the window, as the program counts it: in the client area of
+    // the size it gave the window, wherever that is shown.
+    LParam PointerAt(std::uint32_t sdlId, std::int32_t x, std::int32_t y) {
+        const WindowRecord* w = RecordOf(sdlId);
+        if (w) {
+            const PictureArea a = AreaOf(*w);
+            if (a.width > 0 && a.height > 0 && (a.width != w->width || a.height != w->height || a.x || a.y)) {
+                x = static_cast<std::int32_t>(
+                    std::floor((x - a.x) * static_cast<double>(w->width) / a.width));
+                y = static_cast<std::int32_t>(
+                    std::floor((y - a.y) * static_cast<double>(w->height) / a.height));
+            }
+        }
+        return MakeLParam(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y));
+    }
+
+    const WindowRecord* RecordOf(std::uint32_t sdlId) {
+        SDL_Window* sdl = SDL_GetWindowFromID(sdlId);
+        for (auto& [h, w] : m_windows)
+            if (w.sdl == sdl) return &w;
+        return nullptr;
     }
 
     WindowHandle HandleOf(std::uint32_t sdlId) {
@@ -438,6 +495,8 @@ private:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_CLOSE, 0, 0); break;
                     case SDL_WINDOWEVENT_EXPOSED:
+                    // Sized by a window manager: the picture is drawn again, fitted.
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
                         ++g_exposures;
                         PostMessage(h, WM_PAINT, 0, 0);
                         break;
@@ -467,7 +526,7 @@ private:
             }
             case SDL_MOUSEMOTION:
                 PostMessage(HandleOf(e.motion.windowID), WM_MOUSEMOVE, 0,
-                            MakeLParam(static_cast<std::uint16_t>(e.motion.x), static_cast<std::uint16_t>(e.motion.y)));
+                            PointerAt(e.motion.windowID, e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -478,7 +537,7 @@ private:
                 if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
                 if (msg)
                     PostMessage(HandleOf(e.button.windowID), msg, 0,
-                                MakeLParam(static_cast<std::uint16_t>(e.button.x), static_cast<std::uint16_t>(e.button.y)));
+                                PointerAt(e.button.windowID, e.button.x, e.button.y));
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -537,6 +596,28 @@ bool EnsureSdlVideo() {
 std::uint32_t WindowExposures() { return g_exposures; }
 
 SDL_Window* SdlWindowOf(WindowHandle window) { return window ? Video().SdlOf(window) : nullptr; }
+
+PictureArea FitPicture(int width, int height, int realWidth, int realHeight) {
+    if (width <= 0 || height <= 0 || realWidth <= 0 || realHeight <= 0 ||
+        (width == realWidth && height == realHeight))
+        return PictureArea{0, 0, realWidth, realHeight};
+    // Full height where the window is wider than the picture, else full width.
+    const std::int64_t wide = static_cast<std::int64_t>(realWidth) * height;
+    const std::int64_t tall = static_cast<std::int64_t>(realHeight) * width;
+    PictureArea a{0, 0, realWidth, realHeight};
+    if (wide > tall) {
+        a.width = static_cast<int>((tall + height / 2) / height);
+        a.x = (realWidth - a.width) / 2;
+    } else if (tall > wide) {
+        a.height = static_cast<int>((wide + width / 2) / width);
+        a.y = (realHeight - a.height) / 2;
+    }
+    return a;
+}
+
+bool PictureAreaOf(SDL_Window* window, PictureArea* out) {
+    return window && out && Video().AreaOf(window, out);
+}
 
 DisplayModes* NewSdlDisplays() { return &Video(); }
 

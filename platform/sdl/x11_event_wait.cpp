@@ -12,7 +12,7 @@
 namespace plat {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-X11Wait WaitForX11Input(SDL_Window* window, std::uint32_t timeoutMs) {
+X11Wait WaitForX11Input(SDL_Window* window, std::uint32_t timeoutMs, int wakeFd) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
@@ -22,12 +22,13 @@ X11Wait WaitForX11Input(SDL_Window* window, std::uint32_t timeoutMs) {
     XFlush(display);
     // Events an earlier call (a swap's sync) read off the socket are not on it any more.
     if (XEventsQueued(display, QueuedAlready) > 0) return X11Wait::kReady;
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    // Input, a closed connection or a signal: the pump sees to each.
-    return poll(&connection, 1, static_cast<int>(timeoutMs)) == 0 ? X11Wait::kTimedOut : X11Wait::kReady;
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    // Input, a closed connection, a wake or a signal: the caller sees to each.
+    return poll(fds, wakeFd >= 0 ? 2 : 1, static_cast<int>(timeoutMs)) == 0 ? X11Wait::kTimedOut
+                                                                            : X11Wait::kReady;
 }
 #else
-X11Wait WaitForX11Input(SDL_Window*, std::uint32_t) { return X11Wait::kUnavailable; }
+X11Wait WaitForX11Input(SDL_Window*, std::uint32_t, int) { return X11Wait::kUnavailable; }
 #endif
 
 }  // namespace plat

@@ -468,15 +468,18 @@ std::uint32_t CurrentTextColour(const Engine& e) {
     return e.m_textBox.m_textColour;
 }
 
+std::int32_t NameOffset(const MessageTextBox& tb, const char* name, std::int32_t width,
+                        std::int32_t fontSize) {
+    if (tb.m_nameDrawType != 1 || !name) return 0;
+    const auto bytes = static_cast<std::int64_t>(strnlen(name, kPageNameSize));
+    return static_cast<std::int32_t>((width - bytes * fontSize / 2) / 2);
+}
+
 std::uint32_t DrawName(Engine& e) {
     const MessageTextBox& tb = e.m_textBox;
     const char* name = tb.m_page.m_name;
     if (name[0] == 0) return 0;
-    std::int32_t x = 0;
-    if (tb.m_nameDrawType == 1) {
-        const std::int32_t bytes = static_cast<std::int32_t>(strnlen(name, kPageNameSize));
-        x = (static_cast<std::int32_t>(tb.m_namePlateWidth) - bytes * tb.m_fontSize / 2) / 2;
-    }
+    const std::int32_t x = NameOffset(tb, name, tb.m_namePlateWidth, tb.m_fontSize);
     return e.m_graphics.m_textSlots[MESSAGE_TEXT_SLOT].DrawText(x, TEXT_SLOT_NAME_Y, name) ? 1 : 0;
 }
 

@@ -101,6 +101,10 @@ std::uint32_t RedrawText(Engine& engine, std::uint32_t keepVoice);
 // The font dialog over the game window; a change of face or size redraws the page in
 // it. Returns the dialog's result.
 std::uint32_t RecreateFont(Engine& engine);
+// Where a name starts in a space width pixels wide at the font size: at 0, or centred in
+// it (each byte half the font size wide) when NAME_DRAW_TYPE is 1.
+std::int32_t NameOffset(const MessageTextBox& box, const char* name, std::int32_t width,
+                        std::int32_t fontSize);
 std::uint32_t DrawName(Engine& engine);
 std::uint32_t DrawLines(Engine& engine);
 std::uint32_t PrepareTextLayer(Engine& engine);

@@ -253,8 +253,14 @@ std::uint32_t ReadGameSlot(Engine& e, std::uint32_t slot, std::int32_t buttonCou
         e.m_gauge = s->gauge;
         e.SetEcstacyNavi(s->gauge.m_value, s->gauge.m_name);
     }
-    // 11. Engine::StopLayerMovie (0) and Engine::PlayLayerMovie with the stored entry
-    //     join with the movie slots.
+    // 11. The movie of the game left goes; the saved one plays again where it stood.
+    {
+        const SceneSlotEntry movie = s->movie;
+        e.StopLayerMovie(0);
+        const std::size_t length = strnlen(movie.name, sizeof movie.name);
+        if (length >= 1 && length < sizeof movie.name)
+            e.PlayLayerMovie(0, movie.name, "", movie.effect, movie.offsetX, movie.offsetY);
+    }
     // 12.
     {
         char text[] = "　";

@@ -1,8 +1,10 @@
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
+#include "platform/debug.h"
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_data.h"
 #include "scenario/scene/scene_layer.h"
@@ -142,10 +144,14 @@ std::uint32_t ExecFlowCommand(Engine& e, ScriptCommand c) {
         case 2: {
             PayloadText(c, 2, text, sizeof text);
             const bool pushed = c.command == 2 && e.m_script.PushFrame();
-            if (c.command == 2 && !pushed)
-                DebugPrintf(
-                    "call to %s refused: %d calls deep already, its return goes back to the last saved\n",
-                    text, ScriptProgram::CALL_STACK_DEPTH);
+            if (c.command == 2 && !pushed) {
+                char why[sizeof text + 128];
+                std::snprintf(why, sizeof why,
+                              "the call to %s is refused: %d calls deep already, its return goes back to the "
+                              "last saved",
+                              text, ScriptProgram::CALL_STACK_DEPTH);
+                plat::ReportFailure(e.m_script.m_position.scriptName, why);
+            }
             // A call that goes nowhere keeps no frame, else every such call would leave
             // one behind for a later return. The position has not moved, so popping the
             // frame only takes it off.

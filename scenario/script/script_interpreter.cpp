@@ -98,7 +98,9 @@ std::uint32_t RestartFromBeginning(Engine& e) {
     Release(e);
     Start(e);
     e.m_gallery.ForgetReplay();
-    // 3.
+    // 3. The title replaces the background, and a movie on the layer goes with the
+    //    background it played on, as a background command stops it.
+    e.StopLayerMovie(0);
     SceneLayer::SetObjectImage(e, "bl", 0, 0, 0, RES_PICTURE, 0, 0, 1, 0);
     // 4.
     e.m_uiSubMode = 0;

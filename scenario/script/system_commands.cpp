@@ -139,6 +139,7 @@ std::uint32_t ExecSystemCommand(Engine& e, ScriptCommand c) {
                 done = SaveData::Read(e, slot, tb.m_windowButtonsWithBar) != 0;
             // A failed save or load is told to the script, which can test it.
             sys[SYS_SAVE_RESULT] = done ? 1 : 0;
+            // The save data names a file that cannot be written or is refused.
             if (!done)
                 DebugPrintf("%s slot %u failed\n", c.command == 100 ? "saving" : "loading",
                             static_cast<unsigned>(slot));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 #include "engine/core/engine.h"
 #include "engine/shell/message_handler_table.h"
 #include "engine/shell/program.h"
+#include "platform/debug.h"
+#include "platform/gpu.h"
 #include "platform/messages.h"
 #include "scenario/script/script_interpreter.h"
 #include "tests/engine/game_folder_fixture.h"
@@ -44,7 +47,8 @@ TEST_F(FailureReportTest, AStartWithoutSystemOrScriptSaysWhyAndFails) {
     const std::string err = Run([&] { status = ProgramMain(*engine); });
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("belmoran: _system: missing or unreadable"), std::string::npos) << err;
-    EXPECT_NE(err.find("belmoran: _filemacro: definition file not found"), std::string::npos) << err;
+    // The file macros are optional: no line about them.
+    EXPECT_EQ(err.find("_filemacro"), std::string::npos) << err;
     EXPECT_NE(err.find("belmoran: start: script not found"), std::string::npos) << err;
     // The box keeps its text.
     ASSERT_FALSE(boxes.Records().empty());
@@ -91,6 +95,38 @@ TEST_F(FailureReportTest, DamagedFilesAreNamedWithTheReason) {
         engine.reset();
         ClearMessageHandlers();
     }
+}
+
+// The developer's lines (here the device's reset failure) reach stderr only when the
+// player asks for them; the line that names a failed file is written all the same.
+TEST_F(FailureReportTest, DeveloperLinesOnlyWhenAskedAndFailedFilesAlways) {
+    testing_support::WriteStartScript(temp->Path());
+    Write("grp/broken.grp", "not a picture at all, only text");
+    struct Case {
+        const char* value;  // of BELMORAN_DEBUG; null: not set
+        bool written;
+    } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}};
+    for (const Case& c : cases) {
+        if (c.value)
+            setenv(plat::kDebugVariable, c.value, 1);
+        else
+            unsetenv(plat::kDebugVariable);
+        const std::string err = Run([&] {
+            ASSERT_EQ(engine->Init(0), 1u);
+            engine->m_graphics.LoadImageSlot(7, Game("grp/broken.grp").c_str(), 0, plat::GPU_POOL_MANAGED);
+            plat::GpuFaultInjection().resetError = plat::GPUERR_NOTAVAILABLE;
+            EXPECT_EQ(engine->m_graphics.m_device.Reset(), 0);
+            plat::GpuFaultInjection().resetError = plat::GPU_OK;
+        });
+        const char* value = c.value ? c.value : "(not set)";
+        EXPECT_NE(err.find("/grp/broken.grp: the picture cannot be loaded"), std::string::npos) << value;
+        EXPECT_EQ(err.find("リセット失敗 (D3DERR_NOTAVAILABLE)") != std::string::npos, c.written)
+            << value << ": " << err;
+        engine->m_graphics.Release(1);
+        engine.reset();
+        ClearMessageHandlers();
+    }
+    unsetenv(plat::kDebugVariable);
 }
 
 TEST_F(FailureReportTest, ASaveFolderThatCannotBeMadeIsNamed) {

@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "tests/engine/game_folder_fixture.h"
 
@@ -322,6 +325,64 @@ TEST_F(FileLocatorTest, SaveFolderWithoutHomeOrItsFolders) {
         EXPECT_TRUE(plat::Files().DirectoryExists(locator.m_saveFolder)) << k.type;
     }
     EXPECT_TRUE(boxes.Records().empty());
+}
+
+// The brand and game names become folders below the special folder, never a way out of
+// it: a name that is not one plain folder name gives the game folder's "save/" instead,
+// with a line on stderr.
+TEST_F(FileLocatorTest, SaveFolderNamesStayInsideTheSpecialFolder) {
+    const std::string home = temp->File("home");
+    ScopedEnv h("HOME", &home);
+    ScopedEnv d("XDG_DATA_HOME", nullptr);
+    const std::string data = home + "/.local/share/";
+    // "ソフト": the second byte of "ソ" is the byte of "\".
+    const std::string soft = Sjis("ソフト");
+    struct Case {
+        std::string brand, game;
+        std::string folder;
+    } cases[] = {
+        {"Brand", "Game", data + "Brand/Game/"},
+        {"Brand", "Game 2.0", data + "Brand/Game 2.0/"},
+        {soft, ".hidden", data + soft + "/.hidden/"},
+        {"Brand", "..", "save/"},
+        {"..", "Game", "save/"},
+        {"Brand", "../escape", "save/"},
+        {"Brand", "a/b", "save/"},
+        {"a\\b", "Game", "save/"},
+        {"Brand", "...", "save/"},
+        {".", "Game", "save/"},
+        {"Brand", "", "save/"},
+        {"", "Game", "save/"},
+        {"", "", "save/"},
+    };
+    for (const Case& k : cases) {
+        std::string record;
+        plat::SetDebugRecord(&record);
+        FileLocator locator;
+        EXPECT_EQ(locator.InitSaveFolder(1, k.brand.c_str(), k.game.c_str()), 1u);
+        plat::SetDebugRecord(nullptr);
+        EXPECT_EQ(std::string(locator.m_saveFolder), k.folder) << k.brand << " | " << k.game;
+        EXPECT_TRUE(plat::Files().DirectoryExists(locator.m_saveFolder)) << k.brand << " | " << k.game;
+        EXPECT_EQ(record.find("not a plain folder name") != std::string::npos, k.folder == "save/")
+            << k.brand << " | " << k.game << ": " << record;
+    }
+    // Nothing was made beside the user's data folder or in the home folder itself.
+    std::vector<std::string> made;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home))
+        made.push_back(std::filesystem::relative(e.path(), home).string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{".local", ".local/share", ".local/share/Brand",
+                                              ".local/share/Brand/Game", ".local/share/Brand/Game 2.0",
+                                              ".local/share/ソフト", ".local/share/ソフト/.hidden"}));
+    EXPECT_TRUE(boxes.Records().empty());
+    // Type 0 takes no names at all, so none is refused.
+    std::string record;
+    plat::SetDebugRecord(&record);
+    FileLocator plain;
+    EXPECT_EQ(plain.InitSaveFolder(0, "..", "../escape"), 1u);
+    plat::SetDebugRecord(nullptr);
+    EXPECT_EQ(std::string(plain.m_saveFolder), "save/");
+    EXPECT_EQ(record, "");
 }
 
 TEST_F(FileLocatorTest, SaveFolderOfTypeZeroThatCannotBeMade) {

@@ -106,6 +106,28 @@ TEST_F(ShellTest, DisplayModeQueriesOverAFixedList) {
     EXPECT_EQ(LargestModeAspectClass(), 0u);
 }
 
+// SDL lists a display's modes largest first; the search sees them smallest first, as the
+// desktop system lists them, so an 800 x 600 picture gets the 800 x 600 mode.
+TEST_F(ShellTest, ModesListedLargestFirstAreSearchedSmallestFirst) {
+    const std::vector<plat::DisplayMode> largestFirst = {{1920, 1080, 32, 60},
+                                                         {1152, 864, 32, 75},
+                                                         {1152, 864, 32, 60},
+                                                         {800, 600, 32, 60},
+                                                         {640, 480, 32, 60}};
+    displays->SetModes(plat::InDesktopOrder(largestFirst));
+    struct Case {
+        std::uint32_t minW, minH, aspect, w, h;
+    } cases[] = {
+        {800, 600, 1, 800, 600}, {801, 600, 1, 1152, 864}, {960, 540, 2, 1920, 1080}, {0, 0, 0, 640, 480}};
+    for (const auto& c : cases) {
+        std::uint32_t w = 0, h = 0;
+        EXPECT_EQ(FindDisplayMode(c.minW, c.minH, &w, &h, c.aspect), 1) << c.minW;
+        EXPECT_EQ(w, c.w) << c.minW;
+        EXPECT_EQ(h, c.h) << c.minW;
+    }
+    EXPECT_EQ(LargestModeAspectClass(), 0u);
+}
+
 TEST_F(ShellTest, PlaceAtAnchorsIncludingAWindowLargerThanTheDisplay) {
     // The fixture's display is 1920 x 1200.
     MainWindow window;
@@ -172,6 +194,34 @@ TEST_F(ShellTest, ChangeDisplayModeReportsEveryFailure) {
     EXPECT_EQ(w->x, (static_cast<int>(now.width) - 1024) / 2);
     EXPECT_EQ(w->y, (static_cast<int>(now.height) - 768) / 2);
     EXPECT_EQ(window.m_fullScreen, 0u);
+}
+
+// The display cannot go back to the desktop mode: the window still comes back captioned,
+// shown and centred, and is no longer taken for a full-screen one.
+TEST_F(ShellTest, AFailedLeaveOfFullScreenGivesTheWindowBack) {
+    MainWindow window;
+    ASSERT_EQ(window.Create(0, "cls", "t", 1024, 768, 0x10, plat::kNoWindow), 1);
+    ASSERT_EQ(window.EnterFullScreen(1), 1);
+    ASSERT_EQ(window.m_fullScreen, 1u);
+    displays->FailTests(true);
+    EXPECT_EQ(window.LeaveFullScreen(1), 0);
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].text, Sjis("解像度の変更に失敗しました。"));
+    const plat::HeadlessWindows::Record* w = windows.Find(window.m_window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->shown);
+    EXPECT_FALSE(w->minimized);
+    EXPECT_NE(w->style & WS_CAPTION, 0u);
+    EXPECT_EQ(w->style & WS_POPUP, 0u);
+    plat::DisplayMode now{};
+    displays->Current(&now);
+    EXPECT_EQ(w->x, (static_cast<int>(now.width) - 1024) / 2);
+    EXPECT_EQ(w->y, (static_cast<int>(now.height) - 768) / 2);
+    EXPECT_EQ(window.m_fullScreen, 0u);
+    // The next switch to full screen is a switch again.
+    displays->FailTests(false);
+    EXPECT_EQ(window.EnterFullScreen(1), 1);
+    EXPECT_NE(windows.Find(window.m_window)->style & WS_POPUP, 0u);
 }
 
 TEST_F(ShellTest, CursorFlagIsOnlyUsedOncePublished) {
@@ -477,35 +527,45 @@ TEST_F(EngineTest, FrameRunsOnlyWhenTheTimerTicks) {
     EXPECT_EQ(engine->Frame(), 1u);
 }
 
-TEST_F(EngineTest, CloseAndEscapeRequestDuringPlayAndTheShellAsksElsewhere) {
+// The close button during play only raises the flag (the game screen asks through its
+// box); elsewhere the shell asks. Escape asks the shell's question at any time.
+TEST_F(EngineTest, CloseRequestsDuringPlayAndEscapeAlwaysAsksTheShellsQuestion) {
     ASSERT_EQ(engine->Init(0), 1u);
     RegisterMessageHandler(WM_KEYDOWN, OnKeyDown);
     RegisterMessageHandler(WM_CLOSE, OnClose);
     plat::WindowHandle w = engine->m_window.m_window;
 
-    // During play both only raise the flag; the game screen asks through its box.
-    for (std::uint32_t message : {WM_CLOSE, WM_KEYDOWN}) {
-        engine->m_closeRequested = 0;
-        windows.PostMessage(w, message, VK_ESCAPE, 0);
-        EXPECT_TRUE(MainLoopTurn(*engine));
-        EXPECT_EQ(engine->m_closeRequested, 1u) << message;
-        EXPECT_TRUE(boxes.Records().empty());
-        EXPECT_NE(windows.Find(w), nullptr);
-    }
-
-    // During the display test the shell asks itself.
-    engine->m_closeRequested = 0;
-    engine->m_mode = MODE_DISPLAY_TEST;
-    boxes.Answer(IDNO);
     windows.PostMessage(w, WM_CLOSE, 0, 0);
     EXPECT_TRUE(MainLoopTurn(*engine));
-    ASSERT_EQ(boxes.Records().size(), 1u);
-    EXPECT_EQ(boxes.Records()[0].text, Sjis("[ 庭 ]を終了してもよろしいですか？"));
-    EXPECT_EQ(boxes.Records()[0].caption, Sjis("確認"));
-    EXPECT_EQ(boxes.Records()[0].type, MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(engine->m_running, 1u);
-    EXPECT_EQ(engine->m_closeRequested, 0u);
+    EXPECT_EQ(engine->m_closeRequested, 1u);
+    EXPECT_TRUE(boxes.Records().empty());
+    EXPECT_NE(windows.Find(w), nullptr);
 
+    struct Case {
+        const char* name;
+        std::uint16_t mode;
+        std::uint32_t message;
+    } cases[] = {
+        {"Escape during play", MODE_GAME, WM_KEYDOWN},
+        {"Escape in the display test", MODE_DISPLAY_TEST, WM_KEYDOWN},
+        {"close in the display test", MODE_DISPLAY_TEST, WM_CLOSE},
+    };
+    for (const Case& c : cases) {
+        engine->m_closeRequested = 0;
+        engine->m_mode = c.mode;
+        boxes.Clear();
+        boxes.Answer(IDNO);
+        windows.PostMessage(w, c.message, VK_ESCAPE, 0);
+        EXPECT_TRUE(MainLoopTurn(*engine)) << c.name;
+        ASSERT_EQ(boxes.Records().size(), 1u) << c.name;
+        EXPECT_EQ(boxes.Records()[0].text, Sjis("[ 庭 ]を終了してもよろしいですか？"));
+        EXPECT_EQ(boxes.Records()[0].caption, Sjis("確認"));
+        EXPECT_EQ(boxes.Records()[0].type, MB_YESNO | MB_ICONQUESTION);
+        EXPECT_EQ(engine->m_running, 1u) << c.name;
+        EXPECT_EQ(engine->m_closeRequested, 0u) << c.name;
+    }
+
+    engine->m_mode = MODE_GAME;
     boxes.Answer(IDYES);
     windows.PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(MainLoopTurn(*engine));
@@ -556,6 +616,36 @@ TEST_F(EngineTest, IdleLoopSleepsUntilTheNextFrameAndMessagesGoOnAtOnce) {
     windows.PostQuitMessage(0);
     EXPECT_FALSE(MainLoopTurn(*engine));
     EXPECT_EQ(clock.NowMs(), t0);
+}
+
+// Skip mode makes every frame due: the loop still starts them 5 ms apart, not back to
+// back, and serves what comes meanwhile at once.
+TEST_F(EngineTest, SkipModeRunsOneFrameEvery5MsAndServesMessagesBetween) {
+    ASSERT_EQ(engine->Init(0), 1u);
+    engine->m_mode = 0x1234;  // frames that only take their time
+    clock.Advance(34);
+    ASSERT_EQ(engine->Frame(), 1u);
+    const std::uint32_t t0 = engine->m_frameTime;
+    engine->m_textBox.m_skipMode = 1;
+    std::vector<std::uint32_t> starts{t0};
+    bool served = false;
+    for (int turn = 0; turn < 200 && clock.NowMs() <= t0 + 50; ++turn) {
+        // Between the second and the third frame a message comes.
+        const bool post = starts.size() == 2 && !served;
+        if (post) windows.PostMessage(engine->m_window.m_window, WM_NULL, 0, 0);
+        const std::uint32_t before = clock.NowMs();
+        EXPECT_TRUE(MainLoopTurn(*engine));
+        if (post) {
+            EXPECT_EQ(clock.NowMs(), before) << "the message waited";
+            EXPECT_EQ(windows.QueuedMessages(), 0u);
+            served = true;
+        }
+        if (engine->m_frameTime != starts.back()) starts.push_back(engine->m_frameTime);
+    }
+    EXPECT_TRUE(served);
+    std::vector<std::uint32_t> every5;
+    for (std::uint32_t t = t0; t <= t0 + 50; t += 5) every5.push_back(t);
+    EXPECT_EQ(starts, every5);
 }
 
 }  // namespace

@@ -199,6 +199,33 @@ TEST_F(Gpu, FramesWithDrawsAddedOrTakenAwayShowWhatTheyAskFor) {
     }
 }
 
+// A draw placed billions of pixels out (a button rectangle of huge numbers from a
+// definition) touches nothing on screen, and the frames around it still show what
+// they ask for.
+TEST_F(Gpu, DrawsFarOutsideTheBufferLeaveTheFrameAsAsked) {
+    device->SetTransform(plat::GPU_TS_PROJECTION, PixelProjection(16, 8));
+    device->SetCullMode(plat::GPU_CULL_NONE);
+    device->SetTexture(nullptr);
+    device->SetBlend(false, plat::GPU_BLEND_ONE, plat::GPU_BLEND_ZERO);
+    const float far[] = {3e9f, -3e9f, 3e38f, -3e38f};
+    for (int round = 0; round < 3; ++round) {
+        for (float x : far) {
+            SCOPED_TRACE(x);
+            device->Clear(0xFF202020u);
+            const std::uint32_t c = round == 1 ? 0xFF00FF00u : 0xFFFF0000u;
+            const plat::GpuVertex square[4] = {
+                {2, 2, 0, c, 0, 0}, {6, 2, 0, c, 0, 0}, {2, 6, 0, c, 0, 0}, {6, 6, 0, c, 0, 0}};
+            const plat::GpuVertex outside[4] = {
+                {x, 2, 0, c, 0, 0}, {x + 1e6f, 2, 0, c, 0, 0}, {x, x, 0, c, 0, 0}, {x + 1e6f, x, 0, c, 0, 0}};
+            ASSERT_EQ(device->DrawTriangleStrip(square, 4), plat::GPU_OK);
+            ASSERT_EQ(device->DrawTriangleStrip(outside, 4), plat::GPU_OK);
+            ASSERT_EQ(device->Present(), plat::GPU_OK);
+            EXPECT_EQ(BackBufferPixel(4, 4), c);
+            EXPECT_EQ(BackBufferPixel(12, 4), 0xFF202020u);
+        }
+    }
+}
+
 // A picture of w x h within its texture, the rest one pad value: drawn scaled, turned
 // and past its edges, from a texture stored in part and from one stored whole.
 struct PaddedCase {

@@ -7,7 +7,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -96,6 +98,40 @@ TEST(SdlWaitOnXServer, AWaitReturnsForAnEventQueuedAnywhere) {
         EXPECT_TRUE(painted);
     }
     XCloseDisplay(other);
+    windows.DestroyWindow(handle);
+}
+
+// A movie frame wakes the loop from the decode thread: the wait ends at once, whether the
+// wake came before it or during it, and a wake once taken does not end the next wait.
+TEST(SdlWaitOnXServer, AWakeFromAnotherThreadEndsTheWaitOnce) {
+    plat::WindowSystem& windows = plat::Windows();
+    plat::WindowHandle handle = ShownWindow("wake-test", 100, 200);
+    ASSERT_NE(handle, plat::kNoWindow) << "no X display: run under xvfb-run";
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    plat::Message msg;
+    for (bool during : {false, true}) {
+        SCOPED_TRACE(during ? "during the wait" : "before the wait");
+        std::thread waker;
+        const Clock::time_point t0 = Clock::now();
+        if (during)
+            waker = std::thread([] { plat::WakeMessageWait(); });
+        else
+            plat::WakeMessageWait();
+        windows.WaitMessage(kLongWait);
+        if (waker.joinable()) waker.join();
+        EXPECT_LT(ms(Clock::now() - t0), kLongWait / 2);
+        while (windows.PeekMessage(&msg)) {
+        }
+    }
+    const Clock::time_point t0 = Clock::now();
+    windows.WaitMessage(200);
+    EXPECT_GE(ms(Clock::now() - t0), 150);
+    // The next test's window starts from a window system that has been asked again.
+    while (windows.PeekMessage(&msg)) {
+    }
     windows.DestroyWindow(handle);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -329,6 +330,117 @@ TEST_F(MiniGameTest, TheCloseButtonAsksAtOnceAndPaintingDoesNotStep) {
     EXPECT_EQ(Game().m_shownSeconds[1], shown);
     EXPECT_EQ(engine->m_mode, MODE_MINIGAME);
     SetTheEngine(nullptr);
+}
+
+// A box that holds the game (the quit question, answered no 19 s later) does not take
+// its time from the game: after the box the clock shows what it showed before, for
+// Escape and for the close button alike.
+TEST_F(MiniGameTest, AQuitBoxHoldsTheClock) {
+    // Holds the test clock for its time while it is up, then answers.
+    class SlowBox : public plat::MessageBoxHost {
+    public:
+        SlowBox(plat::ManualClock& clock, std::uint32_t ms, int answer)
+            : m_clock(clock), m_ms(ms), m_answer(answer) {}
+        int Show(plat::WindowHandle, const char*, const char*, std::uint32_t) override {
+            ++shown;
+            m_clock.Advance(m_ms);
+            return m_answer;
+        }
+        int shown = 0;
+
+    private:
+        plat::ManualClock& m_clock;
+        std::uint32_t m_ms;
+        int m_answer;
+    };
+    std::string section = kSection;
+    section.replace(section.find("160,0,2\r\n"), 9, "160,0,60\r\n");
+    StartGame(section);
+    SetTheEngine(engine.get());
+    Frames(5);
+    MiniGame& g = Game();
+    EXPECT_STREQ(g.m_shownMinutes, "00");
+    EXPECT_STREQ(g.m_shownSeconds, "59");
+    SlowBox box(clock, 19000, IDNO);
+    plat::SetMessageBoxes(&box);
+    OnKeyDown(plat::kNoWindow, VK_ESCAPE, 0);
+    Frames(2);
+    EXPECT_STREQ(g.m_shownSeconds, "59") << "Escape";
+    OnClose(plat::kNoWindow, 0, 0);
+    Frames(2);
+    EXPECT_STREQ(g.m_shownSeconds, "59") << "the close button";
+    plat::SetMessageBoxes(&boxes);
+    SetTheEngine(nullptr);
+    EXPECT_EQ(box.shown, 2);
+    EXPECT_EQ(engine->m_running, 1u);
+    // The clock goes on from there: 39 s more leave 20.
+    for (int i = 0; i < 39; ++i) Frame(1000);
+    EXPECT_STREQ(g.m_shownSeconds, "20");
+    EXPECT_EQ(g.m_state, MINIGAME_PLAY);
+}
+
+// Numbers at the ends of their ranges in "_mg_sys" saturate: the zoom steps stay
+// finite, the sizes and pans taken of them stay within 32 bits, the score stops at the
+// int range; the game zooms, scrolls, scores and draws on.
+TEST_F(MiniGameTest, NumbersAtTheEndsOfTheirRangesSaturate) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> keys;
+        bool positiveZoom;
+        std::int32_t score;  // after two hits
+    } cases[] = {
+        {"a scale beyond the float range", {{"scale", "1e300,1e300"}}, true, 24},
+        {"scales of both signs", {{"scale", "-1e300,1e300"}}, false, 24},
+        {"a scale the sizes cannot hold", {{"scale", "1e30,2e30"}}, true, 24},
+        {"steps and sizes at the int range's ends",
+         {{"move_width", "-2147483648"},
+          {"move_height", "2147483647"},
+          {"move_add", "2147483647"},
+          {"p_chara_face", "1e300,-1e300,4294967295,2147483648,0,0,2147483647,-2147483648"},
+          {"p_number", "16,24,2147483647,-2147483648"},
+          {"p_effect_01", "0,0,2147483648,4294967295"},
+          {"p_point_01", "0,0,4294967295,2147483648,2147483647"}},
+         true,
+         2147483647},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string section = kSection;
+        for (const auto& [key, value] : c.keys) {
+            const std::size_t at = section.find(key + "=");
+            ASSERT_NE(at, std::string::npos);
+            const std::size_t end = section.find("\r\n", at);
+            section.replace(at, end - at, key + "=" + value);
+        }
+        StartGame(section);
+        ASSERT_NE(TheMiniGame(), nullptr);
+        MiniGame& g = Game();
+        for (float z : g.m_zoomTable) EXPECT_TRUE(std::isfinite(z)) << z;
+        // Wheel turns both ways, the pointer at each edge, and two hits.
+        for (int turn : {1, 1, -1, 1, 1, 1, 1, 1, -1}) {
+            g_input.wheel = turn;
+            g_input.wheelEvent = 1;
+            MoveTo(turn > 0 ? 0 : 799, turn > 0 ? 599 : 0);
+            Frame();
+            g_input.wheel = 0;
+            if (c.positiveZoom) {
+                EXPECT_GT(g.m_zoomedWidth, 0);
+                EXPECT_GT(g.m_zoomedHeight, 0);
+            }
+            EXPECT_EQ(g.m_panMinX, -g.m_panMaxX);
+            EXPECT_EQ(g.m_panMinY, -g.m_panMaxY);
+        }
+        g.m_score = 0;
+        for (int i = 0; i < 2; ++i) {
+            g.m_pictureX = g.m_pictureY = 150;
+            g.Click(INPUT_PRESSED);
+        }
+        EXPECT_EQ(g.m_score, c.score);
+        Frames(30);
+        EXPECT_EQ(engine->m_mode, TheMiniGame() ? MODE_MINIGAME : MODE_GAME);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(MiniGameTest, AGameThatCannotStartLetsTheScriptGoOnWithZero) {

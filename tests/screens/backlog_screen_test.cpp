@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "scenario/message/message_window.h"
 #include "scenario/scene/ui_command_dispatcher.h"
 #include "tests/common/test_support.h"
 #include "tests/screens/screen_fixture.h"
@@ -175,6 +179,124 @@ TEST_F(BacklogScreenTest, RecordFaceByThePrefixOfTheVoice) {
         SystemScreen::Close(e, &e.m_pages[BACKLOG_PAGE]);
     }
     EXPECT_EQ(BacklogScreen::Open(e, 2), 0u) << "no third mode";
+}
+
+// Where the bright pixels of an area lie (left, top, right, bottom, inclusive); all -1
+// when there are none.
+struct Ink {
+    int left = -1, top = -1, right = -1, bottom = -1;
+    bool operator==(const Ink&) const = default;
+    void Add(int x, int y) {
+        if (left < 0 || x < left) left = x;
+        if (top < 0 || y < top) top = y;
+        if (x > right) right = x;
+        if (y > bottom) bottom = y;
+    }
+    Ink From(int x, int y) const { return left < 0 ? *this : Ink{left - x, top - y, right - x, bottom - y}; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Ink& i) {
+    return out << "(" << i.left << ", " << i.top << ")-(" << i.right << ", " << i.bottom << ")";
+}
+
+// The message window's name plate 100 x 28 at (20, 10) of the window, the name 4 and 2
+// from it, the lines below it; the list's names in the window's font size, 40 above
+// their records.
+std::string NameSystem(int nameType) {
+    std::string backlog = kBacklogSystem;
+    backlog.replace(backlog.find("BACKLOG_FONT_SIZE=16"), 20, "BACKLOG_FONT_SIZE=20");
+    backlog.replace(backlog.find("BACKLOG_NAME_Y=-20"), 18, "BACKLOG_NAME_Y=-40");
+    return std::string("[GAMESYSTEM]\r\n") + kMessageWindowSection +
+           "TEXT_DRAW_NEXT=30\r\n"
+           "TEXT_DRAW_POS_X=40\r\n"
+           "TEXT_DRAW_POS_Y=60\r\n"
+           "NAME_DRAW_TYPE=" +
+           std::to_string(nameType) +
+           "\r\n"
+           "NP_DRAW_POS_X=20\r\n"
+           "NP_DRAW_POS_Y=10\r\n"
+           "NAME_DRAW_PLUS_X=4\r\n"
+           "NAME_DRAW_PLUS_Y=2\r\n"
+           "NP_DRAW_WIDTH=100\r\n"
+           "NP_DRAW_HEIGHT=28\r\n" +
+           kConfirmBoxSection + backlog + "[END]\r\n";
+}
+
+class BacklogNameTest : public BacklogScreenTest {
+protected:
+    // The bright pixels of the back buffer in the band of the window's name plate.
+    Ink PlateBand() {
+        constexpr int kX = 0, kY = 420, kW = 800, kH = 50;
+        std::vector<std::uint8_t> p(static_cast<std::size_t>(kW) * kH * 3);
+        EXPECT_EQ(engine->m_graphics.m_device.CaptureBackBuffer(p.data(), kX, kY, kW, kH), 1);
+        Ink ink;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const std::uint8_t* c = &p[(static_cast<std::size_t>(y) * kW + x) * 3];
+                if (c[0] > 100 || c[1] > 100 || c[2] > 100) ink.Add(kX + x, kY + y);
+            }
+        return ink;
+    }
+    // The drawn pixels of a text slot's area.
+    Ink TextInk(int slot, int x0, int y0, int w, int h) {
+        Texture& t = engine->m_graphics.m_textSlots[slot];
+        std::unique_ptr<std::uint8_t[]> px;
+        Ink ink;
+        if (!t.CopyPixels(&px)) return ink;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                if (px[(static_cast<std::size_t>(y) * t.m_imageWidth + x) * 4 + 3] > 100) ink.Add(x, y);
+        return ink;
+    }
+    void ShowWhole() {
+        ASSERT_TRUE(FramesUntil(MESSAGE_PAGE, PAGE_STATE_COMPLETE, 400));
+        Frame();
+    }
+};
+
+// A speaker's name in the backlog stands where the message window puts it, for both
+// name rules: in the list by the window's rule within the list's 100 pixels (centred
+// there with NAME_DRAW_TYPE 1), in record mode as the window's plate shows it, centred
+// in NP_DRAW_WIDTH and cut to the plate; a name wider than the plate is cut on both
+// sides when centred.
+TEST_F(BacklogNameTest, NamesStandWhereTheMessageWindowPutsThem) {
+    const std::string shortName = Sjis("アキ"), longName = Sjis("アキラアキラアキラ");
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        Start("0:2 z\"アキ,こんにちは\"\n0:2 z\"アキラアキラアキラ,さようなら\"\n0:0 z\"おわり\"\n",
+              NameSystem(type).c_str());
+        Engine& e = *engine;
+        ShowWhole();
+        ASSERT_EQ(std::string(e.m_textBox.m_page.m_name), shortName);
+        const Ink windowShort = PlateBand();
+        const Ink slotShort = TextInk(MESSAGE_TEXT_SLOT, 0, 10, 400, 40).From(0, 10);
+        ASSERT_GE(windowShort.left, 44);
+        EXPECT_LT(windowShort.right, 144);
+        EXPECT_EQ(windowShort.left - 44 >= 25, type == 1) << "centred: (100 - 40) / 2 from the plate";
+        ClickAt(400, 500);
+        ShowWhole();
+        ASSERT_EQ(std::string(e.m_textBox.m_page.m_name), longName);
+        const Ink windowLong = PlateBand();
+        EXPECT_GE(windowLong.left, 44);
+        EXPECT_LE(windowLong.right, 143) << "cut to the plate";
+
+        // Record mode shows the newest record first, then the one before.
+        ASSERT_EQ(BacklogScreen::Open(e, 1), 1u);
+        Frame();
+        EXPECT_EQ(PlateBand(), windowLong);
+        TurnWheel(false);
+        EXPECT_EQ(PlateBand(), windowShort);
+        RightClick();
+        ASSERT_TRUE(FramesUntil(BACKLOG_PAGE, PAGE_STATE_FREE));
+
+        // The list: the first record's name above it, at (50, 10).
+        ASSERT_EQ(BacklogScreen::Open(e, 0), 1u);
+        ASSERT_TRUE(FramesUntil(BACKLOG_PAGE, PAGE_STATE_BACKLOG_IDLE));
+        ASSERT_EQ(e.m_backlog.m_count, 2);
+        EXPECT_EQ(TextInk(BACKLOG_TEXT_SLOT, 0, 10, 400, 28).From(50, 10), slotShort);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

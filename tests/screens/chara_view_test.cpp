@@ -469,6 +469,28 @@ TEST_F(CharaViewScreenTest, ScriptOpensTheViewerAndItsEndButtonReturns) {
     EXPECT_EQ(e.m_buttonList.m_count, e.m_pages[EXTRA_PAGE].m_savedButtonCount);
 }
 
+// Opened over an empty button list (a message window without buttons), the viewer's
+// buttons are its list's first ones; they are drawn as well as they work.
+TEST_F(CharaViewScreenTest, ButtonsAreDrawnOverAnEmptyList) {
+    OpenViewer({{"a01p1e01", kRed}});
+    Engine& e = *engine;
+    const SystemScreen& p = e.m_pages[EXTRA_PAGE];
+    ASSERT_EQ(p.m_savedButtonCount, 0u) << "the window has no buttons";
+    ASSERT_EQ(p.m_secondRange.first, 0u);
+    ASSERT_GT(p.m_secondRange.end, 0u);
+    Frame();
+    EXPECT_EQ(Pixel(650, 35), 0xFF304060u) << "the hide button";
+    EXPECT_EQ(Pixel(20 + 15 + 5, kArrowY), 0xFF304060u) << "the background's previous arrow";
+    EXPECT_EQ(Pixel(560, 35), 0xFF808080u) << "the background between them";
+    // Hidden, they are not drawn; a click brings them back.
+    ClickAt(650, 35);
+    Frame();
+    EXPECT_EQ(Pixel(650, 35), 0xFF808080u);
+    ClickAt(450, 300);
+    Frame();
+    EXPECT_EQ(Pixel(650, 35), 0xFF304060u);
+}
+
 // Without its definition the viewer does not open and the script goes on at once.
 TEST_F(CharaViewScreenTest, MissingDefinitionLetsTheScriptGoOn) {
     StartGame("64:62\n0:0 z\"次のページ\"\n", {}, false);

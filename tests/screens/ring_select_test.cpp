@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,27 @@ TEST_F(RingSelectTest, PlacesThePartsOnTheCircle) {
         EXPECT_NEAR(at.m_position[0], c.x, 0.01) << c.angle << " part " << c.part;
         EXPECT_NEAR(at.m_position[1], c.y, 0.01) << c.angle << " part " << c.part;
         EXPECT_FLOAT_EQ(at.m_alpha, 0.5f);
+    }
+}
+
+// A centre and radius beyond every range saturate: the parts stand at finite places,
+// the ring turns, and its buttons are made at the ends of the int range.
+TEST_F(RingSelectTest, ACentreBeyondTheRangesSaturates) {
+    for (const char* centre : {"1e300,-1e300,1e300", "3e9,-3e9,-1e300", "nan,inf,-inf"}) {
+        SCOPED_TRACE(centre);
+        std::string section = Section("RING", FiveParts());
+        section.replace(section.find("RingCenter=400,300,200"), 22, std::string("RingCenter=") + centre);
+        StartRing(section, "RING", 0);
+        Settle();
+        ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_RING);
+        RingSelect::RotateForward(*engine);
+        Frames(3);
+        for (std::uint32_t k = 0; k < Ring().m_partCount; ++k) {
+            const GraphicElement& at = PartButton(k).m_image.m_current;
+            EXPECT_TRUE(std::isfinite(at.m_position[0]) && std::isfinite(at.m_position[1])) << "part " << k;
+        }
+        TearDown();
+        SetUp();
     }
 }
 

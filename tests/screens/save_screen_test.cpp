@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +111,58 @@ TEST(SlotCaptionTest, DamagedAndLongHeadersCaptionSafely) {
     }
 }
 
+// Cells of a grid: at most its number of buttons, its buttons per row and its row limit;
+// a row limit of 0 (or below) gives no rows at all.
+TEST(GridCellsTest, NumberPerRowAndRowLimitBoundTheCells) {
+    const struct {
+        std::int32_t count, perRow, rows;
+        int cells;
+    } cases[] = {
+        {6, 2, 3, 6},  {6, 2, 2, 4}, {5, 2, 3, 5}, {6, 2, 9, 6},  {6, 2, 0, 0},
+        {6, 2, -1, 0}, {6, 0, 3, 0}, {0, 2, 3, 0}, {-6, 2, 3, 0}, {500, 1, 500, kMaxButtons},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.perRow) + " " + std::to_string(c.rows));
+        const std::int32_t grid[GRID_FIELDS] = {10, 20, 0, 0, 40, 30, c.count, c.perRow, c.rows,
+                                                50, 0,  0, 0, 0,  35, 0,       0};
+        std::vector<GridCell> cells(kMaxButtons);
+        ASSERT_EQ(GridCells(grid, cells.data(), kMaxButtons), c.cells);
+        if (c.cells > 2 && c.perRow == 2) {
+            EXPECT_EQ(cells[1].x, 60);
+            EXPECT_EQ(cells[2].y, 55) << "the second row";
+        }
+    }
+}
+
+// Pages and slots per page as a section asks for them, kept so that neither a slot of the
+// list nor one of the auto-save ring's page after it lies above 997, the last before
+// the temporary slot.
+TEST(SlotListBoundsTest, NoListOrRingSlotLiesAboveTheLastListSlot) {
+    const struct {
+        std::int32_t pages, perPage;
+        std::int32_t wantPages;
+        std::uint32_t wantPerPage;
+    } cases[] = {
+        {3, 6, 3, 6},
+        {165, 6, 165, 6},
+        {166, 6, 165, 6},
+        {200, 6, 165, 6},
+        {1, 999, 0, 997},
+        {2, 498, 1, 498},
+        {-3, 6, 0, 6},
+        {3, -6, 3, 0},
+        {2000000000, 1, 996, 1},
+        {2000000000, 2000000000, 0, 997},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pages) + " x " + std::to_string(c.perPage));
+        const SlotListSize size = BoundSlotList(c.pages, c.perPage);
+        EXPECT_EQ(size.pages, c.wantPages);
+        EXPECT_EQ(size.perPage, c.wantPerPage);
+        EXPECT_LE((static_cast<std::uint32_t>(size.pages) + 1) * size.perPage, kLastListSlot);
+    }
+}
+
 // Six slots on a page (two per row, three rows), three pages, the auto page after them
 // and a delete toggle; thumbnails on, one-line captions.
 const char kSlotSections[] =
@@ -141,13 +195,13 @@ constexpr char kTwoPages[] =
 
 class SlotScreenTest : public ScreenFixture {
 protected:
-    void StartGame() {
+    void StartGame(const char* sections = kSlotSections) {
         for (const char* s : {"save", "load"}) {
             WriteGrp(std::string("system/sys_") + s + "_base.grp", 800, 600);
             WriteGrp(std::string("system/sys_") + s + "_button.grp", 200, 180);
         }
         WriteBoxPictures({CONFIRM_OVERWRITE, CONFIRM_LOAD, CONFIRM_DELETE});
-        Start(kTwoPages, (std::string(kScreenTestSystem) + kSlotSections + "[END]\r\n").c_str());
+        Start(kTwoPages, (std::string(kScreenTestSystem) + sections + "[END]\r\n").c_str());
         Frames(10);
         ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MESSAGE);
     }
@@ -305,6 +359,94 @@ TEST_F(SlotScreenTest, DeleteModeAsksAndNoKeepsTheFile) {
     ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
     EXPECT_FALSE(SaveData::SlotExists(e, 1));
     EXPECT_EQ(SlotButton(false, 0).m_kind, BUTTON_INERT);
+}
+
+// The auto-save page shows the ring's slots on both screens, but only the load screen
+// takes a click there: a save into the ring would be overwritten by the next auto-save.
+TEST_F(SlotScreenTest, TheAutoPageTakesNoManualSave) {
+    StartGame();
+    Engine& e = *engine;
+    ASSERT_EQ(SaveData::AutoSave(e, 0), 1u);
+    ASSERT_TRUE(SaveData::SlotExists(e, 19));
+    char path[512];
+    SaveData::SlotPath(e, 19, path, sizeof path);
+    const auto contents = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string autoSaved = contents();
+    e.m_vars.m_sys[120] = 0;  // no question before an overwrite
+    ASSERT_EQ(SaveScreen::Open(e, 0), 1u);
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(SlotButton(true, k).m_kind, SW_ONE) << "page 1, slot " << k + 1;
+    ClickAt(270, 30);  // the auto page
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
+    ASSERT_EQ(SlotsShown(true), (std::vector<std::uint32_t>{19, 20, 21, 22, 23, 24}));
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(SlotButton(true, k).m_kind, BUTTON_INERT) << "auto slot " << k + 19;
+    EXPECT_GT(MaxAlpha(e.m_graphics.m_textSlots[10], 110, 105, 180, 16), 0) << "its caption shows";
+    ClickAt(150, 120);  // slot 19
+    ClickAt(450, 120);  // slot 20: empty
+    Frames(4);
+    EXPECT_EQ(contents(), autoSaved);
+    EXPECT_FALSE(SaveData::SlotExists(e, 20));
+    RightClick();
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_FREE));
+
+    ASSERT_EQ(LoadScreen::Open(e, 0), 1u);
+    ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
+    ASSERT_EQ(e.m_pages[LOAD_PAGE].m_page, 3);
+    EXPECT_EQ(SlotButton(false, 0).m_kind, SW_ONE) << "the auto-save loads";
+    EXPECT_EQ(SlotButton(false, 1).m_kind, BUTTON_INERT);
+}
+
+// A save list of 200 pages of six and a load list of 500 pages of four whose grid holds
+// ten buttons: their pages stop where they and the ring after them reach 997, so neither
+// the temporary slot 998 nor the quick save 999 is ever an ordinary slot, and the save
+// screen's auto page shows the ring that follows its last page.
+const char kLargeSlotSections[] =
+    "[SAVE]\r\n"
+    "SAVE_TYPE=0\r\n"
+    "SAVE_PAGE_MAX=200\r\n"
+    "SAVE_COUNT_MAX=6\r\n"
+    "SAVE_BASE_POS=100,100,0,0,200,60,6,2,3,300,0,0,0,0,80,0,0\r\n"
+    "SAVE_B_TEXT_POS=10,5,16,8\r\n"
+    "SAVE_AUTO_POS=260,20,0,0,40,20\r\n"
+    "[LOAD]\r\n"
+    "LOAD_TYPE=0\r\n"
+    "LOAD_PAGE_MAX=500\r\n"
+    "LOAD_COUNT_MAX=4\r\n"
+    "LOAD_BASE_POS=100,100,0,0,200,60,10,2,5,300,0,0,0,0,80,0,0\r\n"
+    "LOAD_B_TEXT_POS=10,5,16,8\r\n";
+
+TEST_F(SlotScreenTest, LargeListsStopBelowTheTemporaryAndQuickSlots) {
+    StartGame(kLargeSlotSections);
+    Engine& e = *engine;
+    EXPECT_EQ(e.m_saveSlots.m_autoBase, 990u);
+    EXPECT_EQ(e.m_saveSlots.m_autoCount, 6u);
+    ASSERT_EQ(SaveScreen::Open(e, 0), 1u);
+    SystemScreen& save = e.m_pages[SAVE_PAGE];
+    EXPECT_EQ(save.PageCount(), 166) << "165 pages and the auto page";
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
+    TurnWheel(false);
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
+    EXPECT_EQ(save.m_page, 165);
+    EXPECT_EQ(SlotsShown(true), (std::vector<std::uint32_t>{991, 992, 993, 994, 995, 996})) << "the ring";
+    TurnWheel(false);
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_SLOTS_IDLE));
+    EXPECT_EQ(SlotsShown(true), (std::vector<std::uint32_t>{985, 986, 987, 988, 989, 990}));
+    RightClick();
+    ASSERT_TRUE(FramesUntil(SAVE_PAGE, PAGE_STATE_FREE));
+
+    e.m_saveSlots.m_listPage = 0;
+    ASSERT_EQ(LoadScreen::Open(e, 0), 1u);
+    SystemScreen& load = e.m_pages[LOAD_PAGE];
+    EXPECT_EQ(load.PageCount(), 248);
+    ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
+    TurnWheel(false);
+    ASSERT_TRUE(FramesUntil(LOAD_PAGE, PAGE_STATE_SLOTS_IDLE));
+    EXPECT_EQ(load.m_page, 247);
+    EXPECT_EQ(SlotsShown(false), (std::vector<std::uint32_t>{989, 990, 991, 992, 993, 994, 995, 996, 997}))
+        << "the grid's ten buttons stop at the last list slot";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/debug.h"
 #include "scenario/message/message_window.h"
 #include "scenario/save/save_data.h"
 #include "scenario/scene/image_loading.h"
@@ -31,6 +32,32 @@ protected:
     std::string FirstLine() const { return engine->m_textBox.m_page.m_text[0]; }
     std::string SystemSound() const { return engine->m_channels[SOUND_CH_SYSTEM].name; }
 };
+
+// A script that asks for an extra whose definition file is missing goes on, and stderr
+// names the file.
+TEST_F(SystemScreenTest, AMissingExtraDefinitionIsNamedOnStderr) {
+    const struct {
+        const char* command;
+        const char* file;
+    } cases[] = {
+        {"80:100 z\"game1\"", "_mg_sys"},
+        {"64:62", "_charaview"},
+        {"16:92 u16 0 u16 0 z\"RING\"", "_ring_select"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string said;
+        plat::SetDebugRecord(&said);
+        Start(std::string(c.command) + "\n0:0 z\"次のページ\"\n", (kScreenTestSystem + "[END]\r\n").c_str());
+        EXPECT_TRUE(ReachPage("　次のページ", 20));
+        plat::SetDebugRecord(nullptr);
+        EXPECT_NE(said.find(std::string("belmoran: ") + c.file + ": definition file not found"),
+                  std::string::npos)
+            << said;
+        TearDown();
+        SetUp();
+    }
+}
 
 // The configuration screen's life, opened by the player (0) and by a script (1): the
 // fades with their sounds, the right click that only the idle state hears, and a close

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "platform/dialog.h"
 #include "platform/file_ops.h"
@@ -136,14 +137,16 @@ TEST_F(UpdaterTest, AFolderThatDoesNotFitTheRecordIsRefused) {
     Configure(installer);
     EXPECT_EQ(installer.Installed(), 0u);
     // A folder that fits, but not with a file name after it: the update says so.
-    key->WriteText("Dir", "/" + std::string(250, 'a'));
+    const std::string nearlyFullFolder = root + "/" + std::string(250 - root.size() - 1, 'a');
+    fs::create_directories(nearlyFullFolder);
+    key->WriteText("Dir", nearlyFullFolder);
     WriteText(root + "/upd/BELMORAN/srp_2.pac", "new");
     upd::Installer nearlyFull;
     Configure(nearlyFull);
     ASSERT_EQ(nearlyFull.Installed(), 1u);
     nearlyFull.ApplyUpdate();
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0], "/" + std::string(250, 'a') + "\nフォルダのパスが長すぎます。");
+    EXPECT_EQ(BoxTexts()[0], nearlyFullFolder + "\nフォルダのパスが長すぎます。");
     // The file record too: a value cut before its closing quote is not read.
     TempDir recordRoot;
     plat::SetInstallRecordRoot(recordRoot.Path());
@@ -154,7 +157,7 @@ TEST_F(UpdaterTest, AFolderThatDoesNotFitTheRecordIsRefused) {
     Configure(fromFile);
     EXPECT_EQ(fromFile.Installed(), 0u);
     WriteText(plat::InstallRecordFile(kKey.c_str()),
-              "Dir=\"/games/whole\"\nCD=\"d:\"\nInstType=dword:00000001\n");
+              "Dir=\"" + root + "/game\"\nCD=\"d:\"\nInstType=dword:00000001\n");
     upd::Installer whole;
     Configure(whole);
     EXPECT_EQ(whole.Installed(), 1u);
@@ -227,13 +230,13 @@ TEST_F(UpdaterTest, AFileThatCannotBeReplacedStopsTheUpdateAndSaysWhich) {
     WriteRecord();
     for (const char* name : {"grd.pac", "srp_2.pac", "srp_3.pac"})
         WriteText(root + "/upd/BELMORAN/" + name, "new");
-    WriteText(root + "/game/srp_2.pac", "installed");
-    ASSERT_TRUE(plat::SetFileAttributes((root + "/game/srp_2.pac").c_str(), plat::FILE_ATTRIBUTE_READONLY));
+    // A folder where the archive belongs: no copy can take its place.
+    WriteText(root + "/game/srp_2.pac/inside", "installed");
     upd::Installer installer;
     Configure(installer);
     installer.ApplyUpdate();
     EXPECT_EQ(ReadText(root + "/game/grd.pac"), "new");
-    EXPECT_EQ(ReadText(root + "/game/srp_2.pac"), "installed");
+    EXPECT_EQ(ReadText(root + "/game/srp_2.pac/inside"), "installed");
     EXPECT_FALSE(fs::exists(root + "/game/srp_3.pac"));
     EXPECT_FALSE(fs::exists(root + "/game/srp_2.pac.part"));
     EXPECT_EQ(BoxTexts(),
@@ -244,6 +247,119 @@ TEST_F(UpdaterTest, AFileThatCannotBeReplacedStopsTheUpdateAndSaysWhich) {
     fs::remove_all(root + "/game");
     installer.ApplyUpdate();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>({"grd.pac のコピーに失敗しました。\n処理を中止します。"}));
+}
+
+// Only a record that names an existing folder by its full path is an installation: an
+// empty folder would put the update at the root, a relative one wherever the updater was
+// started.
+TEST_F(UpdaterTest, ARecordWhoseFolderIsNotAnExistingFullPathIsNoInstallation) {
+    WriteText(root + "/upd/BELMORAN/srp_2.pac", "new");
+    WriteText(root + "/a file", "not a folder");
+    // "game" also names a folder below the working folder (the temp folder).
+    struct Case {
+        const char* what;
+        std::string dir;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"relative", "game", false},
+        {"relative with a dot", "./game", false},
+        {"missing", root + "/gone", false},
+        {"a file in its place", root + "/a file", false},
+        {"good", root + "/game", true},
+        {"good, with its separator", root + "/game/", true},
+    };
+    const std::string warning =
+        "インストールがされてませんでした。\nインストールを行ってからアップデートしてください。";
+    for (const Case& c : cases) {
+        records.Keys().clear();
+        auto key = records.Create(kKey.c_str());
+        key->WriteText("Dir", c.dir);
+        key->WriteText("CD", "d:");
+        key->WriteNumber("InstType", 1);
+        boxes.Clear();
+        upd::Installer installer;
+        Configure(installer);
+        EXPECT_EQ(installer.Installed(), c.installed ? 1u : 0u) << c.what;
+        // Pressing update on a record taken for an installation would write where it
+        // points: only the cases that pass the check go on.
+        if ((installer.Installed() != 0) != c.installed) continue;
+        dialogs.QueueScript([](plat::MemoryDialogs& d, plat::DialogHandle dialog) {
+            d.Press(dialog, 1008);
+            d.Cancel(dialog);
+        });
+        EXPECT_EQ(upd::RunUpdater(installer), 0) << c.what;
+        EXPECT_EQ(BoxTexts(),
+                  std::vector<std::string>({c.installed ? "アップデートが完了しました。" : warning}))
+            << c.what;
+        EXPECT_EQ(fs::exists(root + "/game/srp_2.pac"), c.installed) << c.what;
+        fs::remove(root + "/game/srp_2.pac");
+    }
+    EXPECT_FALSE(fs::exists(root + "/srp_2.pac"));
+    EXPECT_FALSE(fs::exists(root + "/gone"));
+    EXPECT_EQ(ReadText(root + "/a file"), "not a folder");
+}
+
+// No package beside the program, or one with none of the listed files, is said as such,
+// with the folder looked in: never a completion when nothing was copied.
+TEST_F(UpdaterTest, AMissingOrEmptyPackageIsSaidWithItsPath) {
+    WriteRecord();
+    WriteText(root + "/game/srp_2.pac", "installed");
+    const std::string said =
+        root + "/upd/BELMORAN\nアップデートデータがプログラムと同じ場所に見つかりませんでした。";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"no package folder", [&] { fs::remove_all(root + "/upd/BELMORAN"); }},
+        {"an empty package folder", [&] { fs::create_directories(root + "/upd/BELMORAN"); }},
+        {"only other files",
+         [&] {
+             WriteText(root + "/upd/BELMORAN/notes.txt", "hello");
+             WriteText(root + "/upd/BELMORAN/srp_7.pac", "not listed");
+             fs::create_directories(root + "/upd/BELMORAN/srp_2.pac");
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root + "/upd/BELMORAN");
+        c.make();
+        boxes.Clear();
+        upd::Installer installer;
+        Configure(installer);
+        ASSERT_EQ(installer.Installed(), 1u);
+        installer.ApplyUpdate();
+        ASSERT_EQ(boxes.Records().size(), 1u) << c.what;
+        EXPECT_EQ(Utf8(boxes.Records()[0].text), said) << c.what;
+        EXPECT_EQ(Utf8(boxes.Records()[0].caption), "確認") << c.what;
+        EXPECT_EQ(boxes.Records()[0].type, MB_ICONWARNING) << c.what;
+        EXPECT_EQ(ReadText(root + "/game/srp_2.pac"), "installed") << c.what;
+    }
+}
+
+// A read-only installed archive is made writable before the copy, so the update
+// replaces it and says so.
+TEST_F(UpdaterTest, AReadOnlyInstalledFileIsReplaced) {
+    WriteRecord();
+    WriteText(root + "/upd/BELMORAN/srp_2.pac", "new scripts");
+    WriteText(root + "/upd/BELMORAN/srp_3.pac", "more");
+    const std::string installed = root + "/game/srp_2.pac";
+    WriteText(installed, "old");
+    ASSERT_TRUE(plat::SetFileAttributes(installed.c_str(), plat::FILE_ATTRIBUTE_READONLY));
+    plat::FileTimes times{1300000000000000000LL, 1200000000000000000LL};
+    ASSERT_TRUE(plat::SetFileTimes((root + "/upd/BELMORAN/srp_2.pac").c_str(), times));
+    upd::Installer installer;
+    Configure(installer);
+    installer.ApplyUpdate();
+    EXPECT_EQ(ReadText(installed), "new scripts");
+    EXPECT_EQ(ReadText(root + "/game/srp_3.pac"), "more");
+    EXPECT_EQ(plat::GetFileAttributes(installed.c_str()) & plat::FILE_ATTRIBUTE_READONLY, 0u);
+    plat::FileTimes copied;
+    ASSERT_TRUE(plat::GetFileTimes(installed.c_str(), &copied));
+    EXPECT_EQ(copied.lastWrite, times.lastWrite);
+    EXPECT_FALSE(fs::exists(installed + ".part"));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>({"アップデートが完了しました。"}));
 }
 
 // Reads go through a hook: to cut them short as a failing disc does, or to act while
@@ -529,6 +645,145 @@ TEST_F(InstallTest, TheItemSelectionShowsTheRequiredSpace) {
     EXPECT_EQ(dialogs.RunModal(upd::SelectItemsDialog(), plat::kNoWindow, upd::SelectItemsDialogProc,
                                reinterpret_cast<plat::LParam>(&installer)),
               99);
+}
+
+// The full installer dialog (the shipped program has only dialog 105): its controls
+// reach the installer operations through the update dialog's own procedure.
+constexpr plat::DialogControl kFullControls[] = {
+    {1000, plat::ControlKind::Button, 7, 7, 60, 14, "インストール"},
+    {1001, plat::ControlKind::Button, 7, 23, 60, 14, "アンインストール"},
+    {1002, plat::ControlKind::Button, 7, 39, 60, 14, "終了"},
+    {1003, plat::ControlKind::Button, 70, 7, 40, 14, "参照"},
+    {1004, plat::ControlKind::ReadOnlyEdit, 70, 23, 150, 14, nullptr},
+    {1005, plat::ControlKind::Progress, 70, 39, 150, 10, nullptr},
+    {1006, plat::ControlKind::Button, 7, 55, 60, 14, "README"},
+    {1009, plat::ControlKind::Static, 70, 55, 150, 20, nullptr},
+    {1014, plat::ControlKind::Button, 7, 71, 60, 14, "タイプ"},
+    {1017, plat::ControlKind::Static, 70, 71, 150, 10, "トリヴェナ"},
+    {1018, plat::ControlKind::Static, 70, 81, 150, 10, "トリヴェナ"},
+    {1019, plat::ControlKind::Static, 70, 91, 150, 10, nullptr},
+    {1020, plat::ControlKind::Button, 7, 87, 60, 14, "マニュアル"},
+    {1021, plat::ControlKind::Static, 70, 101, 150, 10, nullptr},
+};
+constexpr plat::DialogTemplate kFullDialog{105, "", 230, 120, kFullControls};
+
+TEST_F(InstallTest, TheUpdateDialogProcedureRunsTheInstallerControls) {
+    plat::ScriptedFolderBrowser browser;
+    plat::SetFolderBrowser(&browser);
+    fs::create_directories(root + "/chosen");
+    browser.Answer(root + "/chosen");
+    const std::string folder = root + "/chosen\\PAVO\\BELMORAN";
+    dialogs.QueueScript([&](plat::MemoryDialogs& d, plat::DialogHandle dialog) {
+        EXPECT_EQ(d.GetText(dialog, 1004), root + "/base\\PAVO\\BELMORAN");
+        // The path display on its light ground, the two headings bold at 16 pixels.
+        plat::ControlStyle path = d.StyleOf(dialog, 1004);
+        EXPECT_TRUE(path.hasBackground);
+        EXPECT_EQ(path.background, plat::Rgb(236, 233, 216));
+        EXPECT_FALSE(path.hasText);
+        for (auto [id, colour] :
+             {std::pair{1017, plat::Rgb(255, 255, 255)}, std::pair{1018, plat::Rgb(0, 0, 0)}}) {
+            plat::ControlStyle heading = d.StyleOf(dialog, id);
+            EXPECT_TRUE(heading.hasText) << id;
+            EXPECT_EQ(heading.text, colour) << id;
+            EXPECT_EQ(heading.fontPixels, 16) << id;
+            EXPECT_TRUE(heading.bold) << id;
+        }
+        plat::ControlStyle plain = d.StyleOf(dialog, 1019);
+        EXPECT_FALSE(plain.hasText || plain.hasBackground || plain.bold || plain.fontPixels);
+
+        d.Press(dialog, 1003);
+        EXPECT_EQ(d.GetText(dialog, 1004), folder);
+        // Install: dialog 109 first (its script below chooses install).
+        d.Press(dialog, 1000);
+        EXPECT_EQ(installer.Installed(), 1u);
+        EXPECT_EQ(std::string(installer.InstallFolder()), folder);
+        EXPECT_EQ(ReadText(root + "/chosen/PAVO/BELMORAN/grd.pac"), "data of grd.pac");
+        EXPECT_EQ(d.ProgressPosition(dialog, 1005), 1000);
+        EXPECT_EQ(Utf8(d.GetText(dialog, 1000)), "インストール");
+        EXPECT_FALSE(d.Enabled(dialog, 1000));
+        EXPECT_TRUE(d.Enabled(dialog, 1001));
+        d.Press(dialog, 1006);
+        d.Press(dialog, 1020);
+        EXPECT_EQ(launcher.opened,
+                  std::vector<std::string>({folder + "\\readme.txt", root + "/upd\\manual\\manual.html"}));
+        d.Press(dialog, 1014);
+        EXPECT_EQ(installer.InstallType(), 1u);
+        d.Press(dialog, 1014);
+        EXPECT_EQ(installer.InstallType(), 0u);
+        d.Press(dialog, 1001);
+        EXPECT_EQ(installer.Installed(), 0u);
+        EXPECT_FALSE(fs::exists(root + "/chosen/PAVO/BELMORAN/grd.pac"));
+        // Installed no more: install can be chosen again, here cancelled in dialog 109.
+        EXPECT_TRUE(d.Enabled(dialog, 1000));
+        boxes.Clear();
+        d.Press(dialog, 1000);
+        EXPECT_EQ(installer.Installed(), 0u);
+        EXPECT_TRUE(boxes.Records().empty());
+        EXPECT_TRUE(d.IsOpen(dialog));
+        d.Press(dialog, 1002);
+        EXPECT_FALSE(d.IsOpen(dialog));
+    });
+    dialogs.QueueScript([](plat::MemoryDialogs& d, plat::DialogHandle dialog) {
+        EXPECT_EQ(Utf8(d.Find(dialog)->caption), "インストールする項目の選択");
+        d.Press(dialog, 1012);
+    });
+    dialogs.QueueScript([](plat::MemoryDialogs& d, plat::DialogHandle dialog) { d.Press(dialog, 1013); });
+    EXPECT_EQ(dialogs.RunModal(kFullDialog, plat::kNoWindow, upd::UpdateDialogProc,
+                               reinterpret_cast<plat::LParam>(&installer)),
+              2);
+    std::vector<int> opened;
+    for (plat::DialogHandle h : dialogs.Opened()) opened.push_back(dialogs.DialogId(h));
+    // The progress dialog of the fixture, the full dialog, dialog 109 twice.
+    EXPECT_EQ(opened, std::vector<int>({101, 105, 109, 109}));
+    plat::SetFolderBrowser(nullptr);
+}
+
+// Served while the install copies: the host's turn presses the dialog's cancel button.
+class PumpingDialogs : public plat::MemoryDialogs {
+public:
+    void Pump() override {
+        if (turn) turn();
+    }
+    std::function<void()> turn;
+};
+
+TEST_F(InstallTest, CancelInTheUpdateDialogWhileTheInstallCopiesStopsTheCopyNotTheDialog) {
+    PumpingDialogs host;
+    plat::SetDialogs(&host);
+    WriteText(root + "/upd/BELMORAN/grd.pac", std::string(3 * upd::kCopyBlock, 'p'));
+    // The big archive's copy waits until the cancel has been asked for.
+    HookedReads waiting(plat::Files(), [&](plat::File& f, void* b, std::size_t s) {
+        if (f.Size() > upd::kCopyBlock)
+            for (long i = 0; i < 100000000L && installer.CancelFlag() == 0; ++i) std::this_thread::yield();
+        return f.Read(b, s);
+    });
+    plat::DialogHandle full = plat::kNoDialog;
+    bool pressed = false;
+    host.turn = [&] {
+        if (full == plat::kNoDialog || !installer.IsCopying() || pressed) return;
+        pressed = true;
+        host.Cancel(full);
+    };
+    host.QueueScript([&](plat::MemoryDialogs& d, plat::DialogHandle dialog) {
+        full = dialog;
+        plat::SetFiles(&waiting);
+        d.Press(dialog, 1000);
+        plat::SetFiles(nullptr);
+        EXPECT_TRUE(d.IsOpen(dialog));
+        EXPECT_EQ(installer.CancelFlag(), 3u);
+        EXPECT_EQ(installer.Installed(), 0u);
+        EXPECT_TRUE(d.Enabled(dialog, 1000));
+        d.Cancel(dialog);
+    });
+    host.QueueScript([](plat::MemoryDialogs& d, plat::DialogHandle dialog) { d.Press(dialog, 1012); });
+    EXPECT_EQ(host.RunModal(kFullDialog, plat::kNoWindow, upd::UpdateDialogProc,
+                            reinterpret_cast<plat::LParam>(&installer)),
+              2);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(fs::is_empty(root + "/base/PAVO/BELMORAN"));
+    EXPECT_EQ(BoxTexts().back(),
+              "インストールが正常に行われませんでした。\nもう一度ご確認の上、インストールを行ってください。");
+    plat::SetDialogs(&dialogs);
 }
 
 TEST_F(InstallTest, TheFolderBrowserRefusesAFolderThatIsNotThere) {

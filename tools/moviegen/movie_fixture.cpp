@@ -1,6 +1,8 @@
 #include "tools/moviegen/movie_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 extern "C" {
@@ -59,28 +61,32 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
     if (spec.width <= 0 || spec.height <= 0 || spec.width % 2 || spec.height % 2 || spec.frames <= 0 ||
         spec.fps <= 0)
         return Fail(error, "bad movie size");
+    if (!spec.video && spec.toneHz <= 0) return Fail(error, "neither video nor sound");
     Writer w;
     if (avformat_alloc_output_context2(&w.out, nullptr, "avi", path.c_str()) < 0)
         return Fail(error, "no AVI muxer");
 
-    const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    if (!videoCodec) return Fail(error, "no MPEG-4 encoder");
-    w.videoStream = avformat_new_stream(w.out, nullptr);
-    w.video = avcodec_alloc_context3(videoCodec);
-    if (!w.videoStream || !w.video) return Fail(error, "out of memory");
-    w.video->width = spec.width;
-    w.video->height = spec.height;
-    w.video->time_base = AVRational{1, spec.fps};
-    w.video->framerate = AVRational{spec.fps, 1};
-    w.video->pix_fmt = AV_PIX_FMT_YUV420P;
-    w.video->gop_size = 10;
-    w.video->max_b_frames = 0;
-    w.video->flags |= AV_CODEC_FLAG_QSCALE;
-    w.video->global_quality = FF_QP2LAMBDA * 2;
-    if (w.out->oformat->flags & AVFMT_GLOBALHEADER) w.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(w.video, videoCodec, nullptr) < 0) return Fail(error, "the video encoder cannot start");
-    avcodec_parameters_from_context(w.videoStream->codecpar, w.video);
-    w.videoStream->time_base = w.video->time_base;
+    if (spec.video) {
+        const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+        if (!videoCodec) return Fail(error, "no MPEG-4 encoder");
+        w.videoStream = avformat_new_stream(w.out, nullptr);
+        w.video = avcodec_alloc_context3(videoCodec);
+        if (!w.videoStream || !w.video) return Fail(error, "out of memory");
+        w.video->width = spec.width;
+        w.video->height = spec.height;
+        w.video->time_base = AVRational{1, spec.fps};
+        w.video->framerate = AVRational{spec.fps, 1};
+        w.video->pix_fmt = AV_PIX_FMT_YUV420P;
+        w.video->gop_size = 10;
+        w.video->max_b_frames = 0;
+        w.video->flags |= AV_CODEC_FLAG_QSCALE;
+        w.video->global_quality = FF_QP2LAMBDA * 2;
+        if (w.out->oformat->flags & AVFMT_GLOBALHEADER) w.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(w.video, videoCodec, nullptr) < 0)
+            return Fail(error, "the video encoder cannot start");
+        avcodec_parameters_from_context(w.videoStream->codecpar, w.video);
+        w.videoStream->time_base = w.video->time_base;
+    }
 
     if (spec.toneHz > 0) {
         const AVCodec* soundCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
@@ -113,18 +119,22 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
                              AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!w.scale) return Fail(error, "no colour conversion");
 
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(spec.width) * spec.height * 3);
+    // The scaler reads whole vector blocks, past the last pixel of a small picture.
+    constexpr std::size_t kScalerSlack = 64;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(spec.width) * spec.height * 3 + kScalerSlack);
     const int samplesPerFrame = spec.sampleRate / spec.fps;
     std::int64_t sampleCount = 0;
     for (int i = 0; i < spec.frames; ++i) {
         std::fill(rgb.begin(), rgb.end(), 0);
         if (spec.painter) spec.painter(i, spec.width, spec.height, rgb.data());
-        if (av_frame_make_writable(w.frame) < 0) return Fail(error, "out of memory");
-        const std::uint8_t* planes[1] = {rgb.data()};
-        const int lines[1] = {spec.width * 3};
-        sws_scale(w.scale, planes, lines, 0, spec.height, w.frame->data, w.frame->linesize);
-        w.frame->pts = i;
-        if (!w.Send(w.video, w.videoStream, w.frame)) return Fail(error, "cannot encode a frame");
+        if (w.video) {
+            if (av_frame_make_writable(w.frame) < 0) return Fail(error, "out of memory");
+            const std::uint8_t* planes[1] = {rgb.data()};
+            const int lines[1] = {spec.width * 3};
+            sws_scale(w.scale, planes, lines, 0, spec.height, w.frame->data, w.frame->linesize);
+            w.frame->pts = i;
+            if (!w.Send(w.video, w.videoStream, w.frame)) return Fail(error, "cannot encode a frame");
+        }
 
         if (!w.sound) continue;
         av_frame_unref(w.samples);
@@ -142,7 +152,7 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
         sampleCount += samplesPerFrame;
         if (!w.Send(w.sound, w.soundStream, w.samples)) return Fail(error, "cannot encode the sound");
     }
-    if (!w.Send(w.video, w.videoStream, nullptr)) return Fail(error, "cannot finish the video");
+    if (w.video && !w.Send(w.video, w.videoStream, nullptr)) return Fail(error, "cannot finish the video");
     if (w.sound && !w.Send(w.sound, w.soundStream, nullptr)) return Fail(error, "cannot finish the sound");
     if (av_write_trailer(w.out) < 0) return Fail(error, "cannot finish the file");
     return true;
@@ -195,19 +205,29 @@ Painter OpeningPainter() {
     };
 }
 
-// Rings spreading over water, the same at the first and the last frame so it loops.
-Painter FountainPainter() {
-    return [](int index, int width, int height, std::uint8_t* rgb) {
+// Rings spreading from (cx, cy) over the water of the backdrop, the same at the first and
+// the last of 20 frames so it loops. Only pixels of the water's blue move: the basin's
+// stone and the column stand as the backdrop has them.
+Painter FountainPainter(std::vector<std::uint8_t> backdrop, double cx, double cy) {
+    return [backdrop = std::move(backdrop), cx, cy](int index, int width, int height, std::uint8_t* rgb) {
+        const std::size_t size = static_cast<std::size_t>(width) * height * 3;
+        if (backdrop.size() != size) return;
+        std::memcpy(rgb, backdrop.data(), size);
         const double phase = index / 20.0;
+        constexpr double kWater[3] = {120, 170, 225};
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const double dx = x - width / 2.0, dy = (y - height / 2.0) * 1.6;
-                const double d = std::sqrt(dx * dx + dy * dy);
-                const double wave = 0.5 + 0.5 * std::sin(d * 0.35 - phase * 6.283);
                 std::uint8_t* p = rgb + (static_cast<std::size_t>(y) * width + x) * 3;
-                p[0] = static_cast<std::uint8_t>(30 + 60 * wave);
-                p[1] = static_cast<std::uint8_t>(90 + 80 * wave);
-                p[2] = static_cast<std::uint8_t>(160 + 90 * wave);
+                double off = 0;
+                for (int c = 0; c < 3; ++c) off += std::fabs(p[c] - kWater[c]);
+                // Full ripples on the water, fading out over its soft edge.
+                const double wet = std::clamp(1.0 - off / 60.0, 0.0, 1.0);
+                if (wet <= 0) continue;
+                // The basin is seen from the side: its circles are flat ellipses.
+                const double d = std::hypot(x + 0.5 - cx, (y + 0.5 - cy) * 4.4);
+                const double wave = std::sin(d * 0.12 - phase * 6.283);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<std::uint8_t>(std::clamp(p[c] + wet * 28.0 * wave, 0.0, 255.0));
             }
         }
     };

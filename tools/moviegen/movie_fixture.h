@@ -18,6 +18,8 @@ struct MovieSpec {
     int fps = 10;
     // 0: no sound stream.
     double toneHz = 440.0;
+    // false: no video stream, only the sound of `frames` frames' length.
+    bool video = true;
     int sampleRate = 22050;
     Painter painter;
 };
@@ -29,7 +31,9 @@ bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string* err
 // game's pictures.
 Painter SolidColours(std::vector<std::uint32_t> rgbColours);
 Painter OpeningPainter();
-Painter FountainPainter();
+// backdrop: the movie's rectangle of the picture it plays on (width x height x 3 bytes,
+// red, green, blue); (cx, cy) the middle of the ripples in it.
+Painter FountainPainter(std::vector<std::uint8_t> backdrop, double cx, double cy);
 
 // A movie of frames of one colour (0xRRGGBB) at 10 frames per second.
 MovieSpec SolidMovie(int width, int height, int frames, std::uint32_t rgb, double toneHz = 0);

@@ -1,10 +1,11 @@
 // sceneart: draws the sample game's scene pictures as PNG files.
 //   sceneart OUTDIR
-// Writes bg_garden and bg_greenhouse (800 x 600), the rule mask mask_ring (800 x 600,
-// grey rings) and the characters ch_aoi_01, ch_aoi_02, ch_yu_01 and ch_yu_02 (320 x 700,
+// Writes bg_garden, its evening bg_garden_evening, bg_greenhouse and the lodge's room
+// bg_room (800 x 600), the rule mask mask_ring (800 x 600, grey rings round the
+// fountain) and the characters ch_aoi_01, ch_aoi_02, ch_yu_01 and ch_yu_02 (320 x 700,
 // transparent around the figure; 01 smiling, 02 surprised) into OUTDIR, and the
 // greenhouse mini-game's pictures: the four levels mg_lv00 .. mg_lv03 (800 x 600, the
-// dark seeds to find in each), its help panel mg_option, the faces mg_face (four
+// seeds to find in each), its help panel mg_option, the faces mg_face (four
 // 120 x 120 cells), the digits mg_number (ten 20 x 32 cells and the colon) and mg_parts
 // (score stars, the petal of the burst, the cursor frame and the end button's three
 // states). A character picture stands 100 pixels above its natural place in the game,
@@ -48,30 +49,94 @@ void Gradient(Picture& p, int top, int bottom, std::uint32_t from, std::uint32_t
         FillRect(p, 0, y, static_cast<int>(p.width), 1, Mix(from, to, (y - top) / double(bottom - top)));
 }
 
-// A lawn under a sky, a path to a fountain, trees on the horizon and flower beds.
-Picture Garden() {
+// The garden by day, and at dusk: a low sun behind the trees, the sky red and violet and
+// everything under it in the evening light.
+Picture Garden(bool evening) {
+    // Day colours as they are; at dusk all darkens and takes the violet of the sky.
+    const auto light = [evening](std::uint32_t argb) {
+        if (!evening) return argb;
+        const double r = (argb >> 16 & 0xFF) * 0.7 + 25, g = (argb >> 8 & 0xFF) * 0.55 + 15,
+                     b = (argb & 0xFF) * 0.6 + 30;
+        return (argb & 0xFF000000u) | static_cast<std::uint32_t>(std::min(r, 255.0)) << 16 |
+               static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
+    };
     Picture p = Blank(800, 600);
-    Gradient(p, 0, 270, Argb(255, 150, 195, 240), Argb(255, 225, 238, 250));
+    if (evening) {
+        Gradient(p, 0, 270, Argb(255, 70, 55, 120), Argb(255, 250, 160, 100));
+        FillEllipse(p, 560, 262, 46, 46, Argb(255, 255, 200, 120));
+    } else {
+        Gradient(p, 0, 270, Argb(255, 150, 195, 240), Argb(255, 225, 238, 250));
+    }
     for (int i = 0; i < 12; ++i)
-        FillEllipse(p, 35 + i * 70, 262 - (i % 3) * 12, 60, 50 + (i % 2) * 15, Argb(255, 60, 110, 70));
-    Gradient(p, 270, 600, Argb(255, 120, 180, 90), Argb(255, 80, 140, 60));
+        FillEllipse(p, 35 + i * 70, 262 - (i % 3) * 12, 60, 50 + (i % 2) * 15, light(Argb(255, 60, 110, 70)));
+    Gradient(p, 270, 600, light(Argb(255, 120, 180, 90)), light(Argb(255, 80, 140, 60)));
     for (int y = 270; y < 600; ++y) {
         const double t = (y - 270) / 330.0;
         const int half = static_cast<int>(12 + t * 110);
-        FillRect(p, 400 - half, y, 2 * half, 1, Argb(255, 205, 195, 170));
+        FillRect(p, 400 - half, y, 2 * half, 1, light(Argb(255, 205, 195, 170)));
     }
-    FillEllipse(p, 400, 345, 160, 42, Argb(255, 165, 165, 175));
-    FillEllipse(p, 400, 340, 142, 32, Argb(255, 120, 170, 225));
-    FillRect(p, 390, 270, 20, 70, Argb(255, 175, 175, 185));
-    FillEllipse(p, 400, 272, 48, 12, Argb(255, 175, 175, 185));
-    FillEllipse(p, 400, 250, 14, 26, Argb(170, 220, 240, 255));
+    FillEllipse(p, 400, 345, 160, 42, light(Argb(255, 165, 165, 175)));
+    FillEllipse(p, 400, 340, 142, 32, evening ? Argb(255, 200, 130, 120) : Argb(255, 120, 170, 225));
+    FillRect(p, 390, 270, 20, 70, light(Argb(255, 175, 175, 185)));
+    FillEllipse(p, 400, 272, 48, 12, light(Argb(255, 175, 175, 185)));
+    FillEllipse(p, 400, 250, 14, 26, light(Argb(170, 220, 240, 255)));
     const std::uint32_t flowers[] = {Argb(255, 240, 90, 110), Argb(255, 250, 220, 80),
                                      Argb(255, 250, 250, 250), Argb(255, 200, 120, 230)};
     for (int i = 0; i < 40; ++i) {
         const int row = i / 10, col = i % 10;
         const double y = 420 + row * 45, spread = 18 + row * 6;
-        FillEllipse(p, 30 + col * spread, y, 7 + row, 6 + row, flowers[(i * 7) % 4]);
-        FillEllipse(p, 770 - col * spread, y + 10, 7 + row, 6 + row, flowers[(i * 5 + 1) % 4]);
+        FillEllipse(p, 30 + col * spread, y, 7 + row, 6 + row, light(flowers[(i * 7) % 4]));
+        FillEllipse(p, 770 - col * spread, y + 10, 7 + row, 6 + row, light(flowers[(i * 5 + 1) % 4]));
+    }
+    return p;
+}
+
+// Inside the garden's lodge: a papered wall, the calendar's nail at its top left, a window
+// onto the garden, the wainscot, a wooden floor and a table with flowers by the window.
+Picture Room() {
+    Picture p = Blank(800, 600);
+    Gradient(p, 0, 430, Argb(255, 238, 228, 206), Argb(255, 220, 206, 180));
+    for (int x = 20; x < 800; x += 40) FillRect(p, x, 0, 2, 430, Argb(255, 226, 214, 190));
+    // The nail and the calendar's string to its two rings (the calendar stands at 20, 20).
+    for (int i = 0; i <= 30; ++i) {
+        FillRect(p, 90 - i, 14 + i / 3, 2, 2, Argb(255, 150, 130, 110));
+        FillRect(p, 90 + i, 14 + i / 3, 2, 2, Argb(255, 150, 130, 110));
+    }
+    FillEllipse(p, 91, 13, 4, 4, Argb(255, 90, 80, 75));
+    // The window: the garden's sky, its trees and lawn behind the panes.
+    const int wx = 470, wy = 70, ww = 270, wh = 250;
+    for (int y = wy; y < wy + wh; ++y)
+        FillRect(p, wx, y, ww, 1,
+                 Mix(Argb(255, 160, 200, 240), Argb(255, 220, 236, 250), (y - wy) / double(wh)));
+    Picture view = Blank(static_cast<std::uint32_t>(ww), static_cast<std::uint32_t>(wh));
+    for (int i = 0; i < 5; ++i)
+        FillEllipse(view, 20 + i * 60, 170 - (i % 2) * 10, 40, 34, Argb(255, 60, 110, 70));
+    FillRect(view, 0, 190, ww, wh - 190, Argb(255, 110, 170, 85));
+    for (int y = 0; y < wh; ++y)
+        for (int x = 0; x < ww; ++x)
+            grptool::Blend(p, wx + x, wy + y,
+                           view.At(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)), 1.0);
+    Border(p, wx - 10, wy - 10, ww + 20, wh + 20, 12, Argb(255, 246, 242, 232));
+    FillRect(p, wx + ww / 2 - 4, wy, 8, wh, Argb(255, 246, 242, 232));
+    FillRect(p, wx, wy + wh / 2 - 4, ww, 8, Argb(255, 246, 242, 232));
+    FillRect(p, wx - 20, wy + wh + 10, ww + 40, 10, Argb(255, 200, 190, 175));
+    // The wainscot and its rail, then the floor boards.
+    FillRect(p, 0, 430, 800, 50, Argb(255, 150, 105, 70));
+    FillRect(p, 0, 426, 800, 8, Argb(255, 120, 82, 52));
+    Gradient(p, 480, 600, Argb(255, 176, 126, 84), Argb(255, 132, 90, 60));
+    for (int y = 500; y < 600; y += 26) FillRect(p, 0, y, 800, 2, Argb(255, 118, 80, 52));
+    // The table with a vase of flowers.
+    FillRect(p, 530, 500, 12, 90, Argb(255, 96, 62, 38));
+    FillRect(p, 668, 500, 12, 90, Argb(255, 96, 62, 38));
+    FillEllipse(p, 605, 498, 110, 20, Argb(255, 206, 160, 112));
+    FillRect(p, 592, 440, 26, 50, Argb(255, 120, 160, 200));
+    FillEllipse(p, 605, 490, 14, 5, Argb(255, 120, 160, 200));
+    const std::uint32_t blooms[] = {Argb(255, 240, 90, 110), Argb(255, 250, 220, 80),
+                                    Argb(255, 250, 250, 250)};
+    for (int i = 0; i < 7; ++i) {
+        const double a = -1.2 + i * 0.4;
+        FillRect(p, 604 + static_cast<int>(std::sin(a) * 14), 410, 2, 30, Argb(255, 70, 130, 70));
+        FillEllipse(p, 605 + std::sin(a) * 30, 422 - std::cos(a) * 22, 8, 8, blooms[i % 3]);
     }
     return p;
 }
@@ -91,14 +156,17 @@ Picture Greenhouse() {
     return p;
 }
 
-// Rule mask: grey levels in rings from the middle outwards, so the new picture opens as
-// a growing circle with a soft edge.
+// Rule mask: rings around the fountain's basin. Each ring opens from its inner edge
+// outwards and the rings further out follow later, so the new picture spreads like
+// ripples on water. Half of the levels sweep across each ring, the rest across the screen.
 Picture RingMask() {
+    constexpr double cx = 400, cy = 340, ring = 70, farthest = 525;
     Picture p = Blank(800, 600);
     for (int y = 0; y < 600; ++y)
         for (int x = 0; x < 800; ++x) {
-            const double d = std::sqrt((x - 400.0) * (x - 400.0) + (y - 300.0) * (y - 300.0)) / 500.0;
-            const auto v = static_cast<std::uint32_t>(std::min(d, 1.0) * 255.0);
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            const double level = 0.55 * std::fmod(d, ring) / ring + 0.45 * std::min(d / farthest, 1.0);
+            const auto v = static_cast<std::uint32_t>(std::min(level * 255.0, 255.0));
             p.pixels[static_cast<std::size_t>(y) * 800 + x] = 0xFF000000u | v << 16 | v << 8 | v;
         }
     return p;
@@ -154,17 +222,35 @@ Picture Character(const Look& look, Face face) {
     return p;
 }
 
-// Where the seeds of each level of the mini-game lie; the game's hit areas are these
-// rectangles (demo/script/_mg_sys.txt).
-constexpr int kSeeds[4][3][4] = {
-    {{120, 420, 40, 30}, {520, 250, 40, 30}, {690, 470, 40, 30}},
-    {{60, 300, 40, 30}, {380, 480, 40, 30}, {600, 160, 40, 30}},
-    {{250, 200, 40, 30}, {470, 420, 40, 30}, {720, 300, 40, 30}},
-    {{150, 520, 40, 30}, {400, 140, 40, 30}, {650, 380, 40, 30}},
+// The kernel of each seed of each level of the mini-game (left, top): the game's hit areas
+// are these rectangles (demo/script/_mg_sys.txt), and the game paints them black.
+constexpr int kKernelWidth = 30, kKernelHeight = 14;
+constexpr int kSeeds[4][3][2] = {
+    {{127, 429}, {527, 259}, {697, 479}},
+    {{67, 309}, {387, 489}, {607, 169}},
+    {{257, 209}, {477, 429}, {727, 309}},
+    {{157, 529}, {407, 149}, {657, 389}},
 };
 
+// A dark seed lying on its side, centred at (cx, cy): a brown rim round a body as dark
+// as the kernel the game paints black, pointed at one end, with a glint along its top;
+// s scales it.
+void Seed(Picture& p, double cx, double cy, double s) {
+    const std::uint32_t rim = Argb(255, 130, 86, 44), body = Argb(255, 14, 10, 8);
+    FillEllipse(p, cx + 3 * s, cy + 9 * s, 25 * s, 8 * s, Argb(80, 0, 0, 0));
+    FillEllipse(p, cx + 21 * s, cy, 10 * s, 8 * s, rim);
+    FillEllipse(p, cx, cy, 24 * s, 14 * s, rim);
+    FillEllipse(p, cx + 19 * s, cy, 8 * s, 6 * s, body);
+    FillEllipse(p, cx, cy, 21 * s, 11.5 * s, body);
+    FillEllipse(p, cx - 4 * s, cy - 9 * s, 10 * s, 1.5 * s, Argb(220, 190, 140, 90));
+    const int kx = static_cast<int>(std::lround(cx - kKernelWidth / 2.0 * s));
+    const int ky = static_cast<int>(std::lround(cy - kKernelHeight / 2.0 * s));
+    FillRect(p, kx, ky, static_cast<int>(std::lround(kKernelWidth * s)),
+             static_cast<int>(std::lround(kKernelHeight * s)), Argb(255, 0, 0, 0));
+}
+
 // The greenhouse at one time of day: glass panes over a lawn, pots of plants, and the
-// three dark seeds of the level in their shadowed holes.
+// three seeds of the level.
 Picture Greenhouse(int level) {
     const std::uint32_t skies[4][2] = {{Argb(255, 200, 225, 245), Argb(255, 235, 245, 250)},
                                        {Argb(255, 150, 200, 240), Argb(255, 220, 240, 250)},
@@ -181,23 +267,20 @@ Picture Greenhouse(int level) {
         FillEllipse(p, cx, base - 30, 50, 45, Argb(255, 70 + i * 8, 150, 80));
         FillEllipse(p, cx - 20, base - 55, 16, 12, Argb(255, 240, 120 + i * 15, 150));
     }
-    for (const auto& s : kSeeds[level]) {
-        FillRect(p, s[0], s[1], s[2], s[3], Argb(255, 30, 25, 20));
-        FillEllipse(p, s[0] + s[2] / 2.0, s[1] + s[3] / 2.0, 12, 8, Argb(255, 90, 60, 30));
-    }
+    for (const auto& s : kSeeds[level]) Seed(p, s[0] + kKernelWidth / 2.0, s[1] + kKernelHeight / 2.0, 1.0);
     return p;
 }
 
 Picture HelpPanel() {
     Picture p = Blank(260, 70, Argb(150, 20, 30, 40));
     Border(p, 0, 0, 260, 70, 2, Argb(255, 240, 240, 240));
-    // A magnifier, the wheel and the seeds to find.
+    // A magnifier, the wheel and the seeds to find, as the game draws them.
     FillEllipse(p, 35, 32, 18, 18, Argb(255, 240, 240, 240));
     FillEllipse(p, 35, 32, 13, 13, Argb(255, 120, 170, 220));
     FillRect(p, 47, 44, 14, 6, Argb(255, 240, 240, 240));
     FillEllipse(p, 110, 35, 14, 22, Argb(255, 240, 240, 240));
     FillRect(p, 108, 20, 4, 12, Argb(255, 60, 60, 60));
-    for (int i = 0; i < 3; ++i) FillEllipse(p, 170 + i * 30, 35, 12, 8, Argb(255, 90, 60, 30));
+    for (int i = 0; i < 3; ++i) Seed(p, 170 + i * 30, 35, 0.6);
     return p;
 }
 
@@ -393,7 +476,6 @@ Picture GalleryBase(bool lit) {
     Picture p = Blank(800, 600);
     Gradient(p, 0, 600, Argb(255, 24, 48, 56), Argb(255, 12, 26, 34));
     FillRect(p, 0, 30, 800, 52, Argb(255, 36, 72, 82));
-    FillRect(p, 40, 48, 180, 16, Argb(255, 210, 200, 150));
     FillEllipse(p, 712, 50, 6, 6, Argb(255, 240, 240, 230));
     FillEllipse(p, 730, 68, 6, 6, Argb(255, 240, 240, 230));
     for (int d = 0; d < 34; ++d) FillRect(p, 734 - d * 28 / 34, 42 + d, 3, 1, Argb(255, 240, 240, 230));
@@ -515,7 +597,9 @@ int main(int argc, char** argv) {
         const char* name;
         Picture picture;
     } pictures[] = {
-        {"bg_garden", Garden()},
+        {"bg_garden", Garden(false)},
+        {"bg_garden_evening", Garden(true)},
+        {"bg_room", Room()},
         {"bg_greenhouse", Greenhouse()},
         {"mask_ring", RingMask()},
         {"ch_aoi_01", Character(aoi, Face::kSmile)},
@@ -557,7 +641,7 @@ int main(int argc, char** argv) {
         if (!save(p.name, p.picture)) return 1;
     std::vector<NamedPicture> viewer;
     ViewerFigures(viewer, "aoi", aoi, Argb(255, 90, 150, 100), true);
-    ViewerFigures(viewer, "yu", yu, Argb(255, 170, 125, 70), false);
+    ViewerFigures(viewer, "yu", yu, Argb(255, 170, 125, 70), true);
     for (const NamedPicture& p : viewer)
         if (!save(p.name, p.picture)) return 1;
     return 0;

@@ -150,13 +150,15 @@ grptool::Picture MessageButtons(plat::Font* font) {
 }
 
 // The window's buttons side by side (see the TWB_ keys of demo/script/_system.txt), each
-// in three rows: normal, pointed at, pressed or switched on.
-constexpr int kWindowButtonWidth = 56;
+// in three rows: normal, pointed at, pressed or switched on. Their labels are a size
+// smaller than the screens' own, so that four characters keep clear of the border.
+constexpr int kWindowButtonWidth = 62;
 constexpr int kWindowButtonHeight = 22;
 constexpr int kWindowButtonText = 14;
-const char* const kWindowButtonLabels[] = {"オート",   "スキップ", "Qセーブ", "Qロード", "ボイス", "消す",
-                                           "タイトル", "終了",     "セーブ",  "ロード",  "履歴",   "撮影",
-                                           "戻る",     "設定"};
+constexpr int kWindowButtonLabel = 13;
+const char* const kWindowButtonLabels[] = {"オート", "スキップ", "Qセーブ", "Qロード", "ボイス",
+                                           "消す",   "タイトル", "終了",    "セーブ",  "ロード",
+                                           "履歴",   "撮影",     "戻る",    "設定"};
 
 grptool::Picture WindowButtons(plat::Font* font) {
     const int count = static_cast<int>(sizeof kWindowButtonLabels / sizeof kWindowButtonLabels[0]);
@@ -170,8 +172,8 @@ grptool::Picture WindowButtons(plat::Font* font) {
             FillRect(p, x + 1, y + 1, kWindowButtonWidth - 2, kWindowButtonHeight - 2, faces[row]);
             Border(p, x + 1, y + 1, kWindowButtonWidth - 2, kWindowButtonHeight - 2, 1,
                    Argb(230, 200, 215, 235));
-            DrawCentredText(p, font, kWindowButtonLabels[col], x + kWindowButtonWidth / 2, y + 3,
-                            Argb(255, 255, 255, 255), kWindowButtonText);
+            DrawCentredText(p, font, kWindowButtonLabels[col], x + kWindowButtonWidth / 2, y + 4,
+                            Argb(255, 255, 255, 255), kWindowButtonLabel);
         }
     return p;
 }
@@ -244,7 +246,7 @@ grptool::Picture ModeMenuButtons(plat::Font* font) {
                                static_cast<std::uint32_t>(3 * kModeButtonHeight));
     for (int col = 0; col < count; ++col)
         ButtonFace(p, font, col * kModeButtonWidth, 0, kModeButtonWidth, kModeButtonHeight,
-                   kModeButtonLabels[col], kWindowButtonText);
+                   kModeButtonLabels[col], kWindowButtonLabel);
     return p;
 }
 
@@ -315,7 +317,7 @@ grptool::Picture ConfigPage1(plat::Font* font) {
 
 grptool::Picture ConfigPage2(plat::Font* font) {
     return ConfigBase(
-        font, {{"オートの速さ", 104}, {"スキップ", 168}, {"画面効果", 218}, {"ユウ", 288}, {"アオイ", 338}},
+        font, {{"オートの速さ", 104}, {"スキップ", 168}, {"画面効果", 218}, {"主人公", 288}, {"アオイ", 338}},
         {{280, 298, 300}, {280, 348, 300}});
 }
 
@@ -401,20 +403,22 @@ grptool::Picture ExtrasButtons(plat::Font* font) {
     return p;
 }
 
-// Laid over the background under the items: the title band and a hint at the foot.
+// Laid over the background under the items while the menu shows: a soft panel behind
+// the grid's two rows of cells and a hint at the foot.
 grptool::Picture ExtrasOverlay(plat::Font* font) {
     grptool::Picture p = Blank(800, 600);
-    FillRect(p, 0, 60, 800, 60, Argb(160, 0, 0, 0));
-    DrawCentredText(p, font, "おまけメニュー", 400, 80, Argb(255, 255, 230, 190));
+    FillRect(p, 40, 180, 720, 200, Argb(110, 120, 150, 210));
+    Border(p, 40, 180, 720, 200, 2, Argb(220, 200, 215, 235));
     DrawCentredText(p, font, "見たいものを選んでください", 400, 520, Argb(255, 180, 190, 210));
     return p;
 }
 
-// The grid record's picture: a soft panel behind its two rows of cells.
-grptool::Picture ExtrasFrame() {
+// The grid record's picture, laid into the background once the menu is complete, so it
+// stays when the menu closes or a transition freezes the scene: the title band.
+grptool::Picture ExtrasTitle(plat::Font* font) {
     grptool::Picture p = Blank(800, 600);
-    FillRect(p, 40, 180, 720, 200, Argb(110, 120, 150, 210));
-    Border(p, 40, 180, 720, 200, 2, Argb(220, 200, 215, 235));
+    FillRect(p, 0, 60, 800, 60, Argb(160, 0, 0, 0));
+    DrawCentredText(p, font, "おまけメニュー", 400, 80, Argb(255, 255, 230, 190));
     return p;
 }
 
@@ -422,7 +426,7 @@ grptool::Picture ExtrasFrame() {
 // each in four rows (disabled, normal, pointed at, pressed), the ring's own buttons in a
 // row below them in three rows of 36; a plate of 720 x 100 per part, one under another;
 // a three-row title strip per part (nothing seen, some seen, all seen); the fixed title
-// of the top level; the decorations: the ring's circle and a band of stars.
+// of the top level; the decorations: the ring's circle and a flock of birds.
 struct RingPart {
     const char* label;
     const char* title;
@@ -430,11 +434,11 @@ struct RingPart {
 };
 const RingPart kRingParts[] = {
     {"アオイ", "アオイの場面", "アオイと過ごした二つの場面を見返します。"},
-    {"ユウ", "ユウの場面", "ユウが噴水の前で語った場面を見返します。"},
+    {"主人公", "主人公の場面", "主人公が噴水の前で語った場面を見返します。"},
     {"ひみつ", "ひみつの場面", ""},
     {"朝の温室", "朝の温室", "朝の光が差しこむ温室で、アオイが種を数えている。"},
     {"種の話", "種の話", "黒い種がどこから来たのか、アオイが話してくれる。"},
-    {"噴水の前", "噴水の前で", "夕暮れの噴水の前で、ユウが昔のことを思い出す。"},
+    {"噴水の前", "噴水の前で", "夕暮れの噴水の前で、主人公が昔のことを思い出す。"},
 };
 constexpr int kRingPartWidth = 100, kRingPartHeight = 60, kRingControlHeight = 36;
 
@@ -498,9 +502,10 @@ grptool::Picture RingText(plat::Font* font) {
     return p;
 }
 
-// The circle round the ring, 280 x 280, and a band of stars, 200 x 20, below it.
+// The circle round the ring, 280 x 280, and below it a flock of birds, 200 x 60, that
+// flies across the sky over the garden.
 grptool::Picture RingDecorations() {
-    grptool::Picture p = Blank(280, 300);
+    grptool::Picture p = Blank(280, 340);
     FillEllipse(p, 140, 140, 138, 138, Argb(150, 190, 230, 210));
     for (int y = 0; y < 280; ++y)
         for (int x = 0; x < 280; ++x) {
@@ -511,7 +516,17 @@ grptool::Picture RingDecorations() {
         const double a = k * 3.14159265358979 / 4;
         FillEllipse(p, 140 + 134 * std::sin(a), 140 - 134 * std::cos(a), 6, 6, Argb(230, 255, 230, 170));
     }
-    for (int k = 0; k < 10; ++k) FillEllipse(p, 10 + k * 20, 290, 3, 3, Argb(230, 255, 240, 200));
+    // Each bird a pair of bent wings, the flock in a loose V.
+    const double wing[5][2] = {{-15, -1}, {-8, -7}, {0, 0}, {8, -7}, {15, -1}};
+    const int birds[5][2] = {{28, 316}, {66, 300}, {104, 290}, {144, 304}, {180, 322}};
+    for (const auto& b : birds)
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i <= 16; ++i) {
+                const double t = i / 16.0;
+                const double x = wing[k][0] + (wing[k + 1][0] - wing[k][0]) * t;
+                const double y = wing[k][1] + (wing[k + 1][1] - wing[k][1]) * t;
+                FillEllipse(p, b[0] + x, b[1] + y, 1.6, 1.6, Argb(235, 50, 50, 70));
+            }
     return p;
 }
 
@@ -528,6 +543,8 @@ int main(int argc, char** argv) {
     if (!font) std::fprintf(stderr, "windowart: no font found; the boxes are drawn without their words\n");
     std::unique_ptr<plat::Font> small =
         plat::CreateFont(kWindowButtonText, 0, plat::Utf8ToCp932("ＭＳ ゴシック").c_str());
+    std::unique_ptr<plat::Font> label =
+        plat::CreateFont(kWindowButtonLabel, 0, plat::Utf8ToCp932("ＭＳ ゴシック").c_str());
     const struct {
         const char* name;
         grptool::Picture picture;
@@ -535,7 +552,7 @@ int main(int argc, char** argv) {
         {"sys_window_base", WindowBase()},
         {"sys_window_frame", WindowFrame()},
         {"sys_click_wait", ClickWait()},
-        {"sys_window_button", WindowButtons(small.get())},
+        {"sys_window_button", WindowButtons(label.get())},
         {"sys_window_menu", ButtonBar()},
         {"sys_screen_frame", ScreenFrame()},
         {"sys_message_base_01", MessageBase(font.get(), "ゲームを終了しますか？")},
@@ -553,7 +570,7 @@ int main(int argc, char** argv) {
         {"sys_load_button", SlotButtons(small.get())},
         {"sys_backlog_button", BacklogButtons(small.get())},
         {"sys_mode_menu_base", ModeMenuBase()},
-        {"sys_mode_menu_button", ModeMenuButtons(small.get())},
+        {"sys_mode_menu_button", ModeMenuButtons(label.get())},
         {"sys_album_base", AlbumBase(font.get())},
         {"sys_album_button", AlbumButtons(small.get())},
         {"sys_photoframe_001", PhotoFrame()},
@@ -562,7 +579,7 @@ int main(int argc, char** argv) {
         {"bg_extras", ExtrasBase()},
         {"extras_button", ExtrasButtons(font.get())},
         {"extras_over", ExtrasOverlay(font.get())},
-        {"extras_frame", ExtrasFrame()},
+        {"extras_title", ExtrasTitle(font.get())},
         {"ring_button", RingButtons(small.get())},
         {"ring_plate", RingPlates(font.get())},
         {"ring_text", RingText(small.get())},

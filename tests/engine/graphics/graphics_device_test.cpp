@@ -47,6 +47,11 @@ TEST_P(DeviceFailures, ShowTheirBoxesAndResults) {
         EXPECT_EQ(boxes.Records()[i].type, static_cast<std::uint32_t>(MB_OK));
     }
     EXPECT_EQ(device.Device() != nullptr, c.result == 1);
+    // The caps tell the largest texture the device makes.
+    if (device.Device()) {
+        EXPECT_EQ(device.m_caps.maxTextureWidth, device.Device()->MaxTextureSize());
+        EXPECT_EQ(device.m_caps.maxTextureHeight, device.Device()->MaxTextureSize());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             {{"DirectXのオブジェクトの取得に失敗しました。\nメソッドの呼び出しが無効です。", "エラー"}}},
         FailureCase{"CapsOther", [](plat::GpuFaults& f) { f.capsError = plat::GPUERR_FAIL; }, 0, {}},
-        FailureCase{"SmallTextures",
+        FailureCase{"DriverTexturesBelow2048",
                     [](plat::GpuFaults& f) { f.maxTextureSize = 1024; },
                     1,
                     {{"グラフィックボードの動作スペックを満たしておりません。\n画像表示に不具合が発生すること"

@@ -297,6 +297,56 @@ TEST_F(MovieTest, FilesThatCannotPlayAreRefusedWithAReason) {
     EXPECT_EQ(player.Poll(1), 0);
 }
 
+// A file of sound alone plays over a black screen while a device can play its sound;
+// without one it is refused, with the reason.
+TEST_F(MovieTest, FullScreenPlayerTakesSoundAloneWhenItCanPlayIt) {
+    plat::AudioDevice* speaker = audio.Open(plat::kNoWindow);
+    ASSERT_NE(speaker, nullptr);
+    TestMovies::Clip song;
+    song.video = false;
+    song.audio = true;
+    movies.Add("song.wav", song);
+    TestMovies::Clip silent;
+    silent.video = false;
+    movies.Add("silent.avi", silent);
+    struct Case {
+        const char* path;
+        bool withDevice;
+        int opened;
+        const char* line;
+    } cases[] = {
+        {"song.wav", true, 1, nullptr},
+        {"song.wav", false, 0, "belmoran: song.wav: no video, and no sound device"},
+        {"silent.avi", true, 0, "belmoran: silent.avi: no video, and the sound cannot be played"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.withDevice ? " with a device" : " without one"));
+        debug.clear();
+        WindowedMoviePlayer player;
+        player.SetOutput(&device, c.withDevice ? speaker : nullptr);
+        ASSERT_EQ(player.Open(7, c.path), c.opened);
+        if (c.line) {
+            EXPECT_NE(debug.find(std::string(c.line) + "\n"), std::string::npos) << debug;
+        }
+        if (!c.opened) continue;
+        // The picture before the film is gone at once; only the sound plays.
+        ASSERT_EQ(device.BeginScene(0), 1);
+        device.Device()->Clear(0xFFFFFFFF);
+        device.EndScene(1);
+        ASSERT_EQ(player.Play(1, 0), 1);
+        EXPECT_EQ(movies.Last()->m_audio, speaker);
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t pitch = 0;
+        ASSERT_EQ(device.Device()->ReadBackBuffer(&pixels, &pitch), plat::GPU_OK);
+        EXPECT_EQ(pixels[32 * pitch + 32 * 4 + 0], 0);
+        EXPECT_EQ(pixels[32 * pitch + 32 * 4 + 1], 0);
+        EXPECT_EQ(pixels[32 * pitch + 32 * 4 + 2], 0);
+        EXPECT_EQ(player.Poll(0), 0);
+        EXPECT_EQ(player.Poll(1), 1);
+    }
+    audio.Close(speaker);
+}
+
 TEST_F(MovieTest, MovieSlotsOfTheGraphicsSystem) {
     device.Release();
     GraphicsSystem gs;

@@ -1,7 +1,8 @@
 // Quitting end to end: the program runs from its entry on the headless window and a
-// clock that a scripted player drives; the close button and Escape ask through the
-// confirmation box, a no goes back to the page as it was, a yes ends the program through
-// its normal shutdown. The script's own yes/no box lets the script go on after a no.
+// clock that a scripted player drives; the close button asks through the confirmation
+// box, a no goes back to the page as it was; Escape asks the shell's question, whose yes
+// ends the program through its normal shutdown. The script's own yes/no box lets the
+// script go on after a no.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,20 +49,7 @@ protected:
         ConfirmBoxFixture::TearDown();
     }
     void WriteGame(const std::string& script) {
-        std::string error;
-        std::vector<std::uint8_t> bytes = sct::AssembleToBytes(script, &error);
-        ASSERT_TRUE(error.empty()) << error;
-        Write("script/start.sct", std::string(bytes.begin(), bytes.end()));
-        Pack("srp.pac", {{"_system", Sjis("[GAMESYSTEM]\r\n"
-                                          "GAME_TITLE=庭\r\n"
-                                          "[MESSAGEWINDOW]\r\n"
-                                          "MW_DRAW_POS_X=20\r\n"
-                                          "MW_DRAW_POS_Y=420\r\n"
-                                          "MW_DRAW_WIDTH=760\r\n"
-                                          "MW_DRAW_HEIGHT=170\r\n"
-                                          "TEXT_FONT=20\r\n") +
-                                         kConfirmBoxSection + "[END]\r\n"}});
-        WriteBoxPictures({CONFIRM_QUIT});
+        WriteQuitGame(script);
         engine = std::make_unique<Engine>();
         std::snprintf(engine->m_windowClassName, sizeof engine->m_windowClassName, "quit");
     }
@@ -77,9 +65,9 @@ protected:
     PlayerClock player;
 };
 
-TEST_F(QuitEndToEndTest, CloseAsksNoGoesBackEscapeAsksYesShutsDown) {
+TEST_F(QuitEndToEndTest, CloseAsksNoGoesBackEscapeAsksTheShellYesShutsDown) {
     WriteGame("0:0 z\"最初のページです。\"\n0:0 z\"二ページ目\"\n");
-    enum Phase { kReading, kAsked, kAnsweredNo, kRelease, kEscape, kAskedAgain, kAnsweredYes, kGaveUp };
+    enum Phase { kReading, kAsked, kAnsweredNo, kRelease, kEscape, kAnsweredYes, kGaveUp };
     Phase phase = kReading;
     int turns = 0, waited = 0;
     std::uint16_t pageStateBefore = 0, pageStateAfter = 0xAAAA;
@@ -124,12 +112,8 @@ TEST_F(QuitEndToEndTest, CloseAsksNoGoesBackEscapeAsksYesShutsDown) {
                 phase = kEscape;
                 break;
             case kEscape:
+                boxes.Answer(IDYES);
                 Post(WM_KEYDOWN, VK_ESCAPE);
-                phase = kAskedAgain;
-                break;
-            case kAskedAgain:
-                boxSubModes.push_back(engine->m_uiSubMode);
-                PressAt(kYesX, kButtonY);
                 phase = kAnsweredYes;
                 break;
             default:
@@ -140,16 +124,19 @@ TEST_F(QuitEndToEndTest, CloseAsksNoGoesBackEscapeAsksYesShutsDown) {
     SetTheEngine(nullptr);
 
     ASSERT_EQ(phase, kAnsweredYes);
-    EXPECT_EQ(boxSubModes, (std::vector<std::uint16_t>{UI_SUBMODE_CONFIRM, UI_SUBMODE_CONFIRM}));
+    EXPECT_EQ(boxSubModes, (std::vector<std::uint16_t>{UI_SUBMODE_CONFIRM}));
     // No: the page exactly as it was, and still running.
     EXPECT_EQ(subModeAfterNo, UI_SUBMODE_MESSAGE);
     EXPECT_EQ(pageStateAfter, pageStateBefore);
     EXPECT_NE(pageStateBefore, PAGE_STATE_FREE);
     EXPECT_EQ(runningAfterNo, 1u);
-    // Yes: the loop ended and the shutdown destroyed the window; the shell asked nothing.
+    // Escape: the shell asked once, over the page; its yes ended the loop and the
+    // shutdown destroyed the window.
     EXPECT_EQ(engine->m_running, 0u);
     EXPECT_EQ(windows.WindowCount(), 0u);
-    EXPECT_TRUE(boxes.Records().empty());
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].text, Sjis("[ 庭 ]を終了してもよろしいですか？"));
+    EXPECT_EQ(boxes.Records()[0].caption, Sjis("確認"));
     // The page shown went into the backlog.
     ASSERT_EQ(engine->m_backlog.m_count, 1);
     EXPECT_EQ(std::string(engine->m_backlog.m_pages[0].m_text[0]), Sjis("　最初のページです。"));

@@ -3,8 +3,12 @@
 // box 300 x 120 at (250, 240); yes at (290, 310), no 140 to its right, each 80 x 30.
 #include <cstdio>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
+#include "scenario/message/confirm_box.h"
 #include "tests/scenario/scene/scene_fixture.h"
+#include "tools/sct/sct_assembler.h"
 
 namespace testing_support {
 
@@ -28,6 +32,24 @@ constexpr std::uint32_t kYesColour = 0xFF20C020u, kNoColour = 0xFFC02020u;
 
 class ConfirmBoxFixture : public SceneFixture {
 protected:
+    // A game titled 庭 whose start script is assembled from the source: a message window
+    // and the quit question's box with its pictures.
+    void WriteQuitGame(const std::string& script) {
+        std::string error;
+        std::vector<std::uint8_t> bytes = sct::AssembleToBytes(script, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        Write("script/start.sct", std::string(bytes.begin(), bytes.end()));
+        Pack("srp.pac", {{"_system", Sjis("[GAMESYSTEM]\r\n"
+                                          "GAME_TITLE=庭\r\n"
+                                          "[MESSAGEWINDOW]\r\n"
+                                          "MW_DRAW_POS_X=20\r\n"
+                                          "MW_DRAW_POS_Y=420\r\n"
+                                          "MW_DRAW_WIDTH=760\r\n"
+                                          "MW_DRAW_HEIGHT=170\r\n"
+                                          "TEXT_FONT=20\r\n") +
+                                         kConfirmBoxSection + "[END]\r\n"}});
+        WriteBoxPictures({CONFIRM_QUIT});
+    }
     // The questions of the given types, and the buttons: yes and no side by side, three
     // rows each.
     void WriteBoxPictures(std::initializer_list<int> types) {

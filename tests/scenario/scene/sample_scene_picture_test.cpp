@@ -1,7 +1,9 @@
 // What the sample game puts on screen, frame by frame, read back and held against
-// references: the garden fading in, its first page, every frame of the click-wait icon
-// and a picture batch under way. The game folder is the one the build assembles from
-// demo/; the clock is the test's, so every frame falls at the same time in each run.
+// references: the garden fading in, its first page, every frame of the click-wait icon,
+// a picture batch under way and the greenhouse opening through its rule mask of rings;
+// and the names the first start's dialog takes, on the pages that follow. The game folder
+// is the one the build assembles from demo/; the clock is the test's, so every frame
+// falls at the same time in each run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "platform/dialog.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/game_screen.h"
 #include "tests/common/reference_image.h"
@@ -18,6 +21,7 @@
 namespace {
 
 using testing_support::Sjis;
+using testing_support::Utf8;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
@@ -30,6 +34,9 @@ struct Rect {
     int x, y, w, h;
 };
 
+// The fountain movie on the layer runs on its own thread: its rectangle is left out.
+constexpr Rect kFountainMovie{256, 304, 288, 72};
+
 class SampleScenePicture : public testing_support::ScriptRunFixture {
 protected:
     void SetUp() override {
@@ -40,13 +47,36 @@ protected:
              std::filesystem::directory_iterator(std::string(BELMORAN_BINARY_DIR) + "/demo/game")) {
             const std::string name = entry.path().filename().string();
             if (name == "save" || name == "photo") continue;
-            std::filesystem::copy(entry.path(), std::filesystem::path(temp->Path()) / name,
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy(
+                entry.path(), std::filesystem::path(temp->Path()) / name,
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         }
         engine = std::make_unique<Engine>();
         ASSERT_EQ(engine->Init(0), 1u);
     }
+    void TearDown() override {
+        ScriptRunFixture::TearDown();
+        SetTheEngine(nullptr);
+        plat::SetDialogs(nullptr);
+    }
+
+    // Frames until the opening movie plays, then a click skips it.
+    void SkipOpening() {
+        for (int i = 0; i < 50 && engine->m_uiSubMode != UI_SUBMODE_MOVIE; ++i) Frame();
+        ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
+        Frame();
+        Click();
+    }
+
+    // Frames until the first page is wholly uncovered.
+    bool ReachFirstPage() {
+        for (int i = 0;
+             i < 100 && !(engine->m_uiSubMode == UI_SUBMODE_MESSAGE && engine->m_textBox.PageComplete()); ++i)
+            Frame();
+        return PageText() == Sjis("　ベルモランの庭へようこそ。") && engine->m_textBox.PageComplete();
+    }
+
+    std::string Speaker() const { return engine->m_textBox.m_page.m_name; }
 
     // Press in one frame, release in the next: the frames fall where the references had them.
     void Click() {
@@ -135,9 +165,9 @@ TEST_F(SampleScenePicture, FramesMatchTheirReferences) {
     Frame();
     EXPECT_EQ(CompareWhole("first_page.ppm"), "");
 
-    // The click-wait icon at the foot of the window steps through its four frames, each
-    // unlike the one before.
-    const Rect icon{732, 552, 32, 32};
+    // The click-wait icon at the right end of the text, clear of the buttons below it,
+    // steps through its four frames, each unlike the one before.
+    const Rect icon{740, 530, 32, 32};
     std::vector<std::uint8_t> previous;
     for (int i = 0; i < 4; ++i) {
         Frame(150);
@@ -148,15 +178,88 @@ TEST_F(SampleScenePicture, FramesMatchTheirReferences) {
     }
 
     // Through the gate and into the meeting: Aoi walks in with her first line, in one
-    // picture batch; the frame 400 ms into her 800 ms walk. The fountain movie on the
-    // layer runs on its own thread, so its rectangle is left out.
+    // picture batch; the frame 400 ms into her 800 ms walk.
     ASSERT_TRUE(NextPage());
     ASSERT_TRUE(NextPage());
     ASSERT_TRUE(NextPage());
     ASSERT_TRUE(NextPage());
     ASSERT_EQ(PageText(), Sjis("「いらっしゃい。この庭を見に来たの？」"));
     for (int i = 0; i < 10; ++i) Frame();
-    EXPECT_EQ(CompareWhole("picture_batch.ppm", Rect{300, 260, 200, 160}), "");
+    EXPECT_EQ(CompareWhole("picture_batch.ppm", kFountainMovie), "");
+}
+
+// The first start asks for the protagonist's family and given name: his lines go under
+// the given name, he tells both, and Aoi keeps her own name.
+TEST_F(SampleScenePicture, TheNamesOfTheDialogAreTheProtagonists) {
+    plat::MemoryDialogs dialogs;
+    plat::SetDialogs(&dialogs);
+    SetTheEngine(engine.get());
+    dialogs.QueueScript([](plat::MemoryDialogs& host, plat::DialogHandle h) {
+        EXPECT_EQ(host.DialogId(h), 104) << "family and given name";
+        EXPECT_EQ(host.GetText(h, 1002), Sjis("春野"));
+        EXPECT_EQ(host.GetText(h, 1003), Sjis("ユウ"));
+        host.Type(h, 1002, Sjis("森野").c_str());
+        host.Type(h, 1003, Sjis("ハル").c_str());
+        host.Press(h, 1000);
+    });
+    SkipOpening();
+    ASSERT_TRUE(ReachFirstPage());
+    EXPECT_EQ(dialogs.Opened().size(), 1u);
+    ASSERT_TRUE(NextPage());
+    ASSERT_TRUE(NextPage());
+    EXPECT_EQ(Speaker(), Sjis("ハル"));
+    EXPECT_EQ(PageText().rfind(Sjis("「ここが噂の庭か"), 0), 0u) << Utf8(PageText());
+    ASSERT_TRUE(NextPage());
+    ASSERT_TRUE(NextPage());
+    EXPECT_EQ(Speaker(), Sjis("アオイ"));
+    EXPECT_EQ(PageText(), Sjis("「いらっしゃい。この庭を見に来たの？」"));
+    ASSERT_TRUE(NextPage());
+    EXPECT_EQ(Speaker(), Sjis("ハル"));
+    EXPECT_EQ(PageText(), Sjis("「ああ。森野ハルっていうんだ。案内してもらえるかな。」"));
+    ASSERT_TRUE(NextPage());
+    ASSERT_TRUE(NextPage());
+    EXPECT_EQ(Speaker(), Sjis("アオイ"));
+    EXPECT_EQ(PageText(), Sjis("「わたしはアオイ。よろしくね、森野くん。」"));
+}
+
+// The greenhouse opens through the rule mask of rings round the fountain: each ring's
+// edge sweeps outwards, opaque inside it, untouched outside, with a soft band between.
+TEST_F(SampleScenePicture, TheGreenhouseOpensThroughRings) {
+    SkipOpening();
+    ASSERT_TRUE(ReachFirstPage());
+    ScreenTransition& t = engine->m_transition;
+    const auto masking = [&t] { return t.m_running && t.m_phase == TRANSITION_PHASE_MASK; };
+    for (int i = 0; i < 60 && !masking(); ++i) {
+        for (int k = 0; k < 4 && !masking(); ++k) Frame();
+        if (!masking()) Click();
+    }
+    ASSERT_TRUE(masking());
+    // 6 ms between the levels' starts and 200 ms for each to fade in.
+    const TransitionMask& m = t.m_mask;
+    ASSERT_EQ(m.m_speed, 6);
+    ASSERT_EQ(m.m_rampTime, 200u);
+    ASSERT_EQ(m.m_totalTime, 6u * static_cast<std::uint32_t>(m.m_levelCount) + 200u);
+    for (int i = 0; i < 60 && m.m_elapsed < 700; ++i) Frame();
+    ASSERT_TRUE(masking());
+    ASSERT_GE(m.m_elapsed, 700u);
+    ASSERT_LT(m.m_elapsed, 740u);
+
+    // Along a line from the fountain to the right edge: every ring is open at its inner
+    // edge and shut at its outer one, and few pixels are on their way.
+    const std::uint8_t* out = m.m_output.data();
+    int open = 0, shut = 0, between = 0, edges = 0;
+    std::uint8_t last = 255;
+    for (int x = 400; x < 800; ++x) {
+        const std::uint8_t a = out[340 * kWidth + x];
+        (a == 255 ? open : a == 0 ? shut : between) += 1;
+        if (last == 0 && a == 255) ++edges;
+        last = a;
+    }
+    EXPECT_GT(open, 100);
+    EXPECT_GT(shut, 100);
+    EXPECT_LT(between, 100) << "not a cross-fade";
+    EXPECT_GE(edges, 4) << "one edge per ring";
+    EXPECT_EQ(CompareWhole("ring_mask_wipe.ppm", kFountainMovie), "");
 }
 
 }  // namespace
