@@ -30,7 +30,7 @@ void ScriptRunFixture::TearDown() {
     GameFolderFixture::TearDown();
 }
 
-void ScriptRunFixture::CopySampleGame() {
+void ScriptRunFixture::StartSampleGame() {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(BELMORAN_BINARY_DIR) + "/demo/game")) {
         const std::string name = entry.path().filename().string();
@@ -39,6 +39,8 @@ void ScriptRunFixture::CopySampleGame() {
             entry.path(), std::filesystem::path(temp->Path()) / name,
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
+    engine = std::make_unique<Engine>();
+    ASSERT_EQ(engine->Init(0), 1u);
 }
 
 void ScriptRunFixture::Start(const std::string& source, const char* system) {

@@ -40,8 +40,9 @@ protected:
     // system is the "_system" text in UTF-8; it is stored in Shift-JIS.
     void Start(const std::string& source, const char* system);
     // The sample game the build assembles (demo/), copied into the test game folder as a
-    // new player meets it: without what a play of the built game left (saves, photos).
-    void CopySampleGame();
+    // new player meets it (without what a play of the built game left: saves, photos),
+    // and started.
+    void StartSampleGame();
     // One due frame, ms after the last.
     void Frame(std::uint32_t ms = 40);
     void Frames(int n);

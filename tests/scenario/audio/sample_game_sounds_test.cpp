@@ -30,9 +30,7 @@ class SampleGameSounds : public testing_support::ScriptRunFixture {
 protected:
     void SetUp() override {
         ScriptRunFixture::SetUp();
-        CopySampleGame();
-        engine = std::make_unique<Engine>();
-        ASSERT_EQ(engine->Init(0), 1u);
+        StartSampleGame();
     }
     bool Found(const char* name, std::uint32_t category) {
         return engine->m_locator.Find(name, category, 0) == 1;

@@ -65,6 +65,15 @@ protected:
         // The scene stays in the back buffer, where the test reads it.
         engine->m_vars.m_sys[10] = 0;
     }
+    // The opening plays full screen, skippable, before a page; its test stream.
+    TestMovies::Stream* PlayOpening() {
+        Start(
+            "32:300 u8 0 u16 0 z\"opening\"\n"
+            "0:0 z\"映画のあと\"\n");
+        Frames(2);
+        EXPECT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
+        return movies.Last();
+    }
     // Red, green and blue of a back-buffer pixel.
     std::vector<int> Pixel(int x, int y) {
         std::vector<std::uint8_t> pixels;
@@ -271,12 +280,7 @@ TEST_F(MovieEndToEndTest, ARealOpeningFromTheArchivePlaysToItsEnd) {
 // turn in which it arrives, not at the game's next 30 frames-per-second frame, and none
 // is dropped.
 TEST_F(MovieEndToEndTest, ASixtyFramesPerSecondFilmShowsEveryFrameWhenItArrives) {
-    Start(
-        "32:300 u8 0 u16 0 z\"opening\"\n"
-        "0:0 z\"映画のあと\"\n");
-    Frames(2);
-    ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
-    TestMovies::Stream* s = movies.Last();
+    TestMovies::Stream* s = PlayOpening();
     ASSERT_NE(s, nullptr);
     const WindowedMoviePlayer& player = engine->m_moviePlayer;
     const std::uint32_t start = clock.NowMs();
@@ -308,12 +312,7 @@ public:
 // arrives is shown under the box, as the game screen is painted under it. A no leaves the
 // film playing.
 TEST_F(MovieEndToEndTest, AFilmGoesOnUnderTheQuitQuestion) {
-    Start(
-        "32:300 u8 0 u16 0 z\"opening\"\n"
-        "0:0 z\"映画のあと\"\n");
-    Frames(2);
-    ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
-    TestMovies::Stream* s = movies.Last();
+    TestMovies::Stream* s = PlayOpening();
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->FeedColour(200, 40, 40));
     Frame();

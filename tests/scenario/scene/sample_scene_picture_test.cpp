@@ -43,9 +43,7 @@ protected:
     void SetUp() override {
         ScriptRunFixture::SetUp();
         // The references are of a first start.
-        CopySampleGame();
-        engine = std::make_unique<Engine>();
-        ASSERT_EQ(engine->Init(0), 1u);
+        StartSampleGame();
     }
     void TearDown() override {
         ScriptRunFixture::TearDown();
