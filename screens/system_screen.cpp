@@ -40,9 +40,10 @@ void FadeTo(GraphicObject& sprite, float from, float to) {
     sprite.PushKey();
 }
 
+// A screen's opening and closing sounds are the engine's own names: a game may have none.
 void PlayOnSystemChannel(Engine& e, const char* sound) {
     if (sound && sound[0] != 0)
-        e.PlaySound(SOUND_CH_SYSTEM, sound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0);
+        e.PlaySound(SOUND_CH_SYSTEM, sound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0, LOOKUP_TRY);
 }
 
 bool AnyAuto(const MessageTextBox& tb) {
