@@ -296,6 +296,7 @@ void SystemScreen::Reset() {
     m_page = m_pageCount = 0;
     m_shown = 0;
     m_drawCallback = nullptr;
+    m_missingButtonPictures = 0;
     m_resumeOnClose = 1;
     m_windowOnClose = 0;
     m_drawButtons = 1;

@@ -73,7 +73,8 @@ public:
     // (engine/dialogs/display_options.cpp).
     void StoreDisplayOptions();
     void GetDisplayOptions(std::int32_t* outDraw, std::int32_t* outCapture, std::int32_t* outThumb,
-                           std::int32_t* outScaling, std::int32_t* outFullType, std::int32_t* outShowAtStart) const;
+                           std::int32_t* outScaling, std::int32_t* outFullType,
+                           std::int32_t* outShowAtStart) const;
     // Each value inside its range is applied at once; any other leaves the option.
     void SetDisplayOptions(std::int32_t draw, std::int32_t capture, std::int32_t thumb, std::int32_t scaling,
                            std::int32_t fullType, std::int32_t showAtStart);

@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/resource/file_locator.h"
 
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
