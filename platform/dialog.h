@@ -263,6 +263,20 @@ private:
     bool m_canShow = true;
 };
 
+// A control of a shown dialog as it is laid out and drawn, in pixels of the dialog's
+// client area.
+struct PlacedControl {
+    ControlKind kind = ControlKind::Static;
+    Rect rect;
+    // Statics: the lines their text is drawn in and the extent of the drawn text.
+    int lines = 0;
+    Rect text;
+};
+struct DialogLayout {
+    Rect client;
+    std::vector<PlacedControl> controls;  // in the template's order
+};
+
 // The real host behind Dialogs(); tests that need a real X server reach it here. Its
 // GTK module is loaded by the first dialog (or CanShow) of a program that has a display.
 class GtkDialogHost : public DialogHost {
@@ -272,6 +286,10 @@ public:
     // Called once each dialog is shown and the loop serves it (for the X-server test).
     virtual void SetShownHook(std::function<void(DialogHandle dialog)> hook) = 0;
     virtual bool IsMapped(DialogHandle dialog) = 0;
+    // The dialog's window has the keyboard: keys the player presses go to it.
+    virtual bool HasKeyboard(DialogHandle dialog) = 0;
+    // Empty for a dialog not shown.
+    virtual DialogLayout Layout(DialogHandle dialog) = 0;
 };
 GtkDialogHost& GtkDialogs();
 // Loads the GTK module from the first of the folders that holds one that loads, and

@@ -56,11 +56,13 @@ struct FontFamily {
     std::uint32_t pitch = DEFAULT_PITCH;
 };
 
-// The families that can show Japanese text, CP932, sorted, each once; outline faces
-// report TRUETYPE_FONTTYPE, bitmap-only ones RASTER_FONTTYPE. A family is FIXED_PITCH
-// when each of its faces of that type has fixed-width cells (fontconfig's mono, dual
-// width or character cell spacing), else VARIABLE_PITCH. A family that has no CP932
-// form is left out: the engine could not name it.
+// The families that can show Japanese text, CP932, sorted, each once. A face is listed
+// under one of its names, the Japanese one where it has one, else its first; CreateFont
+// finds it again by that name. Outline faces report TRUETYPE_FONTTYPE, bitmap-only ones
+// RASTER_FONTTYPE. A family is FIXED_PITCH when each of its faces of that type has
+// fixed-width cells (fontconfig's mono, dual width or character cell spacing), else
+// VARIABLE_PITCH. A face none of whose names has a CP932 form is left out: the engine
+// could not name it.
 std::vector<FontFamily> EnumerateJapaneseFonts();
 
 }  // namespace plat

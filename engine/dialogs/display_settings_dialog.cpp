@@ -170,9 +170,13 @@ std::int32_t KindOf(int resource) {
     return d ? d->kind : -1;
 }
 
+const plat::DialogTemplate* Template(int resource) {
+    const DisplayDialog* d = ByResource(resource);
+    return d ? &d->dialog : nullptr;
+}
+
 plat::LResult Show(Engine& e) {
-    return plat::Dialogs().RunModal(ByResource(DISPLAY_SETTINGS_DIALOG)->dialog, e.m_window.m_window, Proc,
-                                    0);
+    return plat::Dialogs().RunModal(*Template(DISPLAY_SETTINGS_DIALOG), e.m_window.m_window, Proc, 0);
 }
 
 plat::LResult Proc(plat::DialogHandle dialog, std::uint32_t message, plat::WParam wParam, plat::LParam) {

@@ -25,6 +25,8 @@ plat::LResult Proc(plat::DialogHandle dialog, std::uint32_t message, plat::WPara
 // The kind of a dialog made from the resource: 0 for the F8 dialog, the wizard page's
 // own value otherwise (-1 for no dialog of these).
 std::int32_t KindOf(int resource);
+// The dialog of the resource (116, 120-126), or null.
+const plat::DialogTemplate* Template(int resource);
 }  // namespace DisplaySettingsDialog
 
 namespace DisplayWizard {

@@ -109,6 +109,8 @@ std::uint32_t FontList::Fill(const std::vector<plat::FontFamily>& families) {
 
 std::uint32_t FontList::Enumerate(plat::WindowHandle) { return Fill(plat::EnumerateJapaneseFonts()); }
 
+const plat::DialogTemplate& FontDialog::Template() { return kFontTemplate; }
+
 std::uint32_t FontDialog::Show(std::uintptr_t, plat::WindowHandle parent, char* face, char* secondFace,
                                std::size_t faceSize, std::uint32_t size) {
     m_parent = parent;

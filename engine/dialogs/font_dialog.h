@@ -43,6 +43,7 @@ public:
                        std::size_t faceSize, std::uint32_t size);
     static plat::LResult Proc(plat::DialogHandle dialog, std::uint32_t message, plat::WParam wParam,
                               plat::LParam lParam);
+    static const plat::DialogTemplate& Template();
 
     plat::WindowHandle m_parent = plat::kNoWindow;
     char* m_face = nullptr;

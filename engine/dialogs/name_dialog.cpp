@@ -73,9 +73,13 @@ std::uint32_t NameDialog::SetEntry(int index, const char* text, const char* defa
     return 1;
 }
 
+const plat::DialogTemplate& NameDialog::Template(int resource) {
+    return kNameTemplates[resource == NAME_DIALOG_TWO ? 1 : 0];
+}
+
 std::uint32_t NameDialog::Show(std::uintptr_t, plat::WindowHandle parent, int resource,
                                NameDialog* nameDialog) {
-    const plat::DialogTemplate& t = kNameTemplates[resource == NAME_DIALOG_TWO ? 1 : 0];
+    const plat::DialogTemplate& t = Template(resource);
     // More entries than the dialog has edits would commit names nobody could see.
     const std::int32_t edits = resource == NAME_DIALOG_TWO ? 2 : 1;
     if (nameDialog->m_count > edits) nameDialog->m_count = edits;

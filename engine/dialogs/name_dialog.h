@@ -23,6 +23,8 @@ public:
                               NameDialog* nameDialog);
     static plat::LResult Proc(plat::DialogHandle dialog, std::uint32_t message, plat::WParam wParam,
                               plat::LParam lParam);
+    // The dialog of the resource: one name for any but NAME_DIALOG_TWO.
+    static const plat::DialogTemplate& Template(int resource);
 
     char m_texts[kNameDialogEntries][256] = {};
     char m_defaults[kNameDialogEntries][256] = {};

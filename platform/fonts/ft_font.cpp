@@ -185,6 +185,32 @@ private:
     bool m_embolden;
 };
 
+// "ja", also with a region ("ja-JP").
+bool IsJapanese(const FcChar8* lang) {
+    const auto* l = reinterpret_cast<const char*>(lang);
+    return std::tolower(static_cast<unsigned char>(l[0])) == 'j' &&
+           std::tolower(static_cast<unsigned char>(l[1])) == 'a' && (l[2] == 0 || l[2] == '-' || l[2] == '_');
+}
+
+// The one name a face is listed under, CP932: a face carries its family name in several
+// languages, and a Japanese player knows it by the Japanese one. Else its first name.
+// Only a name that comes back from CP932 as it was finds the face again (a "〜" or a
+// Chinese name would not); empty when none does.
+std::string ListedName(FcPattern* face) {
+    std::string first;
+    FcChar8* name = nullptr;
+    for (int k = 0; FcPatternGetString(face, FC_FAMILY, k, &name) == FcResultMatch; ++k) {
+        const std::string utf8 = reinterpret_cast<const char*>(name);
+        std::string cp932 = Utf8ToCp932(utf8);
+        if (cp932.empty() || Cp932ToUtf8(cp932) != utf8) continue;
+        FcChar8* lang = nullptr;
+        if (FcPatternGetString(face, FC_FAMILYLANG, k, &lang) == FcResultMatch && IsJapanese(lang))
+            return cp932;
+        if (first.empty()) first = std::move(cp932);
+    }
+    return first;
+}
+
 }  // namespace
 
 std::unique_ptr<Font> CreateFont(int height, int weight, const char* cp932Face) {
@@ -237,7 +263,7 @@ std::vector<FontFamily> EnumerateJapaneseFonts() {
     FcLangSet* japanese = FcLangSetCreate();
     FcLangSetAdd(japanese, reinterpret_cast<const FcChar8*>("ja"));
     FcPatternAddLangSet(pattern, FC_LANG, japanese);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, FC_SPACING, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_OUTLINE, FC_SPACING, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
     for (int i = 0; set && i < set->nfont; ++i) {
         FcBool outline = FcFalse;
@@ -246,18 +272,15 @@ std::vector<FontFamily> EnumerateJapaneseFonts() {
         int spacing = FC_PROPORTIONAL;
         FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
         const bool fixed = spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL;
-        FcChar8* name = nullptr;
-        for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k) {
-            std::string cp932 = Utf8ToCp932(reinterpret_cast<const char*>(name));
-            if (cp932.empty()) continue;
-            Faces& f = families[cp932];
-            // One outline file makes the family an outline family.
-            if (outline) {
-                f.type = TRUETYPE_FONTTYPE;
-                f.outlineFixed = f.outlineFixed && fixed;
-            } else {
-                f.bitmapFixed = f.bitmapFixed && fixed;
-            }
+        const std::string cp932 = ListedName(set->fonts[i]);
+        if (cp932.empty()) continue;
+        Faces& f = families[cp932];
+        // One outline file makes the family an outline family.
+        if (outline) {
+            f.type = TRUETYPE_FONTTYPE;
+            f.outlineFixed = f.outlineFixed && fixed;
+        } else {
+            f.bitmapFixed = f.bitmapFixed && fixed;
         }
     }
     if (set) FcFontSetDestroy(set);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +25,18 @@ struct Binding {
     int id;
 };
 
+// A control in the dialog's client area: the widget put there (a list's scroller) and,
+// for a static, the text it was given, UTF-8, before its lines were broken to fit.
+struct Placed {
+    ControlKind kind;
+    GtkWidget* widget;
+    std::string text;
+};
+
 struct RealControl {
     ControlKind kind = ControlKind::Static;
     GtkWidget* widget = nullptr;  // the tree view of a list, not its scroller
+    std::size_t placed = 0;       // its entry in the dialog's placed controls
     std::vector<std::string> items;
     int low = 0, high = 100, position = 0;
 };
@@ -38,7 +49,11 @@ struct RealDialog {
     LResult result = 0;
     DialogProcedure procedure = nullptr;
     GtkWidget* window = nullptr;
-    GtkWidget* firstFocus = nullptr;  // the first control that takes input, as the default focus
+    std::vector<std::pair<ControlKind, GtkWidget*>> inputs;  // the controls that take input, in order
+    GtkWidget* client = nullptr;                             // the fixed container that holds the controls
+    std::vector<Placed> placed;                              // in the template's order
+    int width = 0, height = 0;                               // the template's, dialog units
+    std::vector<DialogControl> layout;                       // the template's places
     WindowHandle owner = kNoWindow;
     Rect rect;
     std::map<int, RealControl> controls;
@@ -46,6 +61,152 @@ struct RealDialog {
 };
 
 SDL_Window* (*g_windowOf)(WindowHandle) = nullptr;
+
+// The text on lines that fit the width, in the label's font. A label that wraps by itself
+// asks its container for the width of its whole text on one line, and a dialog would
+// take that width.
+std::string BreakLines(GtkWidget* label, const std::string& text, int width) {
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, text.c_str());
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    std::string out;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+        if (l != pango_layout_get_lines_readonly(layout)) out += '\n';
+        out.append(text, static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length));
+    }
+    g_object_unref(layout);
+    return out;
+}
+
+// A control's place while the dialog is laid out, in pixels.
+struct Box {
+    ControlKind kind;
+    GtkWidget* widget;
+    const std::string* text;
+    double x, y, w, h;
+    int textW = 0, textH = 0;  // statics: the text's size on its own lines
+    double room = 0;           // statics: the width the text may take
+    double Right() const { return x + w; }
+    double Bottom() const { return y + h; }
+    bool Contains(const Box& o) const {
+        return x <= o.x && Right() >= o.Right() && y <= o.y && Bottom() >= o.Bottom();
+    }
+};
+
+// Space kept between a text that grows and the control it grows towards.
+constexpr double kGrowGap = 2 * kDialogUnitPixels;
+// A dialog is widened for its texts by at most half again; longer lines wrap.
+constexpr double kMostWidening = 1.5;
+
+// The template's places are made for another font than the one GTK draws with: each
+// static text is measured in GTK's font and given the room its lines need. It first takes
+// what is free beside it in the dialog; what that leaves short widens the whole dialog, all
+// places alike, so what lines up in the template still does. A text that still cannot
+// have its lines wraps, and what lies below it moves down. Out: the client area's size.
+void Place(int dialogWidth, int dialogHeight, const std::vector<DialogControl>& controls,
+           const std::vector<Placed>& placed, int workWidth, int* outWidth, int* outHeight) {
+    const double unit = kDialogUnitPixels;
+    std::vector<Box> boxes;
+    double margin = -1, top = -1;
+    for (std::size_t i = 0; i < placed.size() && i < controls.size(); ++i) {
+        const DialogControl& c = controls[i];
+        // A drop-down list's height in the template includes its open list.
+        const int height = c.kind == ControlKind::Combo ? 14 : c.height;
+        boxes.push_back(Box{c.kind, placed[i].widget, &placed[i].text, c.x * unit, c.y * unit, c.width * unit,
+                            height * unit});
+        if (margin < 0 || c.x * unit < margin) margin = c.x * unit;
+        if (top < 0 || c.y * unit < top) top = c.y * unit;
+    }
+    if (margin < 0) margin = 0;
+    if (top < 0) top = 0;
+    double width = dialogWidth * unit, height = dialogHeight * unit;
+
+    for (Box& b : boxes) {
+        if (b.kind != ControlKind::Static) continue;
+        gtk_widget_set_size_request(b.widget, -1, -1);
+        gtk_label_set_text(GTK_LABEL(b.widget), b.text->c_str());
+        gtk_widget_get_preferred_width(b.widget, nullptr, &b.textW);
+        gtk_widget_get_preferred_height(b.widget, nullptr, &b.textH);
+        // Free to the right: up to the dialog's margin, the next control on its lines, the
+        // inside of its group.
+        double right = width - margin;
+        for (const Box& o : boxes) {
+            if (&o == &b) continue;
+            if (o.kind == ControlKind::Group && o.Contains(b))
+                right = std::min(right, o.Right() - (b.x - o.x));
+            else if (o.x >= b.Right() && o.y < b.Bottom() && o.Bottom() > b.y)
+                right = std::min(right, o.x - kGrowGap);
+        }
+        b.room = std::max(right, b.Right()) - b.x;
+    }
+
+    double widen = 1;
+    for (const Box& b : boxes)
+        if (b.kind == ControlKind::Static && b.textW > b.room && b.room > 0)
+            widen = std::max(widen, (b.textW + 1) / b.room);
+    widen = std::min(widen, std::max(1.0, std::min(kMostWidening, workWidth / width)));
+    width *= widen;
+    for (Box& b : boxes) {
+        b.x *= widen;
+        b.w *= widen;
+        if (b.kind != ControlKind::Static) continue;
+        b.room *= widen;
+        b.w = std::min(std::max(b.w, static_cast<double>(b.textW)), b.room);
+        if (b.textW > b.room) {
+            // Its lines wrap at the room it has.
+            gtk_label_set_text(GTK_LABEL(b.widget),
+                               BreakLines(b.widget, *b.text, static_cast<int>(b.w)).c_str());
+            gtk_widget_get_preferred_width(b.widget, nullptr, &b.textW);
+            gtk_widget_get_preferred_height(b.widget, nullptr, &b.textH);
+        }
+    }
+
+    // Downwards, a text first takes what is free below it, then pushes the rest down.
+    std::vector<Box*> texts;
+    for (Box& b : boxes)
+        if (b.kind == ControlKind::Static) texts.push_back(&b);
+    std::stable_sort(texts.begin(), texts.end(), [](const Box* a, const Box* b) { return a->y < b->y; });
+    for (Box* t : texts) {
+        if (t->textH <= t->h) continue;
+        double bottom = height - top;
+        for (const Box& o : boxes) {
+            if (&o == t) continue;
+            if (o.kind == ControlKind::Group && o.Contains(*t))
+                bottom = std::min(bottom, o.Bottom() - kGrowGap);
+            else if (o.y >= t->Bottom() && o.x < t->Right() && o.Right() > t->x)
+                bottom = std::min(bottom, o.y - kGrowGap);
+        }
+        bottom = std::max(bottom, t->Bottom());
+        const double push = t->y + t->textH - bottom;
+        if (push > 0) {
+            const double below = t->Bottom();
+            for (Box& o : boxes) {
+                if (&o == t) continue;
+                if (o.y >= below)
+                    o.y += push;
+                else if (o.kind == ControlKind::Group && o.Contains(*t))
+                    o.h += push;
+            }
+            height += push;
+        }
+        t->h = t->textH;
+    }
+
+    for (const Box& b : boxes) {
+        const int x = static_cast<int>(std::lround(b.x)), y = static_cast<int>(std::lround(b.y));
+        int w = static_cast<int>(std::lround(b.Right())) - x,
+            h = static_cast<int>(std::lround(b.Bottom())) - y;
+        if (b.kind == ControlKind::Static) {
+            w = std::max(w, std::min(b.textW, static_cast<int>(b.room)));
+            h = std::max(h, b.textH);
+        }
+        gtk_widget_set_size_request(b.widget, w, h);
+        gtk_fixed_move(GTK_FIXED(gtk_widget_get_parent(b.widget)), b.widget, x, y);
+    }
+    *outWidth = static_cast<int>(std::lround(width));
+    *outHeight = static_cast<int>(std::lround(height));
+}
 
 class RealDialogs : public GtkDialogHost {
 public:
@@ -117,6 +278,8 @@ public:
         GtkWidget* window = d->window;
         d->window = nullptr;
         d->controls.clear();
+        d->placed.clear();
+        d->client = nullptr;
         // The record stays: a signal of this dialog may still be on the stack.
         if (window) gtk_widget_destroy(window);
         ReturnFocus(d->owner);
@@ -148,9 +311,21 @@ public:
         std::string utf8 = Cp932ToUtf8(text ? text : "");
         Quiet quiet(this);
         switch (c->kind) {
-            case ControlKind::Static:
-                gtk_label_set_text(GTK_LABEL(c->widget), utf8.c_str());
+            case ControlKind::Static: {
+                // A text given before the dialog shows gets its room; one that changes
+                // while it is up does not move the dialog under the player's eyes: it
+                // breaks into lines at the width it has.
+                RealDialog* d = Get(dialog);
+                d->placed[c->placed].text = utf8;
+                int width = -1;
+                gtk_widget_get_size_request(c->widget, &width, nullptr);
+                if (!d->shown)
+                    LayOut(d, d->rect.left + d->rect.Width() / 2, d->rect.top + d->rect.Height() / 2);
+                else
+                    gtk_label_set_text(GTK_LABEL(c->widget),
+                                       width > 0 ? BreakLines(c->widget, utf8, width).c_str() : utf8.c_str());
                 break;
+            }
             case ControlKind::Group:
                 gtk_frame_set_label(GTK_FRAME(c->widget), utf8.c_str());
                 break;
@@ -175,7 +350,7 @@ public:
         const char* utf8 = nullptr;
         switch (c->kind) {
             case ControlKind::Static:
-                utf8 = gtk_label_get_text(GTK_LABEL(c->widget));
+                utf8 = Get(dialog)->placed[c->placed].text.c_str();
                 break;
             case ControlKind::Group:
                 utf8 = gtk_frame_get_label(GTK_FRAME(c->widget));
@@ -383,6 +558,42 @@ public:
         return d && d->window && gtk_widget_get_mapped(d->window);
     }
 
+    bool HasKeyboard(DialogHandle dialog) override {
+        RealDialog* d = m_state == 1 ? Get(dialog) : nullptr;
+        return d && d->window && gtk_window_has_toplevel_focus(GTK_WINDOW(d->window));
+    }
+
+    DialogLayout Layout(DialogHandle dialog) override {
+        DialogLayout out;
+        RealDialog* d = m_state == 1 ? Get(dialog) : nullptr;
+        if (!d || !d->window || !gtk_widget_get_mapped(d->window)) return out;
+        // Controls of a fixed container are placed in the window's coordinates.
+        GtkAllocation client;
+        gtk_widget_get_allocation(d->client, &client);
+        const auto inClient = [&](int x, int y, int w, int h) {
+            return Rect{x - client.x, y - client.y, x - client.x + w, y - client.y + h};
+        };
+        out.client = inClient(client.x, client.y, client.width, client.height);
+        for (const Placed& p : d->placed) {
+            PlacedControl c;
+            c.kind = p.kind;
+            GtkAllocation a;
+            gtk_widget_get_allocation(p.widget, &a);
+            c.rect = inClient(a.x, a.y, a.width, a.height);
+            if (p.kind == ControlKind::Static) {
+                PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(p.widget));
+                PangoRectangle logical;
+                pango_layout_get_pixel_extents(layout, nullptr, &logical);
+                int x = 0, y = 0;
+                gtk_label_get_layout_offsets(GTK_LABEL(p.widget), &x, &y);
+                c.lines = pango_layout_get_line_count(layout);
+                c.text = inClient(x + logical.x, y + logical.y, logical.width, logical.height);
+            }
+            out.controls.push_back(c);
+        }
+        return out;
+    }
+
     void Command(DialogHandle dialog, int id, std::uint16_t notification) {
         if (m_quiet) return;
         RealDialog* d = Get(dialog);
@@ -462,7 +673,21 @@ private:
         b->host->Command(b->dialog, IDCANCEL, BN_CLICKED);
         return TRUE;
     }
-    static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    static gboolean OnKey(GtkWidget* window, GdkEventKey* event, gpointer data) {
+        if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter ||
+            event->keyval == GDK_KEY_ISO_Enter) {
+            // A list, a drop-down list or a check box with the keyboard leaves Return to
+            // the dialog's default button; GTK's own would swallow it or toggle. An edit
+            // passes it on itself, a push button is pressed by it.
+            GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+            const bool toDefault = focus && (GTK_IS_TREE_VIEW(focus) || GTK_IS_CHECK_BUTTON(focus) ||
+                                             gtk_widget_get_ancestor(focus, GTK_TYPE_COMBO_BOX));
+            // Not through the window's default: a drop-down list's own button would take it.
+            GtkWidget* button = gtk_window_get_default_widget(GTK_WINDOW(window));
+            if (!toDefault || !button) return FALSE;
+            if (gtk_widget_is_sensitive(button)) gtk_widget_activate(button);
+            return TRUE;
+        }
         if (event->keyval != GDK_KEY_Escape) return FALSE;
         auto* b = static_cast<Binding*>(data);
         b->host->Command(b->dialog, IDCANCEL, BN_CLICKED);
@@ -499,8 +724,6 @@ private:
         d->templateId = dialog.id;
         d->modal = modal;
         d->procedure = procedure;
-        const int w = dialog.width * kDialogUnitPixels, h = dialog.height * kDialogUnitPixels;
-
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         d->window = window;
         gtk_window_set_title(GTK_WINDOW(window), Cp932ToUtf8(dialog.title ? dialog.title : "").c_str());
@@ -511,7 +734,6 @@ private:
         // frame goes around it, so a centred dialog stays centred.
         gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_STATIC);
         GtkWidget* fixed = gtk_fixed_new();
-        gtk_widget_set_size_request(fixed, w, h);
         gtk_container_add(GTK_CONTAINER(window), fixed);
         Binding* self = Bind(d.get(), handle, IDCANCEL);
         g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), self);
@@ -526,7 +748,6 @@ private:
             switch (c.kind) {
                 case ControlKind::Static:
                     widget = gtk_label_new(text.c_str());
-                    gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
                     gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
                     gtk_label_set_yalign(GTK_LABEL(widget), 0.0f);
                     break;
@@ -536,6 +757,9 @@ private:
                 case ControlKind::Edit:
                 case ControlKind::ReadOnlyEdit:
                     widget = gtk_entry_new();
+                    // As wide as its place, not GTK's wider least width: side by side
+                    // edits would cover each other.
+                    gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);
                     gtk_entry_set_text(GTK_ENTRY(widget), text.c_str());
                     gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
                     gtk_editable_set_editable(GTK_EDITABLE(widget), c.kind == ControlKind::Edit);
@@ -574,13 +798,11 @@ private:
                     break;
             }
             if (!placed) placed = widget;
-            // A drop-down list's height in the template includes its open list.
-            int height = c.kind == ControlKind::Combo ? 14 * kDialogUnitPixels : c.height * kDialogUnitPixels;
-            gtk_widget_set_size_request(placed, c.width * kDialogUnitPixels, height);
-            gtk_fixed_put(GTK_FIXED(fixed), placed, c.x * kDialogUnitPixels, c.y * kDialogUnitPixels);
-            if (!d->firstFocus && c.kind != ControlKind::Static && c.kind != ControlKind::Group &&
+            gtk_fixed_put(GTK_FIXED(fixed), placed, 0, 0);
+            d->placed.push_back(Placed{c.kind, placed, c.kind == ControlKind::Static ? text : std::string()});
+            if (c.kind != ControlKind::Static && c.kind != ControlKind::Group &&
                 c.kind != ControlKind::Progress)
-                d->firstFocus = widget;
+                d->inputs.emplace_back(c.kind, widget);
             if (c.kind == ControlKind::DefaultButton) {
                 gtk_widget_set_can_default(widget, TRUE);
                 gtk_window_set_default(GTK_WINDOW(window), widget);
@@ -589,24 +811,38 @@ private:
                 RealControl& control = d->controls[c.id];
                 control.kind = c.kind;
                 control.widget = widget;
+                control.placed = d->placed.size() - 1;
             }
         }
-        // Controls the theme draws larger than their place make the dialog larger; it is
-        // centred at the size it gets.
-        GtkRequisition size{w, h};
         gtk_widget_show_all(fixed);
-        gtk_widget_get_preferred_size(window, &size, nullptr);
-        const int width = size.width > w ? size.width : w, height = size.height > h ? size.height : h;
+        d->client = fixed;
+        d->width = dialog.width;
+        d->height = dialog.height;
+        d->layout.assign(dialog.controls.begin(), dialog.controls.end());
         const Rect owned = OwnerRect(owner);
-        const int x = owned.left + (owned.Width() - width) / 2, y = owned.top + (owned.Height() - height) / 2;
-        d->rect = Rect{x, y, x + width, y + height};
-        gtk_window_move(GTK_WINDOW(window), x, y);
+        LayOut(d.get(), owned.left + owned.Width() / 2, owned.top + owned.Height() / 2);
         m_dialogs[handle] = std::move(d);
         return handle;
     }
 
+    // Places the controls for their texts and sizes the dialog to them, centred on (cx, cy).
+    void LayOut(RealDialog* d, int cx, int cy) {
+        int w = 0, h = 0;
+        Place(d->width, d->height, d->layout, d->placed, WorkArea().Width(), &w, &h);
+        gtk_widget_set_size_request(d->client, w, h);
+        // Controls the theme draws larger than their place make the dialog larger; it is
+        // centred at the size it gets.
+        GtkRequisition size{w, h};
+        gtk_widget_get_preferred_size(d->window, &size, nullptr);
+        const int width = size.width > w ? size.width : w, height = size.height > h ? size.height : h;
+        const int x = cx - width / 2, y = cy - height / 2;
+        d->rect = Rect{x, y, x + width, y + height};
+        gtk_window_move(GTK_WINDOW(d->window), x, y);
+    }
+
     // The colours and fonts the procedure asks for, as CSS on each control that it styles.
     void ApplyStyles(DialogHandle handle, RealDialog* d) {
+        bool styled = false;
         for (auto& [id, c] : d->controls) {
             if (!d->open) return;
             if (c.kind != ControlKind::Static && c.kind != ControlKind::Group &&
@@ -634,15 +870,39 @@ private:
                                            GTK_STYLE_PROVIDER(provider),
                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
             g_object_unref(provider);
+            styled = true;
         }
+        // A text in another font needs other room.
+        if (styled && d->open)
+            LayOut(d, d->rect.left + d->rect.Width() / 2, d->rect.top + d->rect.Height() / 2);
     }
 
     void Show(RealDialog* d) {
         gtk_widget_realize(d->window);
         KeepAbove(d->window, d->owner);
         gtk_widget_show_all(d->window);
-        if (d->firstFocus) gtk_widget_grab_focus(d->firstFocus);
+        if (GtkWidget* focus = FirstFocus(d)) gtk_widget_grab_focus(focus);
         gtk_window_move(GTK_WINDOW(d->window), d->rect.left, d->rect.top);
+    }
+
+    // The keyboard starts on the first enabled control that takes input, so Return goes
+    // on with the default button from there. A plain push button would take Return for
+    // itself ("戻る" where the page's list is disabled): the default button has it then.
+    static GtkWidget* FirstFocus(RealDialog* d) {
+        GtkWidget* byDefault = nullptr;
+        for (const auto& [kind, widget] : d->inputs)
+            if (kind == ControlKind::DefaultButton && gtk_widget_is_sensitive(widget)) byDefault = widget;
+        for (const auto& [kind, widget] : d->inputs) {
+            // An empty drop-down list takes no keyboard.
+            if (!gtk_widget_is_sensitive(widget) ||
+                (kind == ControlKind::Combo &&
+                 gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(widget)), nullptr) ==
+                     0))
+                continue;
+            if (kind != ControlKind::Button || !byDefault) return widget;
+            return byDefault;
+        }
+        return nullptr;
     }
 
     // The game's window as GDK sees it: an X window of another connection. GDK keeps a

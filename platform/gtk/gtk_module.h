@@ -11,7 +11,7 @@
 
 namespace plat {
 
-constexpr int kGtkModuleVersion = 2;
+constexpr int kGtkModuleVersion = 3;
 constexpr const char* kGtkModuleFile = "belmoran_gtk.so";
 constexpr const char* kGtkModuleEntry = "belmoran_gtk_open";
 

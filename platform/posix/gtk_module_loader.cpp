@@ -130,6 +130,12 @@ public:
         if (Ensure()) g_module.dialogs->SetShownHook(std::move(hook));
     }
     bool IsMapped(DialogHandle dialog) override { return g_state == 1 && g_module.dialogs->IsMapped(dialog); }
+    bool HasKeyboard(DialogHandle dialog) override {
+        return g_state == 1 && g_module.dialogs->HasKeyboard(dialog);
+    }
+    DialogLayout Layout(DialogHandle dialog) override {
+        return g_state == 1 ? g_module.dialogs->Layout(dialog) : DialogLayout{};
+    }
 
     // The module takes over the modal turn set before it was loaded.
     void Loaded() { g_module.dialogs->SetModalTurn(m_turn); }

@@ -13,6 +13,8 @@
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "tests/common/test_modal_turn.h"
+// Last: Xlib's macros.
+#include "tests/platform_x/x_keys.h"
 
 namespace {
 
@@ -100,6 +102,70 @@ TEST(DialogOnXServer, OpensARealDialogAndPressesItsButton) {
     host.Pump();
     EXPECT_FALSE(host.IsOpen(modeless));
     EXPECT_EQ(g_commands, std::vector<int>({kCheck, IDCANCEL}));
+}
+
+constexpr int kFocused = 1040, kDefault = 1041, kOther = 1042;
+plat::ControlKind g_focusedKind = plat::ControlKind::Static;
+
+plat::LResult KeyProcedure(plat::DialogHandle dialog, std::uint32_t message, plat::WParam wParam,
+                           plat::LParam) {
+    plat::DialogHost& d = plat::Dialogs();
+    if (message == plat::WM_INITDIALOG) {
+        for (const char* item : {"800 x 600", "1024 x 768"}) d.AddItem(dialog, kFocused, item);
+        d.Select(dialog, kFocused, 0);
+        return 1;
+    }
+    if (message == WM_COMMAND && HiWord(wParam) == plat::BN_CLICKED) {
+        const int id = LoWord(wParam);
+        g_commands.push_back(id);
+        if (id == kDefault || id == kOther || id == IDCANCEL ||
+            (id == kFocused && g_focusedKind == plat::ControlKind::Button))
+            d.EndDialog(dialog, id);
+    }
+    return 1;
+}
+
+// Return on the keyboard presses the dialog's default button from the control that has
+// the keyboard: a list, a drop-down list, a check box (which does not toggle) or an edit.
+// A plain push button first in the dialog does not take the keyboard from it.
+TEST(DialogOnXServer, ReturnPressesTheDefaultButtonFromTheControlWithTheKeyboard) {
+    using K = plat::ControlKind;
+    const struct {
+        K kind;
+        int pressed;
+    } cases[] = {{K::List, kDefault}, {K::SortedList, kDefault},   {K::Combo, kDefault}, {K::Check, kDefault},
+                 {K::Edit, kDefault}, {K::ReadOnlyEdit, kDefault}, {K::Button, kDefault}};
+    plat::GtkDialogHost& host = plat::GtkDialogs();
+    ASSERT_TRUE(host.CanShow());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const bool tall = c.kind == K::List || c.kind == K::SortedList;
+        // The control first in the template has the keyboard when the dialog shows.
+        const plat::DialogControl controls[] = {
+            {kFocused, c.kind, 7, 7, 100, tall ? 40 : 12, "focus"},
+            {kOther, plat::ControlKind::Button, 7, 60, 50, 14, "other"},
+            {kDefault, plat::ControlKind::DefaultButton, 64, 60, 50, 14, "OK"},
+        };
+        const plat::DialogTemplate dialog{105, "keys", 121, 80, controls};
+        g_commands.clear();
+        g_focusedKind = c.kind;
+        plat::DialogHandle shown = plat::kNoDialog;
+        host.SetShownHook([&](plat::DialogHandle d) { shown = d; });
+        bool tapped = false;
+        int turns = 0;
+        testing_support::TestModalTurn turn([&] {
+            if (!tapped && shown != plat::kNoDialog && host.HasKeyboard(shown))
+                tapped = testing_support::TapKey(XK_Return);
+            // About five seconds for the key to come.
+            return ++turns < 1000;
+        });
+        host.SetModalTurn(&turn);
+        EXPECT_EQ(host.RunModal(dialog, plat::kNoWindow, KeyProcedure, 0), c.pressed);
+        host.SetModalTurn(nullptr);
+        host.SetShownHook(nullptr);
+        EXPECT_TRUE(tapped);
+        EXPECT_EQ(g_commands, std::vector<int>{c.pressed});
+    }
 }
 
 plat::LResult GameProcedure(plat::WindowHandle window, std::uint32_t message, plat::WParam wParam,

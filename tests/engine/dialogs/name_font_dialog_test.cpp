@@ -187,8 +187,8 @@ TEST_F(DialogDataTest, FontListKeepsTheListedFamiliesInOrder) {
     EXPECT_EQ(list.m_names[0].m_name, "VL Gothic");
     EXPECT_EQ(list.m_names[1].m_name, Sjis("ＭＳ ゴシック"));
     // The installed families come through the same rules, in Shift-JIS: with the IPA
-    // Gothic faces installed (as the build installs them), the fixed one is offered under
-    // both its names and its proportional variant is not.
+    // Gothic faces installed (as the build installs them), the fixed one is offered once,
+    // under its Japanese name, and its proportional variant is not.
     std::vector<std::string> installed;
     for (const plat::FontFamily& f : plat::EnumerateJapaneseFonts()) {
         EXPECT_FALSE(f.name.empty());
@@ -199,17 +199,17 @@ TEST_F(DialogDataTest, FontListKeepsTheListedFamiliesInOrder) {
     const auto has = [&](const char* name) {
         return std::find(installed.begin(), installed.end(), Sjis(name)) != installed.end();
     };
-    if (has("IPAGothic") && has("IPAPGothic")) {
+    if (has("IPAゴシック") && has("IPA Pゴシック")) {
         ASSERT_EQ(list.Enumerate(plat::kNoWindow), 1u);
         std::vector<std::string> offered;
         for (const FontName& f : list.m_names) offered.push_back(f.m_name);
         const auto offers = [&](const char* name) {
-            return std::find(offered.begin(), offered.end(), Sjis(name)) != offered.end();
+            return std::count(offered.begin(), offered.end(), Sjis(name));
         };
-        EXPECT_TRUE(offers("IPAGothic"));
-        EXPECT_TRUE(offers("IPAゴシック"));
-        EXPECT_FALSE(offers("IPAPGothic"));
-        EXPECT_FALSE(offers("IPA Pゴシック"));
+        EXPECT_EQ(offers("IPAゴシック"), 1);
+        EXPECT_EQ(offers("IPAGothic"), 0);
+        EXPECT_EQ(offers("IPAPGothic"), 0);
+        EXPECT_EQ(offers("IPA Pゴシック"), 0);
     }
 }
 
