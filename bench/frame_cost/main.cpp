@@ -113,9 +113,10 @@ void Stop(Child& c) {
     c.pid = -1;
 }
 
-// User plus system CPU seconds of a process and all its threads.
-double CpuSeconds(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+// User plus system CPU seconds in a stat file of /proc: a process's with all its threads,
+// or one thread's.
+double StatCpuSeconds(const std::string& path) {
+    std::ifstream f(path);
     std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::size_t close = s.rfind(')');
     if (close == std::string::npos) return 0;
@@ -132,6 +133,8 @@ double CpuSeconds(pid_t pid) {
     return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / tick;
 }
 
+double CpuSeconds(pid_t pid) { return StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
+
 // CPU seconds of a process's threads, summed by kind: the main thread, llvmpipe's
 // rasteriser threads, SDL's audio thread and the rest.
 std::map<std::string, double> ThreadCpuSeconds(pid_t pid) {
@@ -147,21 +150,7 @@ std::map<std::string, double> ThreadCpuSeconds(pid_t pid) {
                                  : name.rfind("llvmpipe", 0) == 0 ? "llvmpipe"
                                  : name.rfind("SDLAudio", 0) == 0 ? "audio"
                                                                   : "other";
-        std::ifstream stat(entry.path() / "stat");
-        std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::size_t close = s.rfind(')');
-        if (close == std::string::npos) continue;
-        std::vector<std::string> fields;
-        std::size_t p = close + 2;
-        while (p < s.size()) {
-            std::size_t q = s.find(' ', p);
-            if (q == std::string::npos) q = s.size();
-            fields.push_back(s.substr(p, q - p));
-            p = q + 1;
-        }
-        if (fields.size() < 13) continue;
-        kinds[kind] += (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) /
-                       static_cast<double>(sysconf(_SC_CLK_TCK));
+        kinds[kind] += StatCpuSeconds((entry.path() / "stat").string());
     }
     return kinds;
 }

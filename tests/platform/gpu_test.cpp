@@ -24,17 +24,23 @@ plat::Matrix PixelProjection(float w, float h) {
     return ortho;
 }
 
+// A device with a back buffer of w x h, on a window the service makes for it.
+void MakeDevice(std::uint32_t w, std::uint32_t h, std::unique_ptr<plat::GpuObject>* object,
+                std::unique_ptr<plat::GpuDevice>* device) {
+    *object = plat::CreateGpuObject();
+    ASSERT_NE(*object, nullptr);
+    plat::GpuPresentParameters params;
+    params.backBufferWidth = w;
+    params.backBufferHeight = h;
+    ASSERT_EQ((*object)->CreateDevice(plat::GPU_DEVTYPE_HAL, plat::kNoWindow, 0, &params, device),
+              plat::GPU_OK);
+}
+
 class Gpu : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::GpuFaultInjection() = plat::GpuFaults{};
-        object = plat::CreateGpuObject();
-        ASSERT_NE(object, nullptr);
-        plat::GpuPresentParameters params;
-        params.backBufferWidth = 16;
-        params.backBufferHeight = 8;
-        ASSERT_EQ(object->CreateDevice(plat::GPU_DEVTYPE_HAL, plat::kNoWindow, 0, &params, &device),
-                  plat::GPU_OK);
+        MakeDevice(16, 8, &object, &device);
     }
     void TearDown() override { plat::GpuFaultInjection() = plat::GpuFaults{}; }
 
@@ -493,20 +499,15 @@ public:
         plat::GpuFaultInjection() = plat::GpuFaults{};
         plat::GpuFaultInjection().windowInMemory = true;
         plat::GpuFaultInjection().keepNoRectangles = !keep;
-        object = plat::CreateGpuObject();
-        EXPECT_NE(object, nullptr);
-        plat::GpuPresentParameters params;
-        params.backBufferWidth = 64;
-        params.backBufferHeight = 48;
-        EXPECT_EQ(object->CreateDevice(plat::GPU_DEVTYPE_HAL, plat::kNoWindow, 0, &params, &device),
-                  plat::GPU_OK);
+        Played p;
+        MakeDevice(64, 48, &object, &device);
+        if (!device) return p;
         background = Picture(64, 64, 1);
         face = Picture(16, 16, 2);
         otherFace = Picture(16, 16, 3);
         icon = Picture(32, 8, 4);
         mark = Picture(4, 4, 5);
         page = Page{face.get()};
-        Played p;
         plat::GpuFaults& counts = plat::GpuFaultInjection();
         for (int i = 0; i < 12; ++i) p.shown.push_back(Show(i % 4));
         p.runBefore = counts.framesRun;

@@ -127,8 +127,7 @@ protected:
         return testing_support::CompareWithReference(Reference(name), w, h, small, 3);
     }
 
-    std::vector<std::uint8_t> Crop(Rect r) {
-        const std::vector<std::uint8_t> full = Screen();
+    static std::vector<std::uint8_t> CropOf(const std::vector<std::uint8_t>& full, Rect r) {
         std::vector<std::uint8_t> part;
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x)
@@ -136,6 +135,7 @@ protected:
                     part.push_back(full[(static_cast<std::size_t>(y) * kWidth + x) * 3 + c]);
         return part;
     }
+    std::vector<std::uint8_t> Crop(Rect r) { return CropOf(Screen(), r); }
 
     // A rectangle at full size.
     std::string CompareRect(const std::string& name, Rect r) {
@@ -214,14 +214,6 @@ protected:
         for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
             bgr.insert(bgr.end(), &pixels[i], &pixels[i + 3]);
         return bgr;
-    }
-    static std::vector<std::uint8_t> CropOf(const std::vector<std::uint8_t>& full, Rect r) {
-        std::vector<std::uint8_t> part;
-        for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x)
-                for (int c = 0; c < 3; ++c)
-                    part.push_back(full[(static_cast<std::size_t>(y) * kWidth + x) * 3 + c]);
-        return part;
     }
 
     // Where two pictures differ: the count of pixels and the first of them.
