@@ -291,13 +291,16 @@ void InstallRecordSeeds() {
     Seed("install_record", "no_type", section + "CD=\"/\"\nDir=\"/\"\n");
 }
 
-// Small movies of the project's own encoder: with and without sound.
+// Small movies of the project's own encoder: with and without sound, and one whose rows
+// end inside the scaler's blocks.
 void MovieSeeds(const std::filesystem::path& out) {
     std::filesystem::create_directories(out / "movie");
     std::string error;
     moviegen::WriteMovie((out / "movie" / "silent").string(), moviegen::SolidMovie(32, 16, 3, 0xCC3300),
                          &error);
     moviegen::WriteMovie((out / "movie" / "tone").string(), moviegen::SolidMovie(32, 8, 2, 0x00CC33, 440),
+                         &error);
+    moviegen::WriteMovie((out / "movie" / "tiny_tone").string(), moviegen::SolidMovie(8, 8, 3, 0x3366CC, 440),
                          &error);
 }
 

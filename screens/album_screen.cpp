@@ -156,7 +156,7 @@ std::uint32_t TakePhoto(Engine& e) {
     // 2. A counter from a damaged system file starts over rather than write a photo the
     //    album never finds.
     if (index.m_photoCounter >= static_cast<std::uint32_t>(kPhotoNumbers)) index.m_photoCounter = 0;
-    SaveData::WritePhoto(e, index.m_photoCounter);
+    SaveData::PhotoForPlayer(e, index.m_photoCounter);
     // 3. After 999 the numbers start over and overwrite the oldest photos.
     ++index.m_photoCounter;
     if (index.m_photoCounter >= static_cast<std::uint32_t>(kPhotoNumbers)) index.m_photoCounter = 0;

@@ -184,12 +184,14 @@ void BuildSlotList(Engine& e, const SlotScreenKind& k, std::int32_t pageNumber) 
     const std::uint32_t room = n <= kLastListSlot ? kLastListSlot - n + 1 : 0;
     if (static_cast<std::uint32_t>(count) > room) count = static_cast<int>(room);
     const std::int32_t lineStep = l.m_caption[3];
+    std::vector<bool> present(static_cast<std::size_t>(count > 0 ? count : 0));
     for (int i = 0; i < count; ++i, ++n) {
         const GridCell& c = cells[static_cast<std::size_t>(i)];
         char path[512];
         SaveData::SlotPath(e, n, path, sizeof path);
         std::vector<std::uint8_t> header;
         const bool read = plat::ReadFileBytes(path, 0, SAVE_HEADER_SIZE, &header);
+        present[static_cast<std::size_t>(i)] = read;
         SlotCaption caption;
         const std::uint32_t whole =
             FormatSlotCaption(n, style, k.saving, read ? header.data() : nullptr, header.size(), &caption);
@@ -207,10 +209,12 @@ void BuildSlotList(Engine& e, const SlotScreenKind& k, std::int32_t pageNumber) 
     // 5.
     p.m_firstRange.end = static_cast<std::uint32_t>(list.InUse());
     p.m_secondRange = PageButtonRange{};
-    // 6.
+    // 6. A last saved slot whose file has gone (removed, or its folder emptied) is no new
+    // save: the mark stays off an empty slot.
     const std::uint32_t last = e.m_saveSlots.m_lastSaved;
     for (int i = 0; i < count; ++i) {
         if (last == 0 || page * p.m_screenCounter + static_cast<std::uint32_t>(i) + 1 != last) continue;
+        if (!present[static_cast<std::size_t>(i)]) continue;
         const GridCell& c = cells[static_cast<std::size_t>(i)];
         p.m_secondRange.first = static_cast<std::uint32_t>(list.InUse());
         AddButton(e, p, k, c.x + l.m_badge[0], c.y + l.m_badge[1], l.m_badge[2], l.m_badge[3], l.m_badge[4],

@@ -118,8 +118,10 @@ bool SessionEnding(Engine& engine) {
 }
 
 // While a modal dialog or box is up, its loop dispatches the messages waiting, so the
-// game's window is painted; its owner is disabled meanwhile, so input on the window makes
-// none. A session that ends closes the dialog, and the main loop ends on its next turn.
+// game's window is painted, and a full-screen film goes on showing its frames as they
+// arrive (its sound goes on too); its owner is disabled meanwhile, so input on the window
+// makes none. A session that ends closes the dialog, and the main loop ends on its next
+// turn.
 class ShellModalTurn : public plat::ModalTurn {
 public:
     void Begin(plat::WindowHandle owner) override {
@@ -142,6 +144,7 @@ public:
             }
             windows.DispatchMessage(msg);
         }
+        if (Engine* engine = TheEngine(); engine && !Ending()) engine->m_moviePlayer.ShowArrivedFrame();
         return !Ending();
     }
 

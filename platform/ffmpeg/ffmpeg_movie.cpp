@@ -29,6 +29,9 @@ constexpr std::int64_t kSoundLead = kMovieUnitsPerSecond * 3 / 10;
 // Silence written after the newest sound, so a late refill never replays old sound.
 constexpr std::uint32_t kSilenceBytes = kAudioOutputRate / 10 * 4;
 constexpr std::int32_t kMaxVideoSide = 8192;
+// The scaler writes its rows in whole vector blocks, past a row's last pixel: its rows
+// are given room for whole blocks of up to this many pixels.
+constexpr std::int32_t kScaleBlockPixels = 64;
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -90,7 +93,12 @@ private:
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::uint32_t m_stride = 0;
+    // What the sink gets: stride x height, bottom-up.
     std::vector<std::uint8_t> m_frame;
+    // What the scaler writes where the frame's rows cannot take its last block: top-down
+    // rows of m_scaledStride bytes; null when it writes into the frame.
+    std::uint8_t* m_scaled = nullptr;
+    int m_scaledStride = 0;
 
     // Sound out.
     AudioDevice* m_audio = nullptr;
@@ -121,6 +129,7 @@ FfmpegStream::~FfmpegStream() {
     Stop();
     if (m_buffer) g_host->DestroyBuffer(m_audio, m_buffer);
     sws_freeContext(m_scale);
+    av_freep(&m_scaled);
     swr_free(&m_resample);
     avcodec_free_context(&m_video);
     avcodec_free_context(&m_sound);
@@ -267,6 +276,19 @@ bool FfmpegStream::ConnectVideo(VideoSink* sink, std::string* why) {
     if (!sink->CheckFormat(format) || !sink->SetFormat(format)) {
         if (why) *why = "the renderer refused the video format";
         return false;
+    }
+    // Rows that end on a whole block are written straight into the frame; others go
+    // through rows of their own with room for the last block.
+    const std::int32_t blocks = (format.width + kScaleBlockPixels - 1) / kScaleBlockPixels;
+    av_freep(&m_scaled);
+    m_scaledStride = blocks * kScaleBlockPixels * 3;
+    if (static_cast<std::uint32_t>(m_scaledStride) != Rgb24Stride(format.width)) {
+        m_scaled =
+            static_cast<std::uint8_t*>(av_malloc(static_cast<std::size_t>(m_scaledStride) * format.height));
+        if (!m_scaled) {
+            if (why) *why = "out of memory";
+            return false;
+        }
     }
     m_sink = sink;
     m_width = format.width;
@@ -419,11 +441,21 @@ void FfmpegStream::DeliverVideo(const AVFrame* frame) {
         sws_getCachedContext(m_scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                              m_width, m_height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scale) return;
-    // Written from the last row up, the rows come out bottom-up with no second buffer.
+    // Written from the last row up, the rows come out bottom-up.
     std::uint8_t* planes[4] = {m_frame.data() + static_cast<std::size_t>(m_height - 1) * m_stride, nullptr,
                                nullptr, nullptr};
     int lines[4] = {-static_cast<int>(m_stride), 0, 0, 0};
-    sws_scale(m_scale, frame->data, frame->linesize, 0, frame->height, planes, lines);
+    if (m_scaled) {
+        planes[0] = m_scaled;
+        lines[0] = m_scaledStride;
+    }
+    if (sws_scale(m_scale, frame->data, frame->linesize, 0, frame->height, planes, lines) != m_height) return;
+    if (m_scaled) {
+        const std::size_t row = static_cast<std::size_t>(m_width) * 3;
+        for (std::int32_t y = 0; y < m_height; ++y)
+            std::memcpy(m_frame.data() + static_cast<std::size_t>(m_height - 1 - y) * m_stride,
+                        m_scaled + static_cast<std::size_t>(y) * m_scaledStride, row);
+    }
     // Converted ahead of its time, the frame goes to the sink when it is due.
     if (!WaitUntil(at)) return;
     m_position = at;

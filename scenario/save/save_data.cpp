@@ -43,6 +43,7 @@ void CopyText(char (&to)[N], const char* from) {
 
 // What the player is told when a save of theirs cannot be written.
 const char kSaveFailed[] = "セーブに失敗しました。\nセーブフォルダと空き容量を確認してください。";
+const char kPhotoFailed[] = "写真の保存に失敗しました。\nフォルダと空き容量を確認してください。";
 const char kDamaged[] = "is damaged (a count or a name runs past its field)";
 
 // Writes a save file whole, or names it on stderr with why it failed and what follows.
@@ -582,7 +583,16 @@ std::uint32_t WritePhoto(Engine& e, std::uint32_t n) {
     g.m_imageSlots[THUMBNAIL_SCENE_SLOT].Release();
     char path[kPathSize];
     PhotoPath(n, path, sizeof path);
-    return image.SaveBmp(path, 0, 0, static_cast<int>(w), static_cast<int>(h), 1) ? 1 : 0;
+    std::vector<std::uint8_t> bytes;
+    if (!image.EncodeBmp(0, 0, static_cast<int>(w), static_cast<int>(h), 1, &bytes)) return 0;
+    return WriteSaveFile(path, bytes, "the photo is not taken") ? 1 : 0;
+}
+
+std::uint32_t PhotoForPlayer(Engine& e, std::uint32_t n) {
+    if (WritePhoto(e, n)) return 1;
+    EnsureCursorVisible();
+    plat::MessageBox(e.m_window.m_window, kPhotoFailed, "エラー", MB_OK);
+    return 0;
 }
 
 }  // namespace SaveData

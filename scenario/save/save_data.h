@@ -41,6 +41,9 @@ std::uint32_t TempSave(Engine& engine, std::uint32_t remove);
 
 std::uint32_t WriteThumbnail(Engine& engine, std::uint32_t slot, std::uint32_t unused);
 std::uint32_t LoadThumbnail(Engine& engine, std::uint32_t slot, int imageSlot, int x, int y);
+// 0, with the file and the reason on stderr, when the photo cannot be written.
 std::uint32_t WritePhoto(Engine& engine, std::uint32_t n);
+// A photo the player took: one that cannot be written is told in a box.
+std::uint32_t PhotoForPlayer(Engine& engine, std::uint32_t n);
 
 }  // namespace SaveData

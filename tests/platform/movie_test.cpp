@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -212,6 +213,47 @@ TEST_F(MovieServiceTest, SoundGoesIntoTheMixer) {
     s = plat::Movies().Open({path, 0, 0}, &why);
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->ConnectAudio(nullptr));
+}
+
+// Small pictures whose rows the scaler writes in whole blocks past their end, with
+// sound: each plays to its end and closes with the heap intact, every frame handed over
+// is its stride by its height, and no row's blocks spill over the row beside it (bands of
+// two rows, black and white, come out as they went in).
+TEST_F(MovieServiceTest, SmallMoviesPlayToTheirEndWholeAndClose) {
+    plat::AudioDevice* device = audio.Open(plat::kNoWindow);
+    ASSERT_NE(device, nullptr);
+    const struct {
+        int width, height;
+    } sizes[] = {{2, 8},  {4, 8},  {6, 8},  {8, 8}, {10, 8},  {12, 8}, {14, 8},
+                 {24, 8}, {30, 8}, {40, 8}, {8, 2}, {18, 16}, {100, 6}};
+    const auto band = [](int y) { return (y / 2) % 2 ? 0xFF : 0x00; };
+    for (const auto& size : sizes) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        moviegen::MovieSpec spec = moviegen::SolidMovie(size.width, size.height, 3, 0, 440.0);
+        spec.painter = [&](int, int w, int h, std::uint8_t* rgb) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w * 3; ++x) rgb[y * w * 3 + x] = static_cast<std::uint8_t>(band(y));
+        };
+        const std::string path = temp->File("small_" + name + ".avi");
+        std::string error;
+        ASSERT_TRUE(moviegen::WriteMovie(path, spec, &error)) << error;
+        Recorder sink;
+        std::unique_ptr<plat::MovieStream> s = PlayToEnd({path, 0, 0}, &sink, device);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(sink.Count(), 3u);
+        for (std::size_t f = 0; f < sink.Count(); ++f) {
+            EXPECT_EQ(sink.frames[f].size(),
+                      static_cast<std::size_t>(plat::Rgb24Stride(size.width)) * size.height);
+            int wrong = 0;
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width; ++x)
+                    for (int c : sink.Pixel(f, x, y)) wrong += std::abs(c - band(y)) > 60;
+            EXPECT_EQ(wrong, 0) << "frame " << f;
+        }
+        s.reset();
+    }
+    audio.Close(device);
 }
 
 // A header the service knows opens with its reader at once; any other goes through

@@ -1,6 +1,8 @@
 #include "tests/scenario/script_run_fixture.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/input/input.h"
@@ -26,6 +28,19 @@ void ScriptRunFixture::TearDown() {
     ClearMessageHandlers();
     g_input = ProgramInput{};
     GameFolderFixture::TearDown();
+}
+
+void ScriptRunFixture::StartSampleGame() {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(BELMORAN_BINARY_DIR) + "/demo/game")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "save" || name == "photo") continue;
+        std::filesystem::copy(
+            entry.path(), std::filesystem::path(temp->Path()) / name,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+    engine = std::make_unique<Engine>();
+    ASSERT_EQ(engine->Init(0), 1u);
 }
 
 void ScriptRunFixture::Start(const std::string& source, const char* system) {

@@ -22,14 +22,15 @@ inline const std::string kMessageWindowSection =
 
 // A whole test "_system" with one speaker, アキ, whose voices begin with AK; full volumes,
 // and an advance stops the voice.
-inline const std::string kSpeakerSystem = "[GAMESYSTEM]\r\n"
-                                          "[CHARACTER]\r\n"
-                                          "CHR_MAX=1\r\n"
-                                          "CHR_PARAM_01=アキ,AK,100\r\n"
-                                          "[SYSTEM]\r\n"
-                                          "SYS_DEF_SOUND_VOLUME=100,100,100,100\r\n"
-                                          "SYS_DEF_VOICE_CUT=1\r\n" +
-                                          kMessageWindowSection + "[END]\r\n";
+inline const std::string kSpeakerSystem =
+    "[GAMESYSTEM]\r\n"
+    "[CHARACTER]\r\n"
+    "CHR_MAX=1\r\n"
+    "CHR_PARAM_01=アキ,AK,100\r\n"
+    "[SYSTEM]\r\n"
+    "SYS_DEF_SOUND_VOLUME=100,100,100,100\r\n"
+    "SYS_DEF_VOICE_CUT=1\r\n" +
+    kMessageWindowSection + "[END]\r\n";
 
 class ScriptRunFixture : public GameFolderFixture {
 protected:
@@ -38,6 +39,10 @@ protected:
 
     // system is the "_system" text in UTF-8; it is stored in Shift-JIS.
     void Start(const std::string& source, const char* system);
+    // The sample game the build assembles (demo/), copied into the test game folder as a
+    // new player meets it (without what a play of the built game left: saves, photos),
+    // and started.
+    void StartSampleGame();
     // One due frame, ms after the last.
     void Frame(std::uint32_t ms = 40);
     void Frames(int n);

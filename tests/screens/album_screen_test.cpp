@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/bitmap.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "scenario/scene/ui_command_dispatcher.h"
 #include "screens/photo_index.h"
+#include "tests/common/faulty_files.h"
 #include "tests/common/test_support.h"
 #include "tests/screens/screen_fixture.h"
 
@@ -441,6 +444,57 @@ TEST_F(AlbumScreenTest, TakePhotoWritesTheCounterAndWrapsAfter999) {
     const std::uint8_t* middle = framed.Row(300) + 400 * 3;
     EXPECT_NEAR(middle[2], 128, 2) << "red over";
     EXPECT_NEAR(middle[1], 127, 2) << "the field";
+}
+
+// A photo that cannot be written (no photo folder, a full disk) is told to the player in a
+// box, as a failed save is, and stderr names the file and why; the camera works again
+// once the folder is back.
+TEST_F(AlbumScreenTest, AFailedPhotoIsToldToThePlayer) {
+    WriteGrp("grp/bg_field.grp", 800, 600, 0xFF00FF00u);
+    WriteGrp("system/sys_window_button.grp", 24, 72);
+    WriteTone("sse/sse_900.wav");
+    std::string system = std::string(kScreenTestSystem);
+    system.insert(system.find("[MESSAGE]"), "TWB_SHOTCAMERA=1,0,600,10,0,0,24,24\r\n");
+    Start("32:0 u16 1 z\"bg_field\"\n0:0 z\"野原\"\n0:0 z\"次\"\n", (system + "[END]\r\n").c_str());
+    Engine& e = *engine;
+    const int cameraX = 630, cameraY = 440;
+    ASSERT_TRUE(ReachPage("　野原"));
+    Frames(10);
+    std::filesystem::remove_all(Game("photo"));
+    FaultyFiles faulty(plat::Files());
+    const FilesInstalled installed(&faulty);
+    struct Case {
+        const char* what;
+        bool folder;
+        bool diskFull;
+    } cases[] = {{"no photo folder", false, false}, {"a full disk", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder) std::filesystem::create_directories(Game("photo"));
+        faulty.diskFull = c.diskFull;
+        boxes.Clear();
+        std::string debug;
+        plat::SetDebugRecord(&debug);
+        const std::uint32_t counter = e.m_photoIndex.m_photoCounter;
+        ClickAt(cameraX, cameraY);
+        plat::SetDebugRecord(nullptr);
+        char name[32];
+        std::snprintf(name, sizeof name, "photo/photo_%03u.bmp", counter);
+        EXPECT_FALSE(std::filesystem::exists(Game(name)));
+        ASSERT_EQ(boxes.Records().size(), 1u);
+        EXPECT_EQ(boxes.Records()[0].text,
+                  Sjis("写真の保存に失敗しました。\nフォルダと空き容量を確認してください。"));
+        EXPECT_EQ(boxes.Records()[0].caption, Sjis("エラー"));
+        EXPECT_NE(debug.find(std::string("belmoran: ") + name + ": "), std::string::npos) << debug;
+        EXPECT_NE(debug.find("the photo is not taken"), std::string::npos) << debug;
+        EXPECT_TRUE(ReachPage("　野原")) << "the press did not turn the page";
+    }
+    faulty.diskFull = false;
+    boxes.Clear();
+    const std::uint32_t counter = e.m_photoIndex.m_photoCounter;
+    ClickAt(cameraX, cameraY);
+    EXPECT_TRUE(std::filesystem::exists(PhotoFile(static_cast<int>(counter))));
+    EXPECT_TRUE(boxes.Records().empty());
 }
 
 // End to end: the camera button of the message window photographs the scene twice; the

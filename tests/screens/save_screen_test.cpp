@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -328,6 +330,53 @@ TEST_F(SlotScreenTest, SaveThenLoadThroughTheScreens) {
     EXPECT_EQ(e.m_pages[LOAD_PAGE].m_state, PAGE_STATE_FREE);
     EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_MESSAGE);
     EXPECT_EQ(std::string(e.m_textBox.m_page.m_text[0]), first) << "the scene of the save";
+}
+
+// The NEW mark stands on the last saved slot only while that slot's file is there: not
+// after the file is removed behind the game's back, nor after the save folder is emptied
+// while the game runs, on either list.
+TEST_F(SlotScreenTest, TheNewMarkNeverMarksAnEmptySlot) {
+    StartGame();
+    Engine& e = *engine;
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool marked;
+    } cases[] = {
+        {"the file is there", [] {}, true},
+        {"the file was removed",
+         [&] {
+             char path[512];
+             SaveData::SlotPath(e, 2, path, sizeof path);
+             ASSERT_TRUE(std::filesystem::remove(Game(path)));
+         },
+         false},
+        {"the folder was emptied",
+         [&] {
+             for (const auto& f : std::filesystem::directory_iterator(Game(e.m_locator.m_saveFolder)))
+                 std::filesystem::remove(f.path());
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(SaveData::Write(e, 2), 1u);
+        ASSERT_EQ(e.m_saveSlots.m_lastSaved, 2u);
+        c.arrange();
+        for (bool saving : {true, false}) {
+            SCOPED_TRACE(saving ? "save list" : "load list");
+            const int page = saving ? SAVE_PAGE : LOAD_PAGE;
+            ASSERT_EQ(saving ? SaveScreen::Open(e, 0) : LoadScreen::Open(e, 0), 1u);
+            ASSERT_TRUE(FramesUntil(page, PAGE_STATE_SLOTS_IDLE));
+            const SystemScreen& p = e.m_pages[page];
+            EXPECT_EQ(p.m_secondRange.end != 0, c.marked);
+            if (c.marked) {
+                EXPECT_EQ(e.m_buttonList.m_buttons[p.m_secondRange.first].m_group, 2u);
+            }
+            RightClick();
+            ASSERT_TRUE(FramesUntil(page, PAGE_STATE_FREE));
+        }
+    }
 }
 
 // Delete mode asks each time: "no" keeps the file, "yes" deletes it and the list

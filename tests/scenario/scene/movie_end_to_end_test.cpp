@@ -17,6 +17,9 @@
 #include "engine/resource/file_locator.h"
 #include "engine/shell/program.h"
 #include "platform/debug.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
 #include "platform/movie.h"
 #include "platform/thread.h"
 #include "scenario/save/save_data.h"
@@ -61,6 +64,15 @@ protected:
         ScriptRunFixture::Start(source, "[GAMESYSTEM]\r\n[END]\r\n");
         // The scene stays in the back buffer, where the test reads it.
         engine->m_vars.m_sys[10] = 0;
+    }
+    // The opening plays full screen, skippable, before a page; its test stream.
+    TestMovies::Stream* PlayOpening() {
+        Start(
+            "32:300 u8 0 u16 0 z\"opening\"\n"
+            "0:0 z\"映画のあと\"\n");
+        Frames(2);
+        EXPECT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
+        return movies.Last();
     }
     // Red, green and blue of a back-buffer pixel.
     std::vector<int> Pixel(int x, int y) {
@@ -268,12 +280,7 @@ TEST_F(MovieEndToEndTest, ARealOpeningFromTheArchivePlaysToItsEnd) {
 // turn in which it arrives, not at the game's next 30 frames-per-second frame, and none
 // is dropped.
 TEST_F(MovieEndToEndTest, ASixtyFramesPerSecondFilmShowsEveryFrameWhenItArrives) {
-    Start(
-        "32:300 u8 0 u16 0 z\"opening\"\n"
-        "0:0 z\"映画のあと\"\n");
-    Frames(2);
-    ASSERT_EQ(engine->m_uiSubMode, UI_SUBMODE_MOVIE);
-    TestMovies::Stream* s = movies.Last();
+    TestMovies::Stream* s = PlayOpening();
     ASSERT_NE(s, nullptr);
     const WindowedMoviePlayer& player = engine->m_moviePlayer;
     const std::uint32_t start = clock.NowMs();
@@ -291,6 +298,56 @@ TEST_F(MovieEndToEndTest, ASixtyFramesPerSecondFilmShowsEveryFrameWhenItArrives)
     }
     EXPECT_EQ(player.m_renderer->m_dropped, 0u);
     EXPECT_EQ(player.m_playing, 1u);
+}
+
+// The boxes of the program as its desktop shows them: dialogs with their own loop.
+class BoxesAsDialogs : public plat::MessageBoxHost {
+public:
+    int Show(plat::WindowHandle owner, const char* text, const char* caption, std::uint32_t type) override {
+        return plat::ShowBoxAsDialog(owner, text, caption, type);
+    }
+};
+
+// While Escape's quit question is up over the film, the film goes on: each frame that
+// arrives is shown under the box, as the game screen is painted under it. A no leaves the
+// film playing.
+TEST_F(MovieEndToEndTest, AFilmGoesOnUnderTheQuitQuestion) {
+    TestMovies::Stream* s = PlayOpening();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->FeedColour(200, 40, 40));
+    Frame();
+    ExpectColour(Pixel(400, 300), {200, 40, 40});
+    plat::MemoryDialogs dialogs;
+    BoxesAsDialogs dialogBoxes;
+    plat::SetDialogs(&dialogs);
+    plat::SetMessageBoxes(&dialogBoxes);
+    dialogs.SetModalTurn(&ProgramModalTurn());
+    SetTheEngine(engine.get());
+    const WindowedMoviePlayer& player = engine->m_moviePlayer;
+    bool asked = false;
+    dialogs.QueueScript([&](plat::MemoryDialogs& host, plat::DialogHandle h) {
+        asked = true;
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            const std::uint32_t shown = player.m_framesShown;
+            const auto green = static_cast<std::uint8_t>(60 + k * 60);
+            ASSERT_TRUE(s->FeedColour(20, green, 200));
+            host.Wait(h);
+            EXPECT_EQ(player.m_framesShown, shown + 1);
+            ExpectColour(Pixel(400, 300), {20, green, 200});
+        }
+        host.Press(h, IDNO);
+    });
+    OnKeyDown(engine->m_window.m_window, VK_ESCAPE, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(engine->m_running, 1u);
+    plat::SetMessageBoxes(&boxes);
+    plat::SetDialogs(nullptr);
+    SetTheEngine(nullptr);
+    EXPECT_EQ(player.m_playing, 1u);
+    ASSERT_TRUE(s->FeedColour(90, 90, 10));
+    Frame();
+    ExpectColour(Pixel(400, 300), {90, 90, 10});
 }
 
 // A file of sound alone plays as a film: the screen goes black over the scene, the script

@@ -16,6 +16,7 @@
 #include "platform/gpu.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/game_screen.h"
+#include "scenario/script/script_interpreter.h"
 #include "tests/common/reference_image.h"
 #include "tests/scenario/script_run_fixture.h"
 
@@ -42,18 +43,8 @@ class SampleScenePicture : public testing_support::ScriptRunFixture {
 protected:
     void SetUp() override {
         ScriptRunFixture::SetUp();
-        // What a play of the built game leaves (settings, saves, photos) stays behind: the
-        // references are of a first start.
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::string(BELMORAN_BINARY_DIR) + "/demo/game")) {
-            const std::string name = entry.path().filename().string();
-            if (name == "save" || name == "photo") continue;
-            std::filesystem::copy(
-                entry.path(), std::filesystem::path(temp->Path()) / name,
-                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        }
-        engine = std::make_unique<Engine>();
-        ASSERT_EQ(engine->Init(0), 1u);
+        // The references are of a first start.
+        StartSampleGame();
     }
     void TearDown() override {
         ScriptRunFixture::TearDown();
@@ -388,6 +379,42 @@ TEST_F(SampleScenePicture, TheGreenhouseOpensThroughRings) {
     EXPECT_LT(between, 100) << "not a cross-fade";
     EXPECT_GE(edges, 4) << "one edge per ring";
     EXPECT_EQ(CompareWhole("ring_mask_wipe.ppm", kFountainMovie), "");
+}
+
+// Skip mode, switched on with the window's SKIP button and skipping all text, runs the
+// scene back from the greenhouse to the choices and stops there: the choices are not
+// skipped past, and the button shows its released picture again, as it did before.
+TEST_F(SampleScenePicture, SkipModeStopsAtTheChoicesAndReleasesItsButton) {
+    SkipOpening();
+    ASSERT_TRUE(ReachFirstPage());
+    Frames(4);
+    const Rect skipButton{322, 432, 62, 22};
+    const std::vector<std::uint8_t> released = Crop(skipButton);
+    Engine& e = *engine;
+    e.m_vars.m_sys[40] = 1;  // skip what was never read too
+    g_input.mouseX = skipButton.x + 20;
+    g_input.mouseY = skipButton.y + 10;
+    g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_DOWN;
+    Frame();
+    ASSERT_EQ(e.m_textBox.m_skipMode, 1u);
+    // From the way back out of the greenhouse.
+    ASSERT_EQ(ScriptInterpreter::LoadScript(e, "garden"), 1u);
+    ASSERT_EQ(e.m_script.JumpToLabel("after"), 1u);
+    g_input.buttons[MOUSE_LEFT].event = BUTTON_EVENT_UP;
+    g_input.mouseX = 400;
+    g_input.mouseY = 200;
+    for (int i = 0; i < 400 && e.m_uiSubMode != UI_SUBMODE_CHOICE; ++i) Frame();
+    ASSERT_EQ(e.m_uiSubMode, UI_SUBMODE_CHOICE);
+    Frames(10);
+    EXPECT_EQ(e.m_uiSubMode, UI_SUBMODE_CHOICE) << "the choices wait";
+    EXPECT_EQ(e.m_textBox.m_skipMode, 0u);
+    for (std::int32_t i = 0; i < e.m_buttonList.InUse(); ++i) {
+        const Button& b = e.m_buttonList.m_buttons[i];
+        if (b.m_id == BUTTON_ID_SKIP) {
+            EXPECT_EQ(b.m_checked, 0u) << "button " << i;
+        }
+    }
+    EXPECT_TRUE(Crop(skipButton) == released) << "the SKIP button's released picture";
 }
 
 }  // namespace
