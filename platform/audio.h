@@ -3,6 +3,7 @@
 // our own mixer plays into it with volume, pan, frequency, looping and position
 // notifications. The real system runs the mixer in the SDL audio callback; the null
 // system mixes only when a test advances its virtual clock, sample by sample if it wants.
+// Both pause their output while no buffer plays.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,7 +68,8 @@ public:
     // Two regions: from offset to the end and, when bytes wrap, from 0.
     AudioResult Lock(AudioBuffer* buffer, std::uint32_t offset, std::uint32_t bytes, void** part1,
                      std::uint32_t* bytes1, void** part2, std::uint32_t* bytes2);
-    AudioResult Unlock(AudioBuffer* buffer, void* part1, std::uint32_t bytes1, void* part2, std::uint32_t bytes2);
+    AudioResult Unlock(AudioBuffer* buffer, void* part1, std::uint32_t bytes1, void* part2,
+                       std::uint32_t bytes2);
     AudioResult Restore(AudioBuffer* buffer);
 
     // Plays from the current position; a one-shot buffer stops at its end with the cursor
@@ -93,6 +95,14 @@ public:
     // Output side (the audio thread, or whoever drives a null device): mixes frames of
     // interleaved stereo into out.
     void Mix(std::int16_t* out, std::uint32_t frames);
+    // Output side: true at once while a buffer plays. Else the output pauses: the caller
+    // sleeps until a buffer starts (true: the next Mix plays it from its first sample),
+    // the time is up or EndWaits was called (false: nothing to mix).
+    bool WaitForSound(std::uint32_t timeoutMs);
+    // Ends every wait for sound, now and later (the output closes). Any thread.
+    void EndWaits();
+    // The output is paused in WaitForSound. Any thread.
+    bool OutputPaused() const;
 
     // Test control: every buffer is lost (and stops) until restored.
     void LoseBuffers();
@@ -125,12 +135,16 @@ public:
 
     // Moves the virtual clock on by frames output samples (1/44100 s each).
     void Advance(std::uint32_t frames);
-    void AdvanceMs(std::uint32_t ms) { Advance(static_cast<std::uint32_t>(std::uint64_t{ms} * kAudioOutputRate / 1000)); }
+    void AdvanceMs(std::uint32_t ms) {
+        Advance(static_cast<std::uint32_t>(std::uint64_t{ms} * kAudioOutputRate / 1000));
+    }
     // Keeps the mixed output (interleaved stereo) while on.
     void SetCapture(bool on) { m_capture = on; }
     const std::vector<std::int16_t>& Output() const { return m_output; }
     void ClearOutput() { m_output.clear(); }
     std::uint64_t FramesPlayed() const { return m_frames; }
+    // Of those, the frames that passed while the output was paused, nothing playing.
+    std::uint64_t FramesPaused() const { return m_pausedFrames; }
     void FailOpen(bool fail) { m_failOpen = fail; }
     AudioDevice* Device() const { return m_device; }
 
@@ -141,6 +155,7 @@ private:
     std::vector<std::int16_t> m_output;
     std::vector<std::int16_t> m_scratch;
     std::uint64_t m_frames = 0;
+    std::uint64_t m_pausedFrames = 0;
 };
 
 }  // namespace plat

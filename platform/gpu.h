@@ -219,6 +219,13 @@ struct GpuFaults {
     bool textureCreation = false;                 // texture creation fails
     int devicesCreated = 0;                       // counts the devices made, for tests to read
     bool storeWhole = false;                      // textures stored whole, padding and all
+    // Rectangles for the window go to a picture of it in memory, which ReadShownWindow
+    // shows over what GL drew there (the window needs no X server); a device without a
+    // window of the engine's gets one of its back buffer's size.
+    bool windowInMemory = false;
+    bool keepNoRectangles = false;  // no frame's rectangle is kept to show it again
+    int framesRun = 0;              // counts the presents that ran a frame's draws
+    int framesFromKept = 0;         // counts the presents shown from kept rectangles
 };
 GpuFaults& GpuFaultInjection();
 

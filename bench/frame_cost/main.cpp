@@ -3,7 +3,8 @@
 // Xvfb (SDL's x11 driver, GL on Mesa's llvmpipe), one after the other, in every round:
 // - exec to the first presented frame (the first damage of the window after it is made);
 // - CPU of the process while the sample game waits for a click on its first page (the
-//   click-wait icon animating), and the frames it presents per second meanwhile;
+//   click-wait icon animating), with its share by thread (main, llvmpipe, audio, other),
+//   and the frames it presents per second meanwhile;
 // - peak resident memory there, beside the decoded bytes of the pictures and text slots
 //   in use (counted by the engine itself, run headless on the same game);
 // - a click to the next page on screen (the bare program: to its new clear colour);
@@ -112,9 +113,10 @@ void Stop(Child& c) {
     c.pid = -1;
 }
 
-// User plus system CPU seconds of a process and all its threads.
-double CpuSeconds(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+// User plus system CPU seconds in a stat file of /proc: a process's with all its threads,
+// or one thread's.
+double StatCpuSeconds(const std::string& path) {
+    std::ifstream f(path);
     std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::size_t close = s.rfind(')');
     if (close == std::string::npos) return 0;
@@ -129,6 +131,28 @@ double CpuSeconds(pid_t pid) {
     if (fields.size() < 13) return 0;
     const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
     return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / tick;
+}
+
+double CpuSeconds(pid_t pid) { return StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat"); }
+
+// CPU seconds of a process's threads, summed by kind: the main thread, llvmpipe's
+// rasteriser threads, SDL's audio thread and the rest.
+std::map<std::string, double> ThreadCpuSeconds(pid_t pid) {
+    std::map<std::string, double> kinds{{"main", 0}, {"llvmpipe", 0}, {"audio", 0}, {"other", 0}};
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(task, error)) {
+        const std::string tid = entry.path().filename().string();
+        std::ifstream f(entry.path() / "comm");
+        std::string name;
+        std::getline(f, name);
+        const std::string kind = tid == std::to_string(pid)       ? "main"
+                                 : name.rfind("llvmpipe", 0) == 0 ? "llvmpipe"
+                                 : name.rfind("SDLAudio", 0) == 0 ? "audio"
+                                                                  : "other";
+        kinds[kind] += StatCpuSeconds((entry.path() / "stat").string());
+    }
+    return kinds;
 }
 
 double PeakResidentMb(pid_t pid) {
@@ -344,6 +368,7 @@ double DecodedBytesInUse(double seconds) {
 
 struct Figures {
     std::vector<double> start, cpu, fps, memory, click;
+    std::map<std::string, std::vector<double>> threads;
 };
 
 void Print(const char* what, const char* unit, std::vector<double> v) {
@@ -424,10 +449,16 @@ int main(int argc, char** argv) {
         if (first) game.start.push_back(first - g.started);
         screen.CountPresents(7.0);
         cpu0 = CpuSeconds(g.pid);
+        const std::map<std::string, double> threads0 = ThreadCpuSeconds(g.pid);
         t0 = Now();
         presents = screen.CountPresents(idle);
         span = Now() - t0;
         game.cpu.push_back(100.0 * (CpuSeconds(g.pid) - cpu0) / span);
+        for (const auto& [kind, seconds] : ThreadCpuSeconds(g.pid)) {
+            const auto was = threads0.find(kind);
+            game.threads[kind].push_back(100.0 * (seconds - (was == threads0.end() ? 0.0 : was->second)) /
+                                         span);
+        }
         game.fps.push_back(presents / span);
         game.memory.push_back(PeakResidentMb(g.pid));
         std::vector<std::uint8_t> mask = screen.IdleMask(1.5);
@@ -454,18 +485,26 @@ int main(int argc, char** argv) {
         std::printf("%s\n", program == 0 ? "bare SDL + GL, clear and present at 30 fps:"
                                          : "belmoran, sample game, first page waiting for a click:");
         const std::vector<double>* rows[5] = {&f.start, &f.cpu, &f.fps, &f.memory, &f.click};
-        for (int i = 0; i < 5; ++i) Print(program == 0 ? bareNames[i] : gameNames[i], units[i], *rows[i]);
+        for (int i = 0; i < 5; ++i) {
+            Print(program == 0 ? bareNames[i] : gameNames[i], units[i], *rows[i]);
+            if (program == 1 && i == 1)
+                for (const char* kind : {"main", "llvmpipe", "audio", "other"}) {
+                    const auto found = f.threads.find(kind);
+                    Print((std::string("  of it, ") + kind + " thread(s)").c_str(), units[i],
+                          found == f.threads.end() ? std::vector<double>{} : found->second);
+                }
+        }
     }
     std::printf("bare SDL + GL drawing one %d x %d picture, blended, at 30 fps:\n", kWidth, kHeight);
     Print("peak resident memory", "MB", pictureMemory);
     std::printf("  decoded pictures and text slots in use: %.1f MB\n", decoded / (1024.0 * 1024.0));
-    const double cpuGoal = 0.2 * Median(bare.cpu);
+    const double cpuGoal = 0.15 * Median(bare.cpu);
     const double memoryGoal = Median(bare.memory) + 1.5 * decoded / (1024.0 * 1024.0);
     const double startGoal = 1.2 * Median(bare.start);
     const double clickGoal = 1.5 * Median(bare.click);
     auto verdict = [](double value, double goal) { return value <= goal ? "met" : "NOT met"; };
     std::printf("goals (medians against the anchors of this run):\n");
-    std::printf("  CPU %.2f %% <= 0.2 x bare = %.2f %%: %s\n", Median(game.cpu), cpuGoal,
+    std::printf("  CPU %.2f %% <= 0.15 x bare = %.2f %%: %s\n", Median(game.cpu), cpuGoal,
                 verdict(Median(game.cpu), cpuGoal));
     std::printf("  memory %.1f MB <= bare + 1.5 x decoded = %.1f MB: %s\n", Median(game.memory), memoryGoal,
                 verdict(Median(game.memory), memoryGoal));

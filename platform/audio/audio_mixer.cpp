@@ -1,7 +1,9 @@
 // The mixer behind every audio device: buffers of PCM played at their own rate (linear
 // interpolation when resampled) into a float accumulator, then clamped to 16 bits.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -47,6 +49,13 @@ struct AudioDevice::State {
     std::vector<AudioBuffer*> buffers;
     std::vector<float> accum;
     std::int32_t primaryVolume = 0;
+    // A paused output waits here for a buffer to start.
+    std::condition_variable started;
+    bool waitsEnded = false;
+    int waiting = 0;
+    bool AnyPlaying() const {
+        return std::any_of(buffers.begin(), buffers.end(), [](const AudioBuffer* b) { return b->playing; });
+    }
 };
 
 namespace {
@@ -145,10 +154,18 @@ void MixBuffer(AudioBuffer& b, float* out, std::uint32_t n, std::int32_t master)
         if (audible) {
             const int kind = (b.format.bitsPerSample == 8 ? 0 : 2) + (b.format.channels == 2 ? 1 : 0);
             switch (kind) {
-                case 0: MixSpan<1, 1>(b, out, m, step, gl, gr); break;
-                case 1: MixSpan<1, 2>(b, out, m, step, gl, gr); break;
-                case 2: MixSpan<2, 1>(b, out, m, step, gl, gr); break;
-                default: MixSpan<2, 2>(b, out, m, step, gl, gr); break;
+                case 0:
+                    MixSpan<1, 1>(b, out, m, step, gl, gr);
+                    break;
+                case 1:
+                    MixSpan<1, 2>(b, out, m, step, gl, gr);
+                    break;
+                case 2:
+                    MixSpan<2, 1>(b, out, m, step, gl, gr);
+                    break;
+                default:
+                    MixSpan<2, 2>(b, out, m, step, gl, gr);
+                    break;
             }
         }
         b.pos += m * step;
@@ -172,8 +189,9 @@ void MixBuffer(AudioBuffer& b, float* out, std::uint32_t n, std::int32_t master)
 }
 
 bool ValidFormat(const AudioFormat& f) {
-    return f.formatTag == 1 && (f.channels == 1 || f.channels == 2) && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
-           f.sampleRate >= kAudioFrequencyMin && f.sampleRate <= kAudioFrequencyMax;
+    return f.formatTag == 1 && (f.channels == 1 || f.channels == 2) &&
+           (f.bitsPerSample == 8 || f.bitsPerSample == 16) && f.sampleRate >= kAudioFrequencyMin &&
+           f.sampleRate <= kAudioFrequencyMax;
 }
 
 }  // namespace
@@ -267,6 +285,7 @@ AudioResult AudioDevice::Play(AudioBuffer* b, bool loop) {
         const std::uint32_t c = static_cast<std::uint32_t>(b->pos >> 32);
         for (const Note& n : b->notes)
             if (n.frame == c) Fire(n);
+        m->started.notify_all();
     }
     return AudioResult::kOk;
 }
@@ -334,7 +353,8 @@ AudioResult AudioDevice::GetPan(AudioBuffer* b, std::int32_t* pan) const {
 
 AudioResult AudioDevice::SetFrequency(AudioBuffer* b, std::uint32_t frequency) {
     if (!b) return AudioResult::kFailed;
-    if (frequency != kAudioFrequencyOriginal && (frequency < kAudioFrequencyMin || frequency > kAudioFrequencyMax))
+    if (frequency != kAudioFrequencyOriginal &&
+        (frequency < kAudioFrequencyMin || frequency > kAudioFrequencyMax))
         return AudioResult::kFailed;
     std::lock_guard<std::mutex> hold(m->mutex);
     b->frequency = frequency;
@@ -363,7 +383,8 @@ AudioResult AudioDevice::SetNotifications(AudioBuffer* b, const AudioNotify* lis
             return AudioResult::kFailed;
         }
     }
-    std::stable_sort(notes.begin(), notes.end(), [](const Note& x, const Note& y) { return x.frame < y.frame; });
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const Note& x, const Note& y) { return x.frame < y.frame; });
     b->notes = std::move(notes);
     b->stopNotes = std::move(stops);
     return AudioResult::kOk;
@@ -383,6 +404,28 @@ void AudioDevice::Mix(std::int16_t* out, std::uint32_t frames) {
         const float s = std::clamp(acc[i], -32768.0f, 32767.0f);
         out[i] = static_cast<std::int16_t>((s + kRound) - kRound);
     }
+}
+
+bool AudioDevice::WaitForSound(std::uint32_t timeoutMs) {
+    std::unique_lock<std::mutex> hold(m->mutex);
+    const auto due = [this] { return m->waitsEnded || m->AnyPlaying(); };
+    if (!due()) {
+        ++m->waiting;
+        m->started.wait_for(hold, std::chrono::milliseconds(timeoutMs), due);
+        --m->waiting;
+    }
+    return !m->waitsEnded && m->AnyPlaying();
+}
+
+void AudioDevice::EndWaits() {
+    std::lock_guard<std::mutex> hold(m->mutex);
+    m->waitsEnded = true;
+    m->started.notify_all();
+}
+
+bool AudioDevice::OutputPaused() const {
+    std::lock_guard<std::mutex> hold(m->mutex);
+    return m->waiting > 0;
 }
 
 void AudioDevice::LoseBuffers() {
@@ -421,7 +464,12 @@ void NullAudio::Advance(std::uint32_t frames) {
     m_scratch.resize(kBlock * 2);
     while (frames > 0) {
         const std::uint32_t n = std::min(frames, kBlock);
-        m_device->Mix(m_scratch.data(), n);
+        if (m_device->WaitForSound(0)) {
+            m_device->Mix(m_scratch.data(), n);
+        } else {
+            std::fill(m_scratch.begin(), m_scratch.end(), std::int16_t{0});
+            m_pausedFrames += n;
+        }
         if (m_capture) m_output.insert(m_output.end(), m_scratch.begin(), m_scratch.begin() + 2 * n);
         frames -= n;
     }

@@ -691,6 +691,27 @@ Difference Compare(const std::vector<Command>& now, const std::vector<Command>& 
     return d;
 }
 
+bool SameFrame(const std::vector<Command>& a, const std::vector<Command>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!SameKey(a[i], b[i])) return false;
+    return true;
+}
+
+// A rectangle of a frame as GL drew it, kept for when the same frame comes back (the
+// click-wait icon's frames, over a page that does not change): the frame's commands,
+// which name their textures by id and version, decide every pixel of it.
+struct KeptRectangle {
+    std::vector<Command> frame;
+    Area area;
+    std::vector<std::uint8_t> pixels;  // rows top first, 32-bit BGRX
+    int Pitch() const { return (area.x1 - area.x0) * 4; }
+    const std::uint8_t* At(std::int32_t x, std::int32_t y) const {
+        return pixels.data() + static_cast<std::size_t>(y - area.y0) * Pitch() +
+               static_cast<std::size_t>(x - area.x0) * 4;
+    }
+};
+
 class GlDevice : public GpuDevice {
 public:
     explicit GlDevice(std::shared_ptr<GlContext> context) : m_context(std::move(context)) {
@@ -734,7 +755,8 @@ public:
         glDisable(GL_DEPTH_TEST);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTexture);
         SDL_GL_SetSwapInterval(params.presentationInterval == 0 ? 1 : 0);
-        if (!m_context->ownWindow) m_windowCopy.Open(m_context->window);
+        if (!m_context->ownWindow || g_faults.windowInMemory)
+            m_windowCopy.Open(m_context->window, g_faults.windowInMemory);
         return MakeBackBuffer(params);
     }
 
@@ -764,7 +786,9 @@ public:
 
     // Only what changed since the last frame is drawn again: a frame the same as the
     // last is not shown again at all; one that differs in a few draws on the back
-    // buffer is drawn again within their rectangle. Anything else runs whole.
+    // buffer is drawn again within their rectangle, or, when the window can take
+    // rectangles and that frame was drawn lately, shown from the rectangle kept of it
+    // without drawing. Anything else runs whole.
     GpuResult Present() override {
         if (m_lost) return GPUERR_DEVICELOST;
         if (g_faults.presents > 0) {
@@ -781,6 +805,7 @@ public:
         const bool windowSame = dw == m_shownWidth && dh == m_shownHeight &&
                                 std::memcmp(&picture, &m_shownPicture, sizeof picture) == 0 &&
                                 WindowExposures() == m_shownExposures;
+        const bool oneToOne = !fitted && dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
         bool show = true, partial = false;
         Area shown;
         if (windowSame && m_run == 0 && m_havePrevious && RunsTheSameTwice(m_frame)) {
@@ -791,23 +816,26 @@ public:
                 show = false;
                 m_run = m_frame.size();
             } else if (!d.whole && area * 2 <= static_cast<std::int64_t>(m_width) * m_height) {
+                if (oneToOne && m_windowCopy.IsOpen() && ShowKept(InBackBuffer(d.damage))) {
+                    EndFrame();
+                    return GPU_OK;
+                }
                 RunWithin(d.damage);
                 partial = true;
                 shown = d.damage;
             }
         }
+        // Kept rectangles hold for frames drawn in part from the one before them only.
+        if (show && !partial) m_kept.clear();
         Run();
         if (show) {
+            ++g_faults.framesRun;
+            CatchUp();
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glDisable(GL_SCISSOR_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            const bool oneToOne =
-                !fitted && dw == static_cast<int>(m_width) && dh == static_cast<int>(m_height);
-            shown.x0 = std::max(shown.x0, 0);
-            shown.y0 = std::max(shown.y0, 0);
-            shown.x1 = std::min(shown.x1, static_cast<std::int32_t>(m_width));
-            shown.y1 = std::min(shown.y1, static_cast<std::int32_t>(m_height));
+            shown = InBackBuffer(shown);
             std::uint32_t colour = 0;
             if (partial && oneToOne && m_windowCopy.IsOpen() && !shown.Empty()) {
                 // The rectangle goes from the frame to the window as it is: rows top
@@ -815,33 +843,33 @@ public:
                 // present, which copies the whole frame.
                 const int w = shown.x1 - shown.x0, h = shown.y1 - shown.y0;
                 m_shownPixels.resize(static_cast<std::size_t>(w) * h * 4);
+                // Under load llvmpipe's read can come before the rectangle is drawn (seen
+                // after a whole present): it waits, since the pixels may also be kept.
+                glFinish();
                 glPixelStorei(GL_PACK_ALIGNMENT, 4);
                 glReadPixels(shown.x0, shown.y0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_shownPixels.data());
                 m_windowCopy.Put(shown.x0, shown.y0, w, h, m_shownPixels.data(), w * 4);
+                Keep(shown);
             } else if (!partial && !fitted && OneColour(&colour)) {
                 // The window is cleared to the colour, which needs no draw.
                 ClearBound(colour, true);
-                SDL_GL_SwapWindow(m_context->window);
+                SwapWindow();
             } else if (oneToOne && DrawBackToWindow(dw, dh)) {
-                SDL_GL_SwapWindow(m_context->window);
+                SwapWindow();
             } else {
                 // Bars of black beside a picture fitted into a window sized from outside.
                 if (fitted) ClearBound(0xFF000000u, true);
                 glBlitFramebuffer(0, 0, static_cast<GLint>(m_width), static_cast<GLint>(m_height), picture.x0,
                                   dh - picture.y0, picture.x1, dh - picture.y1, GL_COLOR_BUFFER_BIT,
                                   GL_LINEAR);
-                SDL_GL_SwapWindow(m_context->window);
+                SwapWindow();
             }
             m_shownWidth = dw;
             m_shownHeight = dh;
             m_shownPicture = picture;
             m_shownExposures = WindowExposures();
         }
-        m_previous.swap(m_frame);
-        m_frame.clear();
-        m_run = 0;
-        m_havePrevious = true;
-        ++m_serial;
+        EndFrame();
         return GPU_OK;
     }
 
@@ -857,6 +885,7 @@ public:
     // Runs the recorded commands not yet run (before a read, or at the present).
     void Run() {
         if (m_run >= m_frame.size() || !MakeCurrent(m_context.get())) return;
+        CatchUp();
         for (; m_run < m_frame.size(); ++m_run) {
             // A clear that the next clear of the same target covers, with nothing that
             // touches the target between, changes nothing.
@@ -956,6 +985,7 @@ public:
         for (int y = 0; y < dh; ++y)
             std::memcpy(pixels->data() + static_cast<std::size_t>(y) * row,
                         upward.data() + static_cast<std::size_t>(dh - 1 - y) * row, row);
+        m_windowCopy.Overlay(pixels->data(), static_cast<int>(row), dw, dh);
         *pitch = static_cast<std::uint32_t>(row);
         return true;
     }
@@ -1084,6 +1114,7 @@ public:
         if (!pixels || !pitch || g_faults.backBufferRead) return GPUERR_INVALIDCALL;
         if (!MakeCurrent(m_context.get())) return GPUERR_INVALIDCALL;
         Run();
+        CatchUp();
         std::vector<std::uint8_t> bgra(static_cast<std::size_t>(m_width) * m_height * 4);
         // A frame that the present never read back (one colour, cleared on the window
         // itself) can still be on its way into the back buffer under load: the read waits.
@@ -1193,6 +1224,88 @@ private:
         m_previous.clear();
         m_run = 0;
         m_havePrevious = false;
+        m_kept.clear();
+        m_behind.clear();
+    }
+
+    // The frame presented becomes the one the next is compared with.
+    void EndFrame() {
+        m_previous.swap(m_frame);
+        m_frame.clear();
+        m_run = 0;
+        m_havePrevious = true;
+        ++m_serial;
+    }
+
+    void SwapWindow() {
+        SDL_GL_SwapWindow(m_context->window);
+        m_windowCopy.Swapped();
+    }
+
+    Area InBackBuffer(Area a) const {
+        a.x0 = std::max(a.x0, 0);
+        a.y0 = std::max(a.y0, 0);
+        a.x1 = std::min(a.x1, static_cast<std::int32_t>(m_width));
+        a.y1 = std::min(a.y1, static_cast<std::int32_t>(m_height));
+        return a;
+    }
+
+    // A frame kept whose rectangle holds every difference to what the window shows goes
+    // to the window from it, where the window differs. The back buffer is not drawn: it
+    // lacks that rectangle until CatchUp.
+    bool ShowKept(const Area& damage) {
+        if (damage.Empty() || m_behind.size() >= kBehindMost) return false;
+        for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it) {
+            const KeptRectangle& k = **it;
+            if (!Inside(damage, k.area) || !SameFrame(k.frame, m_frame)) continue;
+            m_windowCopy.Put(damage.x0, damage.y0, damage.x1 - damage.x0, damage.y1 - damage.y0,
+                             k.At(damage.x0, damage.y0), k.Pitch());
+            // What this rectangle covers whole, the back buffer no longer needs from before.
+            std::erase_if(m_behind, [&](const Behind& b) { return Inside(b.area, damage); });
+            m_behind.push_back(Behind{*it, damage});
+            ++g_faults.framesFromKept;
+            return true;
+        }
+        return false;
+    }
+
+    // The rectangle just drawn and read back, kept with the frame it came from.
+    void Keep(const Area& area) {
+        if (g_faults.keepNoRectangles) return;
+        // A change beyond the rectangles kept is a change of the scene under them: the
+        // frames they came from do not come back.
+        Area kept;
+        for (const auto& k : m_kept) kept.Add(k->area);
+        if (!Inside(area, kept)) m_kept.clear();
+        if (m_shownPixels.size() > kKeptLargest) return;
+        std::erase_if(m_kept, [&](const auto& k) { return SameFrame(k->frame, m_frame); });
+        auto k = std::make_shared<KeptRectangle>();
+        k->frame = m_frame;
+        k->area = area;
+        k->pixels = m_shownPixels;
+        m_kept.push_back(std::move(k));
+        std::size_t bytes = 0;
+        for (const auto& e : m_kept) bytes += e->pixels.size() + e->frame.size() * sizeof(Command);
+        while (m_kept.size() > kKeptFrames || bytes > kKeptBytes) {
+            bytes -= m_kept.front()->pixels.size() + m_kept.front()->frame.size() * sizeof(Command);
+            m_kept.erase(m_kept.begin());
+        }
+    }
+
+    // The back buffer takes the rectangles put on the window from kept ones since it was
+    // last drawn, so it holds what the window shows again: copies, no drawing.
+    void CatchUp() {
+        if (m_behind.empty() || !MakeCurrent(m_context.get())) return;
+        glBindTexture(GL_TEXTURE_2D, m_backTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        for (const Behind& b : m_behind) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, b.from->Pitch() / 4);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, b.area.x0, b.area.y0, b.area.x1 - b.area.x0,
+                            b.area.y1 - b.area.y0, GL_BGRA, GL_UNSIGNED_BYTE,
+                            b.from->At(b.area.x0, b.area.y0));
+        }
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        m_behind.clear();
     }
 
     bool ClearedAgain(std::size_t i) const {
@@ -1214,6 +1327,7 @@ private:
     // targets already hold what this frame would draw into them.
     void RunWithin(const Area& area) {
         if (!MakeCurrent(m_context.get())) return;
+        CatchUp();
         for (std::size_t i = 0; i < m_frame.size(); ++i) {
             const Command& c = m_frame[i];
             // The scene drawn back from its copy is the scene already there.
@@ -1452,6 +1566,19 @@ private:
     WindowCopy m_windowCopy;
     std::vector<std::uint8_t> m_shownPixels;
     std::uint32_t m_shownExposures = 0;
+    // Rectangles of frames drawn lately, the newest last; a few, small ones only.
+    static constexpr std::size_t kKeptFrames = 16;
+    static constexpr std::size_t kKeptLargest = 64 * 1024;
+    static constexpr std::size_t kKeptBytes = 512 * 1024;
+    std::vector<std::shared_ptr<const KeptRectangle>> m_kept;
+    // What the window got from kept rectangles since the back buffer was last drawn, in
+    // order; past a few the next frame is drawn instead.
+    struct Behind {
+        std::shared_ptr<const KeptRectangle> from;
+        Area area;
+    };
+    static constexpr std::size_t kBehindMost = 8;
+    std::vector<Behind> m_behind;
 };
 
 void SettleBefore(GlContext* context, const void* texture, bool renderTarget) {
@@ -1514,7 +1641,13 @@ public:
         auto context = std::make_shared<GlContext>();
         context->window = SdlWindowOf(focusWindow);
         if (!context->window) {
-            context->window = SDL_CreateWindow("gpu", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            // A window of its own is only a place for the context; tests that read what a
+            // window shows get one of the back buffer's size.
+            const bool sized = g_faults.windowInMemory && params->backBufferWidth && params->backBufferHeight;
+            context->window =
+                SDL_CreateWindow("gpu", 0, 0, sized ? static_cast<int>(params->backBufferWidth) : 16,
+                                 sized ? static_cast<int>(params->backBufferHeight) : 16,
+                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
             context->ownWindow = true;
         }
         if (!context->window) return GPUERR_NOTAVAILABLE;

@@ -1,7 +1,10 @@
 // Showing part of a frame: where the window is an X11 one whose pixels are 32-bit BGRX,
 // the changed rectangle, read back from the frame, goes to the window as an image. The
 // window's own GL back buffer is not drawn at all for it, so a small change costs the
-// rasteriser one pass (the frame's draws) and the server a small image.
+// rasteriser one pass (the frame's draws) and the server a small image. Tests keep the
+// rectangles in memory instead, over the window that GL shows.
+#include <cstring>
+
 #include "platform/gl/gl_sys.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -39,8 +42,11 @@ void Free(XImage* image) {
 
 }  // namespace
 
-bool WindowCopy::Open(SDL_Window* window) {
+bool WindowCopy::Open(SDL_Window* window, bool inMemory) {
     m_display = nullptr;
+    m_puts.clear();
+    m_inMemory = inMemory;
+    if (inMemory) return true;
     Display* display = nullptr;
     Window x11 = 0;
     if (!X11Of(window, &display, &x11)) return false;
@@ -63,6 +69,10 @@ bool WindowCopy::Open(SDL_Window* window) {
 }
 
 void WindowCopy::Put(int x, int y, int width, int height, const std::uint8_t* rows, int pitch) {
+    if (m_inMemory) {
+        PutInMemory(x, y, width, height, rows, pitch);
+        return;
+    }
     auto* display = static_cast<Display*>(m_display);
     const Window x11 = m_window;
     if (!display || width <= 0 || height <= 0) return;
@@ -76,8 +86,42 @@ void WindowCopy::Put(int x, int y, int width, int height, const std::uint8_t* ro
     XFlush(display);
 }
 #else
-bool WindowCopy::Open(SDL_Window*) { return false; }
-void WindowCopy::Put(int, int, int, int, const std::uint8_t*, int) {}
+bool WindowCopy::Open(SDL_Window*, bool inMemory) {
+    m_puts.clear();
+    m_inMemory = inMemory;
+    return inMemory;
+}
+void WindowCopy::Put(int x, int y, int width, int height, const std::uint8_t* rows, int pitch) {
+    if (m_inMemory) PutInMemory(x, y, width, height, rows, pitch);
+}
 #endif
+
+void WindowCopy::PutInMemory(int x, int y, int width, int height, const std::uint8_t* rows, int pitch) {
+    if (width <= 0 || height <= 0) return;
+    // A piece that a later one covers whole shows nowhere.
+    std::erase_if(m_puts, [&](const Piece& p) {
+        return p.x >= x && p.y >= y && p.x + p.width <= x + width && p.y + p.height <= y + height;
+    });
+    Piece piece{x, y, width, height, {}};
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    piece.rows.resize(row * static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r)
+        std::memcpy(piece.rows.data() + r * row, rows + static_cast<std::ptrdiff_t>(r) * pitch, row);
+    m_puts.push_back(std::move(piece));
+}
+
+void WindowCopy::Overlay(std::uint8_t* pixels, int pitch, int width, int height) const {
+    for (const Piece& p : m_puts)
+        for (int r = 0; r < p.height; ++r) {
+            const int y = p.y + r;
+            if (y < 0 || y >= height) continue;
+            for (int c = 0; c < p.width; ++c) {
+                const int x = p.x + c;
+                if (x < 0 || x >= width) continue;
+                std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * pitch + x * 4,
+                            p.rows.data() + (static_cast<std::size_t>(r) * p.width + c) * 4, 4);
+            }
+        }
+}
 
 }  // namespace plat

@@ -1,4 +1,5 @@
 // The real audio system: the mixer runs in SDL's audio callback.
+#include <cstring>
 #include <map>
 
 #include "platform/audio.h"
@@ -7,8 +8,19 @@
 namespace plat {
 namespace {
 
+// While nothing plays, the audio thread sleeps in the callback instead of mixing silence
+// at every period; a buffer that starts wakes it at once and is mixed from its first
+// sample. It looks up once a second all the same, so that SDL's own hold on the device
+// never waits long for it.
+constexpr std::uint32_t kPausedLookMs = 1000;
+
 void Callback(void* user, Uint8* stream, int len) {
-    static_cast<AudioDevice*>(user)->Mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::uint32_t>(len / 4));
+    auto* device = static_cast<AudioDevice*>(user);
+    if (!device->WaitForSound(kPausedLookMs)) {
+        std::memset(stream, 0, static_cast<std::size_t>(len));
+        return;
+    }
+    device->Mix(reinterpret_cast<std::int16_t*>(stream), static_cast<std::uint32_t>(len / 4));
 }
 
 class SdlAudio : public AudioSystem {
@@ -39,6 +51,8 @@ public:
     void Close(AudioDevice* device) override {
         auto it = m_open.find(device);
         if (it == m_open.end()) return;
+        // A paused callback holds SDL's device lock, which the close takes.
+        device->EndWaits();
         SDL_CloseAudioDevice(it->second);  // returns once the callback has finished
         m_open.erase(it);
         delete device;

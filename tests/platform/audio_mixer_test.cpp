@@ -1,9 +1,11 @@
 // The mixer behind the audio devices, driven on the null system's virtual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -19,8 +21,8 @@ protected:
         audio.SetCapture(true);
     }
 
-    plat::AudioBuffer* Make(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate, std::uint32_t bytes,
-                            std::uint32_t flags = plat::kAudioCtrlPositionNotify) {
+    plat::AudioBuffer* Make(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate,
+                            std::uint32_t bytes, std::uint32_t flags = plat::kAudioCtrlPositionNotify) {
         plat::AudioFormat f;
         f.channels = channels;
         f.bitsPerSample = bits;
@@ -218,6 +220,32 @@ TEST_F(MixerTest, OneShotStopsAtItsEndWithTheCursorBackAtZero) {
     EXPECT_EQ(play, 50u * 2);
 }
 
+// While nothing plays the output pauses (nothing is mixed); a sound started right after a
+// pause, at any point of the output's block, plays from its first sample, and the output
+// pauses again once it has ended.
+TEST_F(MixerTest, TheOutputPausesWhileNothingPlaysAndTheNextSoundPlaysFromItsFirstSample) {
+    plat::AudioBuffer* b = Make(2, 16, 44100, 300 * 4);
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 600; ++i) samples.push_back(static_cast<std::int16_t>(1000 + i * 7));
+    Fill16(b, samples);
+    audio.Advance(3000);
+    EXPECT_EQ(audio.FramesPaused(), 3000u);
+    for (std::uint32_t lead : {0u, 1u, 700u}) {
+        SCOPED_TRACE(lead);
+        audio.Advance(lead);
+        const std::uint64_t paused = audio.FramesPaused();
+        audio.ClearOutput();
+        ASSERT_EQ(device->Play(b, false), plat::AudioResult::kOk);
+        audio.Advance(300);
+        EXPECT_EQ(audio.FramesPaused(), paused);
+        ASSERT_EQ(audio.Output().size(), 600u);
+        EXPECT_EQ(audio.Output(), samples);
+        EXPECT_FALSE(device->IsPlaying(b));
+        audio.Advance(2048);
+        EXPECT_EQ(audio.FramesPaused(), paused + 2048);
+    }
+}
+
 TEST_F(MixerTest, NotificationsFireOnEveryReachOrPass) {
     plat::AudioBuffer* b = Make(2, 16, 44100, 400);  // 100 frames
     plat::EventGroup events;
@@ -257,12 +285,9 @@ TEST_F(MixerTest, LockWrapsIntoTwoRegions) {
         plat::AudioResult result;
         std::uint32_t first, second;
     } cases[] = {
-        {0, 1000, plat::AudioResult::kOk, 1000, 0},
-        {600, 400, plat::AudioResult::kOk, 400, 0},
-        {600, 700, plat::AudioResult::kOk, 400, 300},
-        {999, 1000, plat::AudioResult::kOk, 1, 999},
-        {0, 1001, plat::AudioResult::kFailed, 0, 0},
-        {1000, 4, plat::AudioResult::kFailed, 0, 0},
+        {0, 1000, plat::AudioResult::kOk, 1000, 0},   {600, 400, plat::AudioResult::kOk, 400, 0},
+        {600, 700, plat::AudioResult::kOk, 400, 300}, {999, 1000, plat::AudioResult::kOk, 1, 999},
+        {0, 1001, plat::AudioResult::kFailed, 0, 0},  {1000, 4, plat::AudioResult::kFailed, 0, 0},
         {0, 0, plat::AudioResult::kFailed, 0, 0},
     };
     void* base = nullptr;
@@ -272,7 +297,8 @@ TEST_F(MixerTest, LockWrapsIntoTwoRegions) {
         void* p1 = nullptr;
         void* p2 = nullptr;
         std::uint32_t n1 = 0, n2 = 0;
-        EXPECT_EQ(device->Lock(b, c.offset, c.bytes, &p1, &n1, &p2, &n2), c.result) << c.offset << "+" << c.bytes;
+        EXPECT_EQ(device->Lock(b, c.offset, c.bytes, &p1, &n1, &p2, &n2), c.result)
+            << c.offset << "+" << c.bytes;
         if (c.result != plat::AudioResult::kOk) continue;
         EXPECT_EQ(p1, static_cast<std::uint8_t*>(base) + c.offset);
         EXPECT_EQ(n1, c.first);
@@ -356,6 +382,38 @@ TEST(SdlAudioTest, OpensPlaysAndClosesOnTheDummyDriver) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(device->Play(b, true), plat::AudioResult::kOk);
     EXPECT_EQ(device->Stop(b), plat::AudioResult::kOk);
+    plat::Audio().Close(device);
+}
+
+// On SDL's dummy driver the audio thread pauses while nothing plays, is woken by the next
+// sound, which plays to its end, and pauses again.
+TEST(SdlAudioTest, TheOutputThreadPausesWhileNothingPlaysAndWakesForTheNextSound) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    plat::SetAudio(nullptr);
+    plat::AudioDevice* device = plat::Audio().Open(0);
+    ASSERT_NE(device, nullptr);
+    // The audio thread runs on its own: its state is looked at for a bounded while.
+    const auto paused = [device] {
+        for (int i = 0; i < 5000 && !device->OutputPaused(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return device->OutputPaused();
+    };
+    plat::AudioFormat f;
+    plat::AudioBuffer* b = device->CreateBuffer(f, 4410 * 4, plat::kAudioCtrlPositionNotify);
+    ASSERT_NE(b, nullptr);
+    plat::EventGroup events;
+    ASSERT_TRUE(events.Create(2));
+    const plat::AudioNotify notes[2] = {{4, &events, 0}, {plat::kAudioNotifyStop, &events, 1}};
+    ASSERT_EQ(device->SetNotifications(b, notes, 2), plat::AudioResult::kOk);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(paused());
+        ASSERT_EQ(device->Play(b, false), plat::AudioResult::kOk);
+        // Its second frame is reached, then its end.
+        EXPECT_EQ(events.Wait(5000), 0);
+        EXPECT_EQ(events.Wait(5000), 1);
+    }
+    EXPECT_TRUE(paused());
     plat::Audio().Close(device);
 }
 

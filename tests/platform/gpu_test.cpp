@@ -24,17 +24,23 @@ plat::Matrix PixelProjection(float w, float h) {
     return ortho;
 }
 
+// A device with a back buffer of w x h, on a window the service makes for it.
+void MakeDevice(std::uint32_t w, std::uint32_t h, std::unique_ptr<plat::GpuObject>* object,
+                std::unique_ptr<plat::GpuDevice>* device) {
+    *object = plat::CreateGpuObject();
+    ASSERT_NE(*object, nullptr);
+    plat::GpuPresentParameters params;
+    params.backBufferWidth = w;
+    params.backBufferHeight = h;
+    ASSERT_EQ((*object)->CreateDevice(plat::GPU_DEVTYPE_HAL, plat::kNoWindow, 0, &params, device),
+              plat::GPU_OK);
+}
+
 class Gpu : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::GpuFaultInjection() = plat::GpuFaults{};
-        object = plat::CreateGpuObject();
-        ASSERT_NE(object, nullptr);
-        plat::GpuPresentParameters params;
-        params.backBufferWidth = 16;
-        params.backBufferHeight = 8;
-        ASSERT_EQ(object->CreateDevice(plat::GPU_DEVTYPE_HAL, plat::kNoWindow, 0, &params, &device),
-                  plat::GPU_OK);
+        MakeDevice(16, 8, &object, &device);
     }
     void TearDown() override { plat::GpuFaultInjection() = plat::GpuFaults{}; }
 
@@ -413,6 +419,156 @@ TEST_F(GpuStoredPart, RenderTargetGrowsWithWhatIsDrawnIntoIt) {
     EXPECT_EQ(reads[0], reads[1]);
     EXPECT_EQ(reads[0][0], 0x80402010u);
     EXPECT_EQ(reads[0][50 * 64 + 20], 0u);
+}
+
+// A page that only waits: a background, a face, a small mark, and over both an icon that
+// steps through the four cells of its strip. On a window that takes rectangles (kept in memory
+// here), the icon's frames come back from the rectangles kept of them once each has been
+// drawn; what the window shows is the same, frame for frame, as when every frame is
+// drawn. A change to the face under the icon shows at once, and the frames kept from
+// before it are not shown again.
+class GpuKeptRectangles : public ::testing::Test {
+public:
+    void TearDown() override { plat::GpuFaultInjection() = plat::GpuFaults{}; }
+
+    struct Change {
+        const char* name;
+        void (*apply)(GpuKeptRectangles& t);
+    };
+
+    // The state of the page; a change alters one thing of it.
+    struct Page {
+        plat::GpuTexture* face = nullptr;
+        float faceX = 20;
+        std::uint32_t faceArgb = 0xFFFFFFFFu;
+        // Wholly under the icon.
+        float markX = 26;
+    };
+
+    std::unique_ptr<plat::GpuTexture> Picture(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+        std::unique_ptr<plat::GpuTexture> t;
+        EXPECT_EQ(device->CreateTexture(w, h, 0, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED, &t),
+                  plat::GPU_OK);
+        Paint(t.get(), seed);
+        return t;
+    }
+    static void Paint(plat::GpuTexture* t, std::uint32_t seed) {
+        std::uint8_t* bits = nullptr;
+        std::uint32_t pitch = 0;
+        ASSERT_TRUE(t->Lock(&bits, &pitch));
+        for (std::uint32_t y = 0; y < t->Height(); ++y)
+            for (std::uint32_t x = 0; x < t->Width(); ++x)
+                reinterpret_cast<std::uint32_t*>(bits + y * pitch)[x] =
+                    0xFF000000u | ((x * 37 + y * 11 + seed * 91) & 0xFF) << 16 |
+                    ((x * 5 + seed * 53) & 0xFF) << 8 | ((y * 23 + seed) & 0xFF);
+        ASSERT_TRUE(t->Unlock());
+    }
+
+    void Sprite(plat::GpuTexture* t, const plat::GpuRect& source, float x, float y, std::uint32_t argb) {
+        plat::Matrix m;
+        plat::MatrixTranslation(&m, x, y, 0.0f);
+        ASSERT_EQ(device->DrawSprite(t, source, m, argb), plat::GPU_OK);
+    }
+
+    // One frame of the page with the icon at the cell; what the window shows after it.
+    std::vector<std::uint8_t> Show(int cell) {
+        device->SetRenderTarget(nullptr);
+        device->Clear(0xFF000000u);
+        device->SetBlend(true, plat::GPU_BLEND_SRCALPHA, plat::GPU_BLEND_INVSRCALPHA);
+        Sprite(background.get(), plat::GpuRect{0, 0, 64, 48}, 0, 0, 0xFFFFFFFFu);
+        Sprite(page.face, plat::GpuRect{0, 0, 16, 16}, page.faceX, 16, page.faceArgb);
+        Sprite(mark.get(), plat::GpuRect{0, 0, 3, 3}, page.markX, 22, 0xFFFFFFFFu);
+        Sprite(icon.get(), plat::GpuRect{cell * 8, 0, cell * 8 + 8, 8}, 24, 20, 0xC0FFFFFFu);
+        EXPECT_EQ(device->Present(), plat::GPU_OK);
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t pitch = 0;
+        EXPECT_TRUE(plat::ReadShownWindow(device.get(), &pixels, &pitch));
+        return pixels;
+    }
+
+    // Three rounds of the icon, the change, nearly two rounds more: the window after each
+    // frame, the presents that ran GL and those shown from kept rectangles in each stretch,
+    // and the back buffer at the end.
+    struct Played {
+        std::vector<std::vector<std::uint8_t>> shown;
+        int runBefore = 0, runAtChange = 0, runAfter = 0, keptBefore = 0, keptAfter = 0;
+        // The back buffer at the end, which is what the window shows.
+        std::vector<std::uint8_t> back;
+    };
+    Played Play(bool keep, const Change& change) {
+        plat::GpuFaultInjection() = plat::GpuFaults{};
+        plat::GpuFaultInjection().windowInMemory = true;
+        plat::GpuFaultInjection().keepNoRectangles = !keep;
+        Played p;
+        MakeDevice(64, 48, &object, &device);
+        if (!device) return p;
+        background = Picture(64, 64, 1);
+        face = Picture(16, 16, 2);
+        otherFace = Picture(16, 16, 3);
+        icon = Picture(32, 8, 4);
+        mark = Picture(4, 4, 5);
+        page = Page{face.get()};
+        plat::GpuFaults& counts = plat::GpuFaultInjection();
+        for (int i = 0; i < 12; ++i) p.shown.push_back(Show(i % 4));
+        p.runBefore = counts.framesRun;
+        p.keptBefore = counts.framesFromKept;
+        change.apply(*this);
+        p.shown.push_back(Show(0));
+        p.runAtChange = counts.framesRun - p.runBefore;
+        for (int i = 1; i < 7; ++i) p.shown.push_back(Show(i % 4));
+        p.runAfter = counts.framesRun - p.runBefore - p.runAtChange;
+        p.keptAfter = counts.framesFromKept - p.keptBefore;
+        std::uint32_t pitch = 0;
+        EXPECT_EQ(device->ReadBackBuffer(&p.back, &pitch), plat::GPU_OK);
+        mark.reset();
+        icon.reset();
+        otherFace.reset();
+        face.reset();
+        background.reset();
+        device.reset();
+        object.reset();
+        return p;
+    }
+
+    std::unique_ptr<plat::GpuObject> object;
+    std::unique_ptr<plat::GpuDevice> device;
+    std::unique_ptr<plat::GpuTexture> background, face, otherFace, icon, mark;
+    Page page;
+};
+
+TEST_F(GpuKeptRectangles, AChangeUnderTheIconShowsAtOnceAndEveryFrameIsAsDrawn) {
+    const Change changes[] = {
+        {"another face", [](GpuKeptRectangles& t) { t.page.face = t.otherFace.get(); }},
+        {"the face's pixels are written", [](GpuKeptRectangles& t) { Paint(t.face.get(), 7); }},
+        {"the face moves a pixel", [](GpuKeptRectangles& t) { t.page.faceX += 1; }},
+        {"the face fades a little", [](GpuKeptRectangles& t) { t.page.faceArgb = 0xF0FFFFFFu; }},
+        {"the mark under the icon is written", [](GpuKeptRectangles& t) { Paint(t.mark.get(), 8); }},
+        {"the mark under the icon moves a pixel", [](GpuKeptRectangles& t) { t.page.markX += 1; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const Played drawn = Play(false, c);
+        const Played kept = Play(true, c);
+        ASSERT_EQ(kept.shown.size(), drawn.shown.size());
+        for (std::size_t i = 0; i < drawn.shown.size(); ++i)
+            EXPECT_EQ(kept.shown[i], drawn.shown[i]) << "frame " << i;
+        // The change shows: the frame after it differs from that cell's frame before it.
+        EXPECT_NE(drawn.shown[12], drawn.shown[8]);
+        EXPECT_EQ(drawn.keptBefore + drawn.keptAfter, 0);
+        // Kept: the first frame is drawn whole and the rest of the first round within the
+        // icon's rectangle, which is kept; so is the first cell once more, and from then on
+        // the frames come from what was kept. The change is drawn, and so is the rest of the
+        // round after it; then that round comes from what was kept of it.
+        EXPECT_EQ(kept.runBefore, 5);
+        EXPECT_EQ(kept.keptBefore, 7);
+        EXPECT_EQ(kept.runAtChange, 1);
+        EXPECT_EQ(kept.runAfter, 3);
+        EXPECT_EQ(kept.keptAfter, 3);
+        // The back buffer was last drawn for the round before, and is brought up to the
+        // window when read.
+        EXPECT_EQ(kept.back, drawn.back);
+        EXPECT_EQ(kept.back, kept.shown.back());
+    }
 }
 
 plat::LResult Procedure(plat::WindowHandle, std::uint32_t, plat::WParam, plat::LParam) { return 0; }

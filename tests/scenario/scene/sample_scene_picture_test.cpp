@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "platform/dialog.h"
+#include "platform/gpu.h"
 #include "scenario/message/message_window.h"
 #include "scenario/scene/game_screen.h"
 #include "scenario/script/script_interpreter.h"
@@ -117,8 +118,7 @@ protected:
         return testing_support::CompareWithReference(Reference(name), w, h, small, 3);
     }
 
-    std::vector<std::uint8_t> Crop(Rect r) {
-        const std::vector<std::uint8_t> full = Screen();
+    static std::vector<std::uint8_t> CropOf(const std::vector<std::uint8_t>& full, Rect r) {
         std::vector<std::uint8_t> part;
         for (int y = r.y; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x)
@@ -126,6 +126,7 @@ protected:
                     part.push_back(full[(static_cast<std::size_t>(y) * kWidth + x) * 3 + c]);
         return part;
     }
+    std::vector<std::uint8_t> Crop(Rect r) { return CropOf(Screen(), r); }
 
     // A rectangle at full size.
     std::string CompareRect(const std::string& name, Rect r) {
@@ -177,6 +178,133 @@ TEST_F(SampleScenePicture, FramesMatchTheirReferences) {
     ASSERT_EQ(PageText(), Sjis("「いらっしゃい。この庭を見に来たの？」"));
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(CompareWhole("picture_batch.ppm", kFountainMovie), "");
+}
+
+// The game on a window that takes rectangles (its pixels kept in memory, as the X server
+// keeps them): what the window shows is read back, not the back buffer.
+class SampleSceneOnTheWindow : public SampleScenePicture {
+protected:
+    void SetUp() override {
+        plat::GpuFaultInjection() = plat::GpuFaults{};
+        plat::GpuFaultInjection().windowInMemory = true;
+        SampleScenePicture::SetUp();
+    }
+    void TearDown() override {
+        SampleScenePicture::TearDown();
+        plat::GpuFaultInjection() = plat::GpuFaults{};
+    }
+
+    // The window, rows top-down, blue, green, red.
+    std::vector<std::uint8_t> Shown() {
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t pitch = 0;
+        EXPECT_TRUE(plat::ReadShownWindow(engine->m_graphics.m_device.Device(), &pixels, &pitch));
+        EXPECT_EQ(pitch, static_cast<std::uint32_t>(kWidth) * 4);
+        std::vector<std::uint8_t> bgr;
+        bgr.reserve(static_cast<std::size_t>(kWidth) * kHeight * 3);
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+            bgr.insert(bgr.end(), &pixels[i], &pixels[i + 3]);
+        return bgr;
+    }
+
+    // Where two pictures differ: the count of pixels and the first of them.
+    static std::string Apart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        if (a.size() != b.size()) return "sizes differ";
+        std::size_t n = 0, first = 0;
+        for (std::size_t i = 0; i < a.size(); i += 3)
+            if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) {
+                if (!n) first = i / 3;
+                ++n;
+            }
+        if (!n) return "";
+        return std::to_string(n) + " pixels, the first at " + std::to_string(first % kWidth) + ", " +
+               std::to_string(first / kWidth);
+    }
+
+    // One step of the click-wait icon; what the window shows then.
+    std::vector<std::uint8_t> IconStep() {
+        Frame(150);
+        return Shown();
+    }
+
+    // Paints a rectangle of an image slot's picture opaque red.
+    void TextureSlotRed(int slot, int x, int y, int w, int h) {
+        Texture& t = engine->m_graphics.m_imageSlots[slot];
+        LockedRect r;
+        ASSERT_EQ(t.Lock(&r), 1);
+        for (int row = y; row < y + h; ++row)
+            for (int col = x; col < x + w; ++col) {
+                std::uint8_t* p = r.bits + row * r.pitch + col * 4;
+                p[0] = 0;
+                p[1] = 0;
+                p[2] = 255;
+                p[3] = 255;
+            }
+        ASSERT_EQ(t.Unlock(), 1);
+    }
+
+    int Run() const { return plat::GpuFaultInjection().framesRun; }
+    int FromKept() const { return plat::GpuFaultInjection().framesFromKept; }
+};
+
+// While the first page waits, the icon's four frames come back every 600 ms over a page
+// that does not change: once each has been drawn, the window gets it from the rectangle
+// kept of it, without drawing, and shows what drawing it shows, pixel for pixel. A
+// change to a picture under the icon shows at once, and the frames kept before it are
+// not shown again.
+TEST_F(SampleSceneOnTheWindow, IconFramesFromKeptRectanglesShowWhatDrawingThemShows) {
+    // Drawn every time, up to the page and through the icon's frames: the window shows the
+    // back buffer and the references of the icon's frames.
+    plat::GpuFaultInjection().keepNoRectangles = true;
+    SkipOpening();
+    ASSERT_TRUE(ReachFirstPage());
+    Frame();
+    const Rect icon{740, 530, 32, 32};
+    std::vector<std::uint8_t> drawn[4];
+    for (int i = 0; i < 4; ++i) {
+        drawn[i] = IconStep();
+        EXPECT_EQ(Apart(drawn[i], Screen()), "") << "frame " << i;
+        EXPECT_EQ(testing_support::CompareWithReference(Reference("click_wait_" + std::to_string(i) + ".ppm"),
+                                                        icon.w, icon.h, CropOf(drawn[i], icon), 3),
+                  "")
+            << "frame " << i;
+    }
+    plat::GpuFaultInjection().keepNoRectangles = false;
+    // Drawn once more to be kept, then shown from what was kept.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const int run = Run(), kept = FromKept();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Apart(IconStep(), drawn[i]), "") << "cycle " << cycle << ", frame " << i;
+        EXPECT_EQ(Run() - run, cycle == 0 ? 4 : 0) << "cycle " << cycle;
+        EXPECT_EQ(FromKept() - kept, cycle == 0 ? 0 : 4) << "cycle " << cycle;
+    }
+    // The back buffer, which is not drawn meanwhile, is brought up to the window for a read.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Apart(IconStep(), drawn[i]), "") << "frame " << i;
+        EXPECT_EQ(Apart(Screen(), drawn[i]), "") << "frame " << i;
+    }
+
+    // The window's frame under the icon turns red: the next frame of the icon is drawn and
+    // shows it, and so do the frames after it, which nothing kept holds yet.
+    TextureSlotRed(WINDOW_FRAME_SLOT, 700, 100, 60, 40);
+    const Rect around{725, 525, 70, 40};
+    std::vector<std::uint8_t> red[4];
+    for (int i = 0; i < 4; ++i) {
+        const int run = Run();
+        red[i] = IconStep();
+        EXPECT_EQ(Run() - run, 1) << "frame " << i;
+        EXPECT_EQ(Apart(red[i], Screen()), "") << "frame " << i;
+        EXPECT_NE(CropOf(red[i], around), CropOf(drawn[i], around)) << "frame " << i;
+    }
+    // Once the new frames are kept, they come from there, as they were drawn.
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        const int run = Run();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Apart(IconStep(), red[i]), "") << "cycle " << cycle << ", frame " << i;
+        if (cycle == 1) {
+            EXPECT_EQ(Run() - run, 0);
+        }
+    }
 }
 
 // The first start asks for the protagonist's family and given name: his lines go under
