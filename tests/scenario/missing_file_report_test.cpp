@@ -10,7 +10,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "engine/shell/message_handler_table.h"
 #include "scenario/scene/game_screen.h"
 #include "screens/backlog_screen.h"
 #include "screens/config_screen.h"
@@ -49,16 +48,6 @@ protected:
     void Picture(const std::string& relative) {
         Write(relative, TgaBytes(SolidPicture(64, 32, 0xFF8080FFu)));
     }
-    // The next case starts a new Engine on the same folder.
-    void DropEngine() {
-        if (engine) {
-            engine->m_sound.Release();
-            engine->m_graphics.Release(1);
-        }
-        engine.reset();
-        ClearMessageHandlers();
-        g_input = ProgramInput{};
-    }
     // Press in one frame, release over the next two, at a place of the game picture.
     void ClickAt(int x, int y, int button = MOUSE_LEFT) {
         g_input.mouseX = x;
@@ -68,8 +57,8 @@ protected:
         g_input.buttons[button].event = BUTTON_EVENT_UP;
         Frames(2);
     }
-    // A player who reads on: the movie and each page clicked on over the scene, the first
-    // choice taken, the mini-game's minute left to run out, the settings the script opens
+    // A player who reads on: the movie and each page clicked on over the scene, a choice
+    // taken, the mini-game's minute left to run out, the settings the script opens
     // closed with a right click.
     void ReadOn() {
         Engine& e = *engine;
@@ -120,6 +109,7 @@ TEST_F(MissingFileReport, WhatTheGameAsksForIsNamedOnceAndWhatTheEngineTriesNeve
         std::function<void(Engine&)> act;  // after the start, before the frames
         const char* line;                  // named once; null: no "not found" at all
         bool clicks = true;                // false: the frames run without input
+        const char* face = nullptr;        // the face the page looked for
     } cases[] = {
         {"background", System("", "", ""), Again("32:2 u16 0 z\"bg_none\"\n"), nullptr, nullptr,
          "belmoran: bg_none: picture not found\n"},
@@ -149,7 +139,7 @@ TEST_F(MissingFileReport, WhatTheGameAsksForIsNamedOnceAndWhatTheEngineTriesNeve
              Picture("chr/ak_01.tga");
              WriteTone("voice/AK0001.wav", 0.05);
          },
-         nullptr, nullptr},
+         nullptr, nullptr, true, "fak_01"},
         {"voice in skip mode", System("", "", ""), Again("48:100 z\"AK_none\"\n"), nullptr,
          [](Engine& e) {
              e.m_textBox.m_skipMode = 1;
@@ -192,8 +182,8 @@ TEST_F(MissingFileReport, WhatTheGameAsksForIsNamedOnceAndWhatTheEngineTriesNeve
         } else {
             EXPECT_EQ(Count(err, " not found"), 0) << err;
         }
-        if (std::string(c.label) == "face matched from the voice") {
-            EXPECT_STREQ(engine->m_textBox.m_page.m_face, "fak_01") << "the face was looked for";
+        if (c.face) {
+            EXPECT_STREQ(engine->m_textBox.m_page.m_face, c.face);
         }
     }
 }
