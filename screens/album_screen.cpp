@@ -139,7 +139,7 @@ std::uint32_t StepPhoto(Engine& e, std::int32_t n) {
     // 2. A photo that vanished or cannot be read leaves the slot as it was.
     char* name = p.m_buttonPictures[kPhotoNameField];
     index.CurrentName(name, sizeof p.m_buttonPictures[kPhotoNameField]);
-    LoadImageToSlot(e, name, ALBUM_PHOTO_SLOT, RES_PHOTO);
+    LoadImageToSlot(e, name, ALBUM_PHOTO_SLOT, RES_PHOTO, LOOKUP_TRY);
     // 3-4.
     p.m_spriteUsed[kAlbumPhotoSprite] = 1;
     const Texture& photo = e.m_graphics.m_imageSlots[ALBUM_PHOTO_SLOT];
@@ -152,7 +152,7 @@ std::uint32_t StepPhoto(Engine& e, std::int32_t n) {
 std::uint32_t TakePhoto(Engine& e) {
     PhotoIndex& index = e.m_photoIndex;
     // 1.
-    e.PlayVoice("sse_900", 1, 0);
+    e.PlayVoice("sse_900", 1, 0, LOOKUP_TRY);
     // 2. A counter from a damaged system file starts over rather than write a photo the
     //    album never finds.
     if (index.m_photoCounter >= static_cast<std::uint32_t>(kPhotoNumbers)) index.m_photoCounter = 0;

@@ -327,7 +327,8 @@ std::uint32_t ShowRecord(Engine& e, std::int32_t delta) {
             if (std::strcmp(voice, prefix) != 0) continue;
             char face[kSnapshotNameSize + 2];
             std::snprintf(face, sizeof face, "f%s", s.m_name);
-            LoadImageToSlot(e, face, BACKLOG_FACE_SLOT, RES_CHARACTER);
+            // Matched from the voice: a face the game need not have.
+            LoadImageToSlot(e, face, BACKLOG_FACE_SLOT, RES_CHARACTER, LOOKUP_TRY);
             break;
         }
     }

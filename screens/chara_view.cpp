@@ -554,7 +554,9 @@ std::uint32_t Refresh(Engine& e) {
             e.m_graphics.m_imageSlots[CHARAVIEW_CHARA_SLOT].Release();
             break;
         }
-        if (LoadImageToSlot(e, name, CHARAVIEW_CHARA_SLOT, RES_CHARACTER)) {
+        // A composed name is only tried: a costume, pose or face the game has not got
+        // sends the choices back.
+        if (LoadImageToSlot(e, name, CHARAVIEW_CHARA_SLOT, RES_CHARACTER, LOOKUP_TRY)) {
             if (d.m_centreNext) {
                 Centre(e);
                 d.m_centreNext = 0;

@@ -396,10 +396,12 @@ std::uint32_t Open(Engine& e, std::uint32_t byScript) {
     p.BeginOpen(e, PAGE_SERVES_CONFIG, PAGE_STATE_CONFIG_IDLE, PAGE_STATE_START_CLOSE);
     p.m_resumeOnClose = byScript;
     p.m_windowOnClose = byScript == 0 ? 1 : 0;
-    // 2.
+    // 2. All three are loaded, though a game's parts may draw from fewer of them: a
+    //    missing one is named by the first part that takes its looks from it.
     for (int i = 0; i < kButtonPictures; ++i) {
         std::snprintf(p.m_buttonPictures[i], sizeof p.m_buttonPictures[i], "sys_system_button_%02d", i + 1);
-        LoadImageToSlot(e, p.m_buttonPictures[i], kButtonPictureSlot + i, RES_SYSTEM);
+        if (!LoadImageToSlot(e, p.m_buttonPictures[i], kButtonPictureSlot + i, RES_SYSTEM, LOOKUP_TRY))
+            p.m_missingButtonPictures |= 1u << i;
     }
     std::int32_t pages = 0;
     if (e.m_system.GetInt("SYSTEM", "SYSTEM_PAGE_MAX", &pages)) p.m_pageCount = pages;
@@ -449,7 +451,12 @@ std::uint32_t AddPart(Engine& e, std::uint32_t part, const char* text) {
     const SettingItem& item = SettingItemTable::Row(row);
     const std::uint16_t kind = SwitchKindTable::Kind(kindRow);
     SystemScreen& page = e.m_pages[CONFIG_PAGE];
-    Builder b{e, page, kButtonPictureSlot + static_cast<std::uint32_t>(p.f[PART_PICTURE]), item.command};
+    const std::int32_t picture = p.f[PART_PICTURE];
+    if (picture >= 0 && picture < kButtonPictures && (page.m_missingButtonPictures & (1u << picture))) {
+        page.m_missingButtonPictures &= ~(1u << picture);
+        LoadImageToSlot(e, page.m_buttonPictures[picture], kButtonPictureSlot + picture, RES_SYSTEM);
+    }
+    Builder b{e, page, kButtonPictureSlot + static_cast<std::uint32_t>(picture), item.command};
     const auto group = static_cast<std::uint16_t>(part);
     const std::uint16_t id = item.id;
     const std::uint8_t* sys = e.m_vars.m_sys;

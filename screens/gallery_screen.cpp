@@ -326,9 +326,10 @@ std::uint32_t Open(Engine& e, std::uint16_t itemCount, const char* background, c
     SceneLayer::SetObjectImage(e, page.m_basePicture, 0, 0, 0, RES_PICTURE, 0, 0, 1, 0);
     for (int s = 0; s < 3; ++s)
         LoadImageToSlot(e, page.m_buttonPictures[s], GALLERY_BUTTON_SLOT + s, RES_PICTURE);
-    if (LoadImageToSlot(e, page.m_buttonPictures[3], GALLERY_LOCKED_SLOT, RES_CHARACTER))
+    // The overlays of locked and partly seen items are the game's option.
+    if (LoadImageToSlot(e, page.m_buttonPictures[3], GALLERY_LOCKED_SLOT, RES_CHARACTER, LOOKUP_TRY))
         CopyPicture(e, GALLERY_LOCKED_SLOT, &g.m_lockedPixels);
-    if (LoadImageToSlot(e, page.m_buttonPictures[4], GALLERY_PARTIAL_SLOT, RES_CHARACTER))
+    if (LoadImageToSlot(e, page.m_buttonPictures[4], GALLERY_PARTIAL_SLOT, RES_CHARACTER, LOOKUP_TRY))
         CopyPicture(e, GALLERY_PARTIAL_SLOT, &g.m_partialPixels);
     // 5.
     g.m_percentPending = 0;
@@ -402,7 +403,8 @@ std::uint32_t DrawCgPercent(Engine& e) {
     Texture& strip = e.m_graphics.m_imageSlots[GALLERY_DIGITS_SLOT];
     // 1.
     Bitmap digits;
-    if (LoadImageToSlot(e, "sys_number", GALLERY_DIGITS_SLOT, RES_SYSTEM))
+    // Without digits the percentage is left out.
+    if (LoadImageToSlot(e, "sys_number", GALLERY_DIGITS_SLOT, RES_SYSTEM, LOOKUP_TRY))
         CopyPicture(e, GALLERY_DIGITS_SLOT, &digits);
     if (digits.Pixels()) {
         // 2.

@@ -90,8 +90,10 @@ std::uint32_t ModeMenu::Build(Engine& e, std::uint16_t page, std::uint32_t pictu
     m.m_hoverRect = {static_cast<std::int16_t>(m.m_x), static_cast<std::int16_t>(m.m_y), m.m_width,
                      m.m_height};
 
-    if (!LoadImageToSlot(e, "sys_mode_menu_base", static_cast<int>(pictureSlot), RES_SYSTEM) ||
-        !LoadImageToSlot(e, "sys_mode_menu_button", static_cast<int>(pictureSlot + 1), RES_SYSTEM))
+    // A game without these pictures has no mode menu.
+    if (!LoadImageToSlot(e, "sys_mode_menu_base", static_cast<int>(pictureSlot), RES_SYSTEM, LOOKUP_TRY) ||
+        !LoadImageToSlot(e, "sys_mode_menu_button", static_cast<int>(pictureSlot + 1), RES_SYSTEM,
+                         LOOKUP_TRY))
         return 0;
 
     AddBarButtons(e, m, pictureSlot);

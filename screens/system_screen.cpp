@@ -40,9 +40,10 @@ void FadeTo(GraphicObject& sprite, float from, float to) {
     sprite.PushKey();
 }
 
+// A screen's opening and closing sounds are the engine's own names: a game may have none.
 void PlayOnSystemChannel(Engine& e, const char* sound) {
     if (sound && sound[0] != 0)
-        e.PlaySound(SOUND_CH_SYSTEM, sound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0);
+        e.PlaySound(SOUND_CH_SYSTEM, sound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0, LOOKUP_TRY);
 }
 
 bool AnyAuto(const MessageTextBox& tb) {
@@ -295,6 +296,7 @@ void SystemScreen::Reset() {
     m_page = m_pageCount = 0;
     m_shown = 0;
     m_drawCallback = nullptr;
+    m_missingButtonPictures = 0;
     m_resumeOnClose = 1;
     m_windowOnClose = 0;
     m_drawButtons = 1;

@@ -140,4 +140,7 @@ public:
     std::int32_t m_page = 0;
     std::int32_t m_pageCount = 0;
     PageDrawCallback m_drawCallback = nullptr;
+    // Bit i: m_buttonPictures[i] was only tried and is not there; a button that takes its
+    // looks from it asks for it by name.
+    std::uint32_t m_missingButtonPictures = 0;
 };

@@ -73,7 +73,8 @@ public:
     // (engine/dialogs/display_options.cpp).
     void StoreDisplayOptions();
     void GetDisplayOptions(std::int32_t* outDraw, std::int32_t* outCapture, std::int32_t* outThumb,
-                           std::int32_t* outScaling, std::int32_t* outFullType, std::int32_t* outShowAtStart) const;
+                           std::int32_t* outScaling, std::int32_t* outFullType,
+                           std::int32_t* outShowAtStart) const;
     // Each value inside its range is applied at once; any other leaves the option.
     void SetDisplayOptions(std::int32_t draw, std::int32_t capture, std::int32_t thumb, std::int32_t scaling,
                            std::int32_t fullType, std::int32_t showAtStart);
@@ -86,16 +87,19 @@ public:
     std::uint32_t CheckPictureBatch(std::uint32_t command);
 
     // Music, voices and effects through the six sound channels (scenario/audio/
-    // engine_sound.cpp). 1 when something was started or done, 0 on failure.
+    // engine_sound.cpp). 1 when something was started or done, 0 on failure. A sound the
+    // game asked for that is not found is named on stderr; a caller that only tries a
+    // name (a screen's or a button's own sound) passes LOOKUP_TRY.
     std::uint32_t InitBgmChannel(std::uint32_t setVolume);
     std::uint32_t PlayBgm(const char* name, std::uint32_t fadeMs, std::int32_t percent);
     std::uint32_t StopBgm();
     std::uint32_t FadeOutBgm(std::uint32_t ms);
-    std::uint32_t PlayVoice(const char* name, std::uint32_t systemSound, std::uint32_t loop);
+    std::uint32_t PlayVoice(const char* name, std::uint32_t systemSound, std::uint32_t loop,
+                            std::uint32_t report = LOOKUP_NAMED);
     std::uint32_t StopVoice();
     std::uint32_t StopVoiceNow();
     std::uint32_t PlaySound(int channel, const char* name, std::uint32_t fadeMs, std::int32_t percent,
-                            std::uint16_t mode, std::uint32_t alt);
+                            std::uint16_t mode, std::uint32_t alt, std::uint32_t report = LOOKUP_NAMED);
     std::uint32_t PlaySoundRandom(int channel, const char* list, std::uint32_t parse);
     std::uint32_t StopSound(int channel);
     std::uint32_t CheckSeCategory(const char* name, std::uint32_t* outCategory) const;

@@ -22,24 +22,25 @@ namespace {
 #define ARCHIVES(base) base "_6.pac", base "_5.pac", base "_4.pac", base "_3.pac", base "_2.pac", base ".pac"
 
 const ResourceCategory kCategories[RES_CATEGORY_COUNT] = {
-    {{"script/%s.txt", "script/%s.sct", ARCHIVES("srp")}, 0, 0},
-    {{"grp/%s.bmp", "grp/%s.grp", PICTURE_ARCHIVES}, 1, 0},
-    {{"chr/%s.tga", "chr/%s.grp", PICTURE_ARCHIVES}, 1, 0},
-    {{"system/%s.tga", "system/%s.grp", PICTURE_ARCHIVES}, 1, 0},
-    {{"effect/%s.tga", "effect/%s.grp", PICTURE_ARCHIVES}, 1, 0},
-    {{"effect/%s.tga", "effect/%s.grp", PICTURE_ARCHIVES}, 1, 0},
-    {{"voice/%s.wav", "voice/%s.ogg", ARCHIVES("vic")}, 1, 0},
-    {{"se/%s.wav", "se/%s.ogg", ARCHIVES("se")}, 0, 0},
-    {{"sse/%s.wav", "sse/%s.ogg", ARCHIVES("sse")}, 0, 0},
-    {{"mus/%s.wav", "mus/%s.snd", ARCHIVES("mus")}, 1, 0},
-    {{"%s", "movie/%s", ARCHIVES("mov")}, 1, 0},
-    {{"save/%s.bmp", "save/%s.grp", PICTURE_ARCHIVES}, 0, 0},
-    {{"%s%s.bmp", "%s%s.grp", PICTURE_ARCHIVES}, 0, 1},
+    {{"script/%s.txt", "script/%s.sct", ARCHIVES("srp")}, 0, 0, "script not found"},
+    {{"grp/%s.bmp", "grp/%s.grp", PICTURE_ARCHIVES}, 1, 0, "picture not found"},
+    {{"chr/%s.tga", "chr/%s.grp", PICTURE_ARCHIVES}, 1, 0, "picture not found"},
+    {{"system/%s.tga", "system/%s.grp", PICTURE_ARCHIVES}, 1, 0, "picture not found"},
+    {{"effect/%s.tga", "effect/%s.grp", PICTURE_ARCHIVES}, 1, 0, "picture not found"},
+    {{"effect/%s.tga", "effect/%s.grp", PICTURE_ARCHIVES}, 1, 0, "picture not found"},
+    {{"voice/%s.wav", "voice/%s.ogg", ARCHIVES("vic")}, 1, 0, "voice not found"},
+    {{"se/%s.wav", "se/%s.ogg", ARCHIVES("se")}, 0, 0, "sound not found"},
+    {{"sse/%s.wav", "sse/%s.ogg", ARCHIVES("sse")}, 0, 0, "sound not found"},
+    {{"mus/%s.wav", "mus/%s.snd", ARCHIVES("mus")}, 1, 0, "music not found"},
+    {{"%s", "movie/%s", ARCHIVES("mov")}, 1, 0, "movie not found"},
+    {{"save/%s.bmp", "save/%s.grp", PICTURE_ARCHIVES}, 0, 0, "picture not found"},
+    {{"%s%s.bmp", "%s%s.grp", PICTURE_ARCHIVES}, 0, 1, "picture not found"},
     {{"%s%s", "%s%s", "%ssave04/%s", "%ssave05/%s", "%ssave04/%s", "%ssave03/%s", "%ssave02/%s", "%ssave/%s"},
      0,
-     1},
-    {{"mask/%s.bmp", "mask/%s.grp", PICTURE_ARCHIVES}, 1, 0},
-    {{"photo/%s.bmp", "photo/%s.grp", PICTURE_ARCHIVES}, 0, 0},
+     1,
+     "file not found"},
+    {{"mask/%s.bmp", "mask/%s.grp", PICTURE_ARCHIVES}, 1, 0, "rule mask not found"},
+    {{"photo/%s.bmp", "photo/%s.grp", PICTURE_ARCHIVES}, 0, 0, "picture not found"},
 };
 
 #undef PICTURE_ARCHIVES
@@ -210,6 +211,22 @@ std::uint32_t FileLocator::Find(const char* name, std::uint32_t category, std::u
         for (int i = 0; i < 5; ++i)
             if (Find(name, category, 0)) return 1;
     }
+    return 0;
+}
+
+std::uint32_t FileLocator::FindAsked(const char* name, std::uint32_t category, std::uint32_t promptForDisc,
+                                     std::uint32_t report) {
+    const std::uint32_t found = Find(name, category, promptForDisc);
+    // An empty name asks for nothing.
+    if (!name || !*name || category >= RES_CATEGORY_COUNT) return found;
+    if (!found && report != LOOKUP_NAMED) return 0;
+    if (found && m_namedMissing.empty()) return 1;
+    const std::string key = std::to_string(category) + ":" + name;
+    if (found) {
+        m_namedMissing.erase(key);
+        return 1;
+    }
+    if (m_namedMissing.insert(key).second) plat::ReportFailure(name, kCategories[category].missing);
     return 0;
 }
 

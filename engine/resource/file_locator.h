@@ -4,6 +4,8 @@
 // configured; chooses and creates the save folder. Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
 
 // Resource categories.
 enum ResourceCategoryId : std::uint32_t {
@@ -30,6 +32,13 @@ struct ResourceCategory {
     const char* patterns[8];  // 0-1 loose files, 2-7 archives, formatted with the name
     std::uint32_t disc;       // 1: the disc fallback applies
     std::uint32_t twoNames;   // 1: the patterns want two names; refused by Find
+    const char* missing;      // the reason named on stderr for a name that is not found
+};
+
+// Whether a name that is not found is named on stderr.
+enum LookupReport : std::uint32_t {
+    LOOKUP_TRY = 0,    // the engine only tries the name: its absence is a normal path
+    LOOKUP_NAMED = 1,  // the game asked for it by name: its absence is a fault of the game folder
 };
 
 const ResourceCategory& GetResourceCategory(std::uint32_t category);
@@ -41,6 +50,12 @@ public:
 
     // 1 found (result fields set), 0 not found.
     std::uint32_t Find(const char* name, std::uint32_t category, std::uint32_t promptForDisc);
+    // Find; a name asked for with LOOKUP_NAMED that is not there gets one line on stderr,
+    // "NAME: picture not found" (voice, sound, music... by the category). A name once
+    // named stays silent until it has been found, so a name asked for every frame, or
+    // scene after scene, makes one line.
+    std::uint32_t FindAsked(const char* name, std::uint32_t category, std::uint32_t promptForDisc,
+                            std::uint32_t report);
     // 1 and the entry's absolute offset and size; 0 for a missing, damaged or truncated
     // archive or a missing name. For an archive that is there but damaged, *damage (when
     // given) says how; it is null otherwise.
@@ -66,6 +81,8 @@ public:
     // and null when there was none.
     char m_damagedArchive[64] = {};
     const char* m_damage = nullptr;
+    // The names FindAsked has named as missing, by category ("7:se_gate").
+    std::set<std::string> m_namedMissing;
 
 private:
     std::uint32_t TryPatterns(const char* prefix, const char* name, const ResourceCategory& c);

@@ -100,7 +100,7 @@ std::uint32_t Engine::PlayBgm(const char* name, std::uint32_t fadeMs, std::int32
     // 1.
     if (std::strcmp(wanted, ch.name) == 0) return 0;
     // 2.
-    if (!m_locator.Find(wanted, RES_MUSIC, 1)) return 0;
+    if (!m_locator.FindAsked(wanted, RES_MUSIC, 1, LOOKUP_NAMED)) return 0;
     // 3.
     ch.Reset(1);
     ch.SetName(wanted);
@@ -140,12 +140,14 @@ std::uint32_t Engine::FadeOutBgm(std::uint32_t ms) {
     return 1;
 }
 
-std::uint32_t Engine::PlayVoice(const char* name, std::uint32_t systemSound, std::uint32_t loop) {
+std::uint32_t Engine::PlayVoice(const char* name, std::uint32_t systemSound, std::uint32_t loop,
+                                std::uint32_t report) {
     SoundChannel& ch = m_channels[SOUND_CH_VOICE];
     char wanted[32];
     if (!CopyResourceName(wanted, name) || wanted[0] == 0) return 0;
-    // 1.
-    if (!m_locator.Find(wanted, systemSound ? RES_SSE : RES_VOICE, 1)) return 0;
+    // 1. Skip mode plays no voice: one that is missing is named when it would be heard.
+    if (m_textBox.m_skipMode) report = LOOKUP_TRY;
+    if (!m_locator.FindAsked(wanted, systemSound ? RES_SSE : RES_VOICE, 1, report)) return 0;
     // 2.
     ch.Reset(1);
     ch.SetName(wanted);
@@ -187,7 +189,7 @@ std::uint32_t Engine::StopVoiceNow() {
 }
 
 std::uint32_t Engine::PlaySound(int channel, const char* name, std::uint32_t fadeMs, std::int32_t percent,
-                                std::uint16_t mode, std::uint32_t alt) {
+                                std::uint16_t mode, std::uint32_t alt, std::uint32_t report) {
     // 1.
     if (!IsBufferChannel(channel)) return 0;
     const int buffer = kRoutes[channel].buffer;
@@ -197,7 +199,7 @@ std::uint32_t Engine::PlaySound(int channel, const char* name, std::uint32_t fad
     if (!CopyResourceName(wanted, name) || wanted[0] == 0) return 0;
     // 2.
     const std::uint32_t loop = mode == SOUND_MODE_LOOP ? 1 : 0;
-    if (!m_locator.Find(wanted, category, 1)) return 0;
+    if (!m_locator.FindAsked(wanted, category, 1, report)) return 0;
     // 3.
     ch.Reset(0);
     ch.SetName(wanted);

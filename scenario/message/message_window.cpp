@@ -75,6 +75,16 @@ bool BarTypeSlides(std::uint16_t type) { return type >= 2 && type <= 5; }
 
 void ReadU16(IniFile& ini, const char* key, std::uint16_t* out) { ini.GetU16(kSection, key, out); }
 
+// The bar's picture is wanted only by a game whose window has a bar, and the decoration
+// only shows where the game picture does not fill the window: a game may have neither.
+std::uint32_t WindowPictureReport(Engine& e, int slot) {
+    if (slot == SCREEN_FRAME_SLOT) return LOOKUP_TRY;
+    if (slot != BUTTON_BAR_SLOT) return LOOKUP_NAMED;
+    std::uint16_t type = 0;
+    ReadU16(e.m_system, "TEXT_BUTTON_TYPE", &type);
+    return BarTypeSlides(type) ? LOOKUP_NAMED : LOOKUP_TRY;
+}
+
 void ReadI16(IniFile& ini, const char* key, std::int16_t* out) {
     std::uint16_t v = static_cast<std::uint16_t>(*out);
     if (ini.GetU16(kSection, key, &v)) *out = static_cast<std::int16_t>(v);
@@ -163,7 +173,8 @@ bool OnShownPlace(Engine& e, std::uint32_t id) {
 namespace MessageWindow {
 
 std::uint32_t LoadImages(Engine& e) {
-    for (const WindowPicture& p : kPictures) LoadImageToSlot(e, p.name, p.slot, RES_SYSTEM);
+    for (const WindowPicture& p : kPictures)
+        LoadImageToSlot(e, p.name, p.slot, RES_SYSTEM, WindowPictureReport(e, p.slot));
     LoadConfig(e);
     MessageTextBox& tb = e.m_textBox;
     GraphicsSystem& g = e.m_graphics;
@@ -436,9 +447,10 @@ std::uint32_t ShowMessage(Engine& e, char* text, std::size_t textSize, char* nam
     keptFace[sizeof keptFace - 1] = 0;
     // 2.
     tb.SetMessage(text, textSize, name, nameSize, voice);
-    // 3.
+    // 3. A face the script named is asked for; one matched from the voice only tried.
+    const std::uint32_t named = tb.m_facePending ? LOOKUP_NAMED : LOOKUP_TRY;
     PickFaceForSpeaker(e, voice);
-    SetFaceImage(e, tb.m_page.m_face, sizeof tb.m_page.m_face, keptFace);
+    SetFaceImage(e, tb.m_page.m_face, sizeof tb.m_page.m_face, keptFace, named);
     // 4.
     SetVisible(e, 1, 0);
     // 5.
@@ -935,23 +947,28 @@ std::uint32_t PickFaceForSpeaker(Engine& e, const char* voice) {
     return PickFaceFromPictures(e.m_textBox, voice, pictures);
 }
 
-void SpliceClothes(const Engine& e, char* face, std::size_t faceSize) {
+bool SpliceClothes(const Engine& e, char* face, std::size_t faceSize) {
     const std::uint8_t variant = e.m_vars.m_sys[14];
-    if (face == nullptr || faceSize == 0 || variant == 0 || variant > 10) return;
+    if (face == nullptr || faceSize == 0 || variant == 0 || variant > 10) return false;
     const char* code = e.m_clothesNames[variant - 1];
     const std::size_t codeSize = sizeof e.m_clothesNames[0];
     const std::size_t length = strnlen(face, faceSize);
     const std::size_t at = static_cast<std::size_t>(e.m_clothesChange[0]) + 1;  // after the "f"
     // Only bytes of the name are overwritten, so the name keeps its terminator.
+    bool changed = false;
     for (std::size_t k = 0; k < e.m_clothesChange[1] && k < codeSize && code[k] != 0; ++k) {
         if (at + k >= length) break;
+        changed = changed || face[at + k] != code[k];
         face[at + k] = code[k];
     }
+    return changed;
 }
 
-std::uint32_t SetFaceImage(Engine& e, char* newFace, std::size_t newFaceSize, const char* oldFace) {
+std::uint32_t SetFaceImage(Engine& e, char* newFace, std::size_t newFaceSize, const char* oldFace,
+                           std::uint32_t report) {
     if (newFace == nullptr || newFaceSize == 0) return 0;
-    if (e.m_vars.m_sys[14] != 0) SpliceClothes(e, newFace, newFaceSize);
+    // A clothes variant is the engine's own name for the face: only tried.
+    if (e.m_vars.m_sys[14] != 0 && SpliceClothes(e, newFace, newFaceSize)) report = LOOKUP_TRY;
     const char* old = oldFace ? oldFace : "";
     Texture& slot = e.m_graphics.m_imageSlots[FACE_SLOT];
     if (std::strncmp(newFace, old, newFaceSize) == 0) {
@@ -972,7 +989,7 @@ std::uint32_t SetFaceImage(Engine& e, char* newFace, std::size_t newFaceSize, co
     char name[kFaceNameSize];
     CopyCharsBounded(name, sizeof name, newFace);
     // A missing face leaves the slot empty.
-    LoadImageToSlot(e, name, FACE_SLOT, RES_CHARACTER);
+    LoadImageToSlot(e, name, FACE_SLOT, RES_CHARACTER, report);
     return 1;
 }
 

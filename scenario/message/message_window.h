@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/resource/file_locator.h"
+
 class Engine;
 class MessageTextBox;
 struct GraphicElement;
@@ -149,9 +151,13 @@ std::uint32_t PickFaceForSpeaker(Engine& engine, const char* voice);
 // The face chosen from the pending name or the pictures of the ten character groups
 // (null or empty: no picture); 1 when the page got a face.
 std::uint32_t PickFaceFromPictures(MessageTextBox& box, const char* voice, const char* const pictures[10]);
-// Writes the clothes variant's code into the face name, never past its end.
-void SpliceClothes(const Engine& engine, char* face, std::size_t faceSize);
-std::uint32_t SetFaceImage(Engine& engine, char* newFace, std::size_t newFaceSize, const char* oldFace);
+// Writes the clothes variant's code into the face name, never past its end; true when
+// the name changed.
+bool SpliceClothes(const Engine& engine, char* face, std::size_t faceSize);
+// report: LOOKUP_NAMED for a face the script named, LOOKUP_TRY for one the engine picked
+// (from the voice, or again for new clothes), whose picture a game need not have.
+std::uint32_t SetFaceImage(Engine& engine, char* newFace, std::size_t newFaceSize, const char* oldFace,
+                           std::uint32_t report = LOOKUP_NAMED);
 void ClearFace(Engine& engine);
 std::uint32_t SetPendingFace(Engine& engine, const char* name);
 

@@ -567,7 +567,8 @@ std::uint32_t WritePhoto(Engine& e, std::uint32_t n) {
     std::snprintf(frame, sizeof frame, "sys_photoframe_%03d", e.m_vars.m_sys[71] + 1);
     g.m_imageSlots[THUMBNAIL_PICTURE_SLOT].Release();
     std::unique_ptr<std::uint8_t[]> framePixels;
-    if (LoadImageToSlot(e, frame, THUMBNAIL_PICTURE_SLOT, RES_SYSTEM) &&
+    // A game may have no frames: the photo is then written without one.
+    if (LoadImageToSlot(e, frame, THUMBNAIL_PICTURE_SLOT, RES_SYSTEM, LOOKUP_TRY) &&
         g.m_imageSlots[THUMBNAIL_PICTURE_SLOT].CopyPixels(&framePixels) &&
         g.CreateImageSlot(THUMBNAIL_SCENE_SLOT, w, h, plat::GPU_FMT_A8R8G8B8, plat::GPU_POOL_MANAGED)) {
         Texture& photo = g.m_imageSlots[THUMBNAIL_SCENE_SLOT];

@@ -5,7 +5,9 @@
 
 #include "engine/base/text_field.h"
 #include "engine/core/engine.h"
+#include "engine/resource/file_locator.h"
 
+// Last: poisons the OS calls that must go through platform/.
 #include "engine/base/forbidden.h"
 
 namespace {
@@ -21,15 +23,16 @@ bool SameIgnoringCase(const char* a, const char* b) {
 }
 
 // The variant code of the clothes setting over the name, kept inside the name, the
-// code and the work buffer whatever the configuration or a save file holds.
-void SpliceClothes(const Engine& e, char* work) {
+// code and the work buffer whatever the configuration or a save file holds. True when
+// the name changed.
+bool SpliceClothes(const Engine& e, char* work) {
     const std::uint8_t variant = e.m_vars.m_sys[14];
-    if (variant == 0 || variant > 10) return;
-    if (work[0] != 'c' && work[0] != 'C') return;
+    if (variant == 0 || variant > 10) return false;
+    if (work[0] != 'c' && work[0] != 'C') return false;
     const char* code = e.m_clothesNames[variant - 1];
     const std::size_t nameLength = std::strlen(work);
     const std::size_t position = e.m_clothesChange[0];
-    if (position >= nameLength) return;
+    if (position >= nameLength) return false;
     std::size_t length = e.m_clothesChange[1];
     if (length > sizeof e.m_clothesNames[0]) length = sizeof e.m_clothesNames[0];
     if (length > nameLength - position) length = nameLength - position;
@@ -37,23 +40,28 @@ void SpliceClothes(const Engine& e, char* work) {
     std::size_t codeLength = 0;
     while (codeLength < sizeof e.m_clothesNames[0] && code[codeLength] != 0) ++codeLength;
     if (length > codeLength) length = codeLength;
+    const bool changed = std::memcmp(work + position, code, length) != 0;
     std::memcpy(work + position, code, length);
+    return changed;
 }
 
-std::uint32_t LoadAt(Engine& e, const char* name, int slot, std::uint32_t category, int depth);
+std::uint32_t LoadAt(Engine& e, const char* name, int slot, std::uint32_t category, int depth,
+                     std::uint32_t report);
 
-std::uint32_t CompositeAt(Engine& e, int slot, const char* text, int depth) {
+// The parts of a composite are named by the file macros, so they are reported as the
+// composite itself is.
+std::uint32_t CompositeAt(Engine& e, int slot, const char* text, int depth, std::uint32_t report) {
     if (!text || depth >= kCompositeDepthLimit) return 0;
     const int parts = CountChar(text, '/') + 1;
     char field[kWorkSize];
     GetField(text, 0, '/', field, sizeof field);
-    if (!LoadAt(e, field, slot, RES_CHARACTER, depth + 1)) return 0;
+    if (!LoadAt(e, field, slot, RES_CHARACTER, depth + 1, report)) return 0;
     const int scratch = COMPOSITE_SCRATCH_SLOT + depth;
     Texture& scratchTexture = e.m_graphics.m_imageSlots[scratch];
     Texture& target = e.m_graphics.m_imageSlots[slot];
     for (int i = 1; i < parts; ++i) {
         GetField(text, i, '/', field, sizeof field);
-        if (!LoadAt(e, field, scratch, RES_CHARACTER, depth + 1)) continue;
+        if (!LoadAt(e, field, scratch, RES_CHARACTER, depth + 1, report)) continue;
         std::unique_ptr<std::uint8_t[]> pixels;
         if (!scratchTexture.CopyPixels(&pixels)) continue;
         target.BlitWhole(0, 0, static_cast<int>(scratchTexture.m_imageWidth),
@@ -62,13 +70,15 @@ std::uint32_t CompositeAt(Engine& e, int slot, const char* text, int depth) {
     return 1;
 }
 
-std::uint32_t LoadAt(Engine& e, const char* name, int slot, std::uint32_t category, int depth) {
+std::uint32_t LoadAt(Engine& e, const char* name, int slot, std::uint32_t category, int depth,
+                     std::uint32_t report) {
     if (!name || slot < 0 || slot >= IMAGE_SLOT_COUNT) return 0;
     // 1.
     char work[kWorkSize];
     CopyCharsBounded(work, sizeof work, name);
-    // 2.
-    if (category == RES_CHARACTER) SpliceClothes(e, work);
+    // 2. A clothes variant is the engine's own name for the picture: a costume the game
+    //    has not got is only tried.
+    if (category == RES_CHARACTER && SpliceClothes(e, work)) report = LOOKUP_TRY;
     // 3.
     std::uint8_t r = 0, g = 0, b = 0;
     if (ParseColourName(work, &r, &g, &b)) {
@@ -79,9 +89,9 @@ std::uint32_t LoadAt(Engine& e, const char* name, int slot, std::uint32_t catego
     }
     // 4.
     const std::int32_t macro = e.m_fileMacros.IndexOf(work);
-    if (macro >= 0) return CompositeAt(e, slot, e.m_fileMacros.ValueOf(macro), depth);
+    if (macro >= 0) return CompositeAt(e, slot, e.m_fileMacros.ValueOf(macro), depth, report);
     // 5.
-    if (!e.m_locator.Find(work, category, 1)) return 0;
+    if (!e.m_locator.FindAsked(work, category, 1, report)) return 0;
     return e.m_graphics.LoadImageSlot(slot, e.m_locator.m_resultPath, e.m_locator.m_resultOffset,
                                       plat::GPU_POOL_MANAGED)
                ? 1
@@ -109,11 +119,12 @@ std::uint32_t ParseColourName(const char* name, std::uint8_t* r, std::uint8_t* g
     return 0;
 }
 
-std::uint32_t LoadImageToSlot(Engine& e, const char* name, int slot, std::uint32_t category) {
-    return LoadAt(e, name, slot, category, 0);
+std::uint32_t LoadImageToSlot(Engine& e, const char* name, int slot, std::uint32_t category,
+                              std::uint32_t report) {
+    return LoadAt(e, name, slot, category, 0, report);
 }
 
 std::uint32_t LoadCompositeImage(Engine& e, int slot, const char* text) {
     if (!text || slot < 0 || slot >= IMAGE_SLOT_COUNT) return 0;
-    return CompositeAt(e, slot, text, 0);
+    return CompositeAt(e, slot, text, 0, LOOKUP_NAMED);
 }

@@ -290,7 +290,7 @@ const UiCommand kUiCommands[] = {
          // Loaded again even when its name is unchanged: the clothes are.
          char face[kPageFaceSize];
          CopyCharsBounded(face, sizeof face, e.m_textBox.m_page.m_face);
-         MessageWindow::SetFaceImage(e, face, sizeof face, "");
+         MessageWindow::SetFaceImage(e, face, sizeof face, "", LOOKUP_TRY);
      }},
     {0x7000ff, StoreSysRow<7>},
     {0x700101, StoreSysRow<60>},
@@ -539,11 +539,11 @@ std::uint32_t DispatchUiCommand(Engine& e) {
             }
         }
     }
-    // 6.
+    // 6. The buttons' sounds are the engine's presets: a game may leave them silent.
     if (clickSound && clickSound[0] != 0)
-        e.PlaySound(SOUND_CH_SYSTEM, clickSound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0);
+        e.PlaySound(SOUND_CH_SYSTEM, clickSound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0, LOOKUP_TRY);
     else if (hoverSound && hoverSound[0] != 0)
-        e.PlaySound(SOUND_CH_SYSTEM, hoverSound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0);
+        e.PlaySound(SOUND_CH_SYSTEM, hoverSound, 0, kStoredVolumePercent, SOUND_MODE_ONESHOT, 0, LOOKUP_TRY);
     // 7.
     if (click.index < 0) return 0;
     list.m_clickedIndex = click.index;

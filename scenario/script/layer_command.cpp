@@ -124,7 +124,7 @@ std::uint32_t LayerCommand::Apply(Engine& e, int layer, LayerCommand c, std::uin
         if (c.alphaFlag || full) SceneLayer::SetObjectAlpha(e, layer, g, 0, c.alpha, 0);
     }
     // 4.
-    MessageWindow::SetFaceImage(e, c.face, sizeof c.face, "-");
+    MessageWindow::SetFaceImage(e, c.face, sizeof c.face, "-", LOOKUP_NAMED);
     return 1;
 }
 

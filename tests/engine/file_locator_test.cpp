@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,39 @@ TEST_F(FileLocatorTest, SaveFolderNamesStayInsideTheSpecialFolder) {
     plat::SetDebugRecord(nullptr);
     EXPECT_EQ(std::string(plain.m_saveFolder), "save/");
     EXPECT_EQ(record, "");
+}
+
+// A name the game asked for that is not there is named once until it has been found; a
+// name only tried is never named.
+TEST_F(FileLocatorTest, AMissingNameIsNamedOnceUntilItIsFound) {
+    struct Step {
+        const char* label;
+        std::function<void()> before;
+        const char* name;
+        std::uint32_t category;
+        std::uint32_t report;
+        std::uint32_t found;
+        const char* line;  // what stderr gets
+    } steps[] = {
+        {"asked", nullptr, "bg_a", RES_PICTURE, LOOKUP_NAMED, 0, "belmoran: bg_a: picture not found\n"},
+        {"asked again", nullptr, "bg_a", RES_PICTURE, LOOKUP_NAMED, 0, ""},
+        {"tried", nullptr, "bg_a", RES_PICTURE, LOOKUP_TRY, 0, ""},
+        {"another kind", nullptr, "bg_a", RES_VOICE, LOOKUP_NAMED, 0, "belmoran: bg_a: voice not found\n"},
+        {"another name only tried", nullptr, "bg_b", RES_PICTURE, LOOKUP_TRY, 0, ""},
+        {"sound", nullptr, "se_a", RES_SE, LOOKUP_NAMED, 0, "belmoran: se_a: sound not found\n"},
+        {"music", nullptr, "bgm_a", RES_MUSIC, LOOKUP_NAMED, 0, "belmoran: bgm_a: music not found\n"},
+        {"no name", nullptr, "", RES_PICTURE, LOOKUP_NAMED, 0, ""},
+        {"found", [&] { Write("grp/bg_a.bmp", "BM"); }, "bg_a", RES_PICTURE, LOOKUP_NAMED, 1, ""},
+        {"gone again", [&] { std::filesystem::remove(Game("grp/bg_a.bmp")); }, "bg_a", RES_PICTURE,
+         LOOKUP_NAMED, 0, "belmoran: bg_a: picture not found\n"},
+    };
+    FileLocator locator;
+    for (const Step& s : steps) {
+        if (s.before) s.before();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(locator.FindAsked(s.name, s.category, 0, s.report), s.found) << s.label;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), s.line) << s.label;
+    }
 }
 
 TEST_F(FileLocatorTest, SaveFolderOfTypeZeroThatCannotBeMade) {

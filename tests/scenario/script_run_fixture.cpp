@@ -20,6 +20,11 @@ void ScriptRunFixture::SetUp() {
 }
 
 void ScriptRunFixture::TearDown() {
+    DropEngine();
+    GameFolderFixture::TearDown();
+}
+
+void ScriptRunFixture::DropEngine() {
     if (engine) {
         engine->m_sound.Release();
         engine->m_graphics.Release(1);
@@ -27,7 +32,6 @@ void ScriptRunFixture::TearDown() {
     engine.reset();
     ClearMessageHandlers();
     g_input = ProgramInput{};
-    GameFolderFixture::TearDown();
 }
 
 void ScriptRunFixture::StartSampleGame() {

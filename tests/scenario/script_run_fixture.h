@@ -36,6 +36,8 @@ class ScriptRunFixture : public GameFolderFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Releases the Engine, so that another may start on the same folder.
+    void DropEngine();
 
     // system is the "_system" text in UTF-8; it is stored in Shift-JIS.
     void Start(const std::string& source, const char* system);

@@ -1,7 +1,8 @@
 // Every sound the sample game asks for is part of it: the screens' opening and closing
 // sounds, the sounds of every button, and whatever its scripts and definitions name. A
-// sound that is not found plays nothing and says nothing, so the game folder the build
-// assembles is checked here.
+// sound that is not found plays nothing, and the screens' and buttons' own sounds are
+// only tried, without a word on stderr, so the game folder the build assembles is
+// checked here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
