@@ -843,11 +843,7 @@ public:
                 // present, which copies the whole frame.
                 const int w = shown.x1 - shown.x0, h = shown.y1 - shown.y0;
                 m_shownPixels.resize(static_cast<std::size_t>(w) * h * 4);
-                // Under load llvmpipe's read can come before the rectangle is drawn (seen
-                // after a whole present): it waits, since the pixels may also be kept.
-                glFinish();
-                glPixelStorei(GL_PACK_ALIGNMENT, 4);
-                glReadPixels(shown.x0, shown.y0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, m_shownPixels.data());
+                ReadBack(shown.x0, shown.y0, w, h, m_shownPixels.data());
                 m_windowCopy.Put(shown.x0, shown.y0, w, h, m_shownPixels.data(), w * 4);
                 Keep(shown);
             } else if (!partial && !fitted && OneColour(&colour)) {
@@ -1110,19 +1106,23 @@ public:
     std::uint32_t BackBufferHeight() const override { return m_height; }
     GpuFormat BackBufferFormat() const override { return m_format; }
 
+    // Rows of the back buffer as BGRA. Under load llvmpipe's read can come before the
+    // frame is drawn (seen after a whole present, and after a one-colour frame cleared on
+    // the window itself), so every read waits for it: read pixels may also be kept.
+    void ReadBack(int x, int y, int w, int h, std::uint8_t* out) {
+        glFinish();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    }
+
     GpuResult ReadBackBuffer(std::vector<std::uint8_t>* pixels, std::uint32_t* pitch) override {
         if (!pixels || !pitch || g_faults.backBufferRead) return GPUERR_INVALIDCALL;
         if (!MakeCurrent(m_context.get())) return GPUERR_INVALIDCALL;
         Run();
         CatchUp();
         std::vector<std::uint8_t> bgra(static_cast<std::size_t>(m_width) * m_height * 4);
-        // A frame that the present never read back (one colour, cleared on the window
-        // itself) can still be on its way into the back buffer under load: the read waits.
-        glFinish();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFbo);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
-                     GL_UNSIGNED_BYTE, bgra.data());
+        ReadBack(0, 0, static_cast<int>(m_width), static_cast<int>(m_height), bgra.data());
         glBindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
         if (m_format == GPU_FMT_R5G6B5) {
             pixels->assign(static_cast<std::size_t>(m_width) * m_height * 2, 0);
